@@ -1,0 +1,1 @@
+#include "main_screen_controller.h"

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "models/record_map.h"
+#include "models/scheibe.h"
+#include "models/serie.h"
+#include "models/treffer.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+// A failed database operation: a German message for the user, the driver's text for the log.
+class DatabaseError : public RingfolioError
+{
+public:
+    using RingfolioError::RingfolioError;
+};
+
+// The one place that speaks SQL. Owns the SQLite file with the tables scheiben, serien and treffer
+// (schema version 4 in the user version), opens it on first use and keeps it open. Table and column
+// names in SQL text come only from the fixed schema; every value is a bound parameter.
+class DatabaseHelper
+{
+public:
+    static constexpr int schemaVersion = 4;
+
+    explicit DatabaseHelper(QString filePath);
+    ~DatabaseHelper();
+    DatabaseHelper(const DatabaseHelper &) = delete;
+    DatabaseHelper &operator=(const DatabaseHelper &) = delete;
+
+    const QString &filePath() const { return m_filePath; }
+
+    // The open connection; the first call opens the file and creates or upgrades the schema.
+    QSqlDatabase database();
+    // The user version as found when the file was opened (before any upgrade).
+    int openedVersion();
+
+    QList<Scheibe> getAllScheiben();
+    std::optional<Scheibe> getScheibe(qint64 id);
+    QList<Serie> getSerienForScheibe(qint64 scheibeId);
+    QList<Treffer> getTrefferForSerie(qint64 serieId);
+
+    qint64 insertScheibe(const Scheibe &scheibe);
+    qint64 insertSerie(const Serie &serie);
+    qint64 insertTreffer(const Treffer &treffer);
+
+    void deleteScheibe(qint64 id);
+    void deleteScheibeByScheibenId(qint64 scheibenId);
+    // Removes stored results without document id (scheibenId 0) that are the same sheet as the given
+    // one: same shooter, discipline, date and totals. Other results without id are never touched.
+    void deleteSameSheetWithoutId(const Scheibe &scheibe);
+
+    // Sets one column of one row. Table and column must be names of the fixed schema; a value the
+    // record reader could not read back (text in a number column, a fraction in an integer column,
+    // null in a not-null column, a date that is not ISO-8601) is refused and nothing is written.
+    void updateField(const QString &table, qint64 id, const QString &column, const QVariant &value);
+
+    // Raw rows for the database view: every column under its name, values as SQLite returns them.
+    RecordMap getRow(const QString &table, qint64 id);
+
+    // All results as nested rows (oldest first), each with "serien" and, inside, "treffer".
+    RecordMap exportAll();
+    // Stores such rows in one transaction; any failure stores nothing and deletes nothing.
+    void importAll(const RecordMap &rows, bool allowDuplicates);
+
+    // Runs work inside one transaction: commit when it returns, roll back when it throws.
+    void transaction(const std::function<void()> &work);
+
+    struct Counts
+    {
+        qint64 scheiben = 0;
+        qint64 serien = 0;
+        qint64 treffer = 0;
+    };
+    Counts counts();
+
+    // The column names of a table of the schema, in table order; empty for an unknown table.
+    static QStringList columnsOf(const QString &table);
+
+private:
+    void open();
+    void removeDuplicatesOf(const Scheibe &scheibe, bool allowDuplicates);
+
+    QString m_filePath;
+    QString m_connectionName;
+    bool m_open = false;
+    int m_openedVersion = 0;
+};

@@ -1,0 +1,30 @@
+#include "treffer.h"
+
+using namespace RecordFields;
+
+RecordMap Treffer::toMap() const
+{
+    RecordMap map = RecordMap::object();
+    if (id)
+        map["id"] = *id;
+    map["serieId"] = serieId;
+    map["shotNumber"] = shotNumber;
+    map["ring"] = ring;
+    map["ring01"] = ring01;
+    map["posX"] = posX ? RecordMap(*posX) : RecordMap(nullptr);
+    map["posY"] = posY ? RecordMap(*posY) : RecordMap(nullptr);
+    return map;
+}
+
+Treffer Treffer::fromMap(const RecordMap &map)
+{
+    Treffer t;
+    t.id = optionalInt(map, "id");
+    t.serieId = requireInt(map, "serieId");
+    t.shotNumber = requireInt(map, "shotNumber");
+    t.ring = requireNumber(map, "ring");
+    t.ring01 = requireNumber(map, "ring01");
+    t.posX = optionalNumber(map, "posX");
+    t.posY = optionalNumber(map, "posY");
+    return t;
+}

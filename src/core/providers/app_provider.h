@@ -1,0 +1,99 @@
+#pragma once
+
+#include "database/database_helper.h"
+#include "models/app_settings.h"
+#include "models/scheibe.h"
+#include "services/settings_service.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+// The one observable application state: all stored results (newest first), the settings, the two
+// list filters and the three developer switches. It is the only writer of results and settings;
+// every change ends in a fresh loadData and one changed() notification.
+class AppProvider : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(double fontSize READ fontSize NOTIFY changed)
+    Q_PROPERTY(QString apiLogin READ apiLogin NOTIFY changed)
+    Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY changed)
+    Q_PROPERTY(int scheibenCount READ scheibenCount NOTIFY changed)
+    Q_PROPERTY(QVariant filterDiscipline READ filterDisciplineValue NOTIFY changed)
+    Q_PROPERTY(QVariant filterName READ filterNameValue NOTIFY changed)
+    Q_PROPERTY(QStringList shooterNames READ shooterNames NOTIFY changed)
+    Q_PROPERTY(QStringList disciplines READ disciplines NOTIFY changed)
+    Q_PROPERTY(bool devMode READ devMode NOTIFY changed)
+    Q_PROPERTY(bool devModeEdit READ devModeEdit NOTIFY changed)
+    Q_PROPERTY(bool devModeAllowDuplicates READ devModeAllowDuplicates NOTIFY changed)
+
+public:
+    AppProvider(std::unique_ptr<DatabaseHelper> db, std::unique_ptr<SettingsService> settingsService,
+                QObject *parent = nullptr);
+    ~AppProvider() override;
+
+    DatabaseHelper &db() { return *m_db; }
+    SettingsService &settingsService() { return *m_settingsService; }
+
+    // Reading (no notification)
+    const QList<Scheibe> &scheiben() const { return m_scheiben; }
+    const AppSettings &settings() const { return m_settings; }
+    const std::optional<QString> &filterDiscipline() const { return m_filterDiscipline; }
+    const std::optional<QString> &filterName() const { return m_filterName; }
+    bool devMode() const { return m_devMode; }
+    bool devModeEdit() const { return m_devModeEdit; }
+    bool devModeAllowDuplicates() const { return m_devModeAllowDuplicates; }
+
+    QList<Scheibe> filteredScheiben() const;
+    QStringList shooterNames() const;
+    QStringList disciplines() const;
+    QList<Serie> getSerienForScheibe(qint64 scheibeId);
+    RecordMap exportData();
+
+    // Changing; each notifies once when it has completed.
+    QCoro::Task<void> loadData();
+    QCoro::Task<qint64> addScheibe(Scheibe scheibe, QList<Serie> serien, QList<QList<Treffer>> treffer);
+    QCoro::Task<void> deleteScheibe(qint64 id);
+    QCoro::Task<void> updateDbField(QString table, qint64 id, QString column, QString text);
+    QCoro::Task<void> importData(RecordMap rows);
+    QCoro::Task<void> updateSettings(AppSettings settings);
+    void setFilterDiscipline(std::optional<QString> value);
+    void setFilterName(std::optional<QString> value);
+    QCoro::Task<void> setDevMode(bool value);
+    QCoro::Task<void> setDevModeEdit(bool value);
+    QCoro::Task<void> setDevModeAllowDuplicates(bool value);
+
+    // Typed text of the database view as a database value: null, integer, floating or text.
+    static QVariant parseTypedValue(const QString &text);
+
+    // For QML: the filters as text or null ("Alle").
+    Q_INVOKABLE void setFilterDisciplineValue(const QVariant &value);
+    Q_INVOKABLE void setFilterNameValue(const QVariant &value);
+
+    double fontSize() const { return m_settings.fontSize; }
+    QString apiLogin() const { return m_settings.apiLogin; }
+    bool isAdmin() const { return m_settings.isAdminLogin(); }
+    int scheibenCount() const { return int(m_scheiben.size()); }
+    QVariant filterDisciplineValue() const;
+    QVariant filterNameValue() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void loadFilters();
+    void saveFilters();
+    QCoro::Task<void> storeSwitch(const char *key, bool value);
+
+    std::unique_ptr<DatabaseHelper> m_db;
+    std::unique_ptr<SettingsService> m_settingsService;
+    QList<Scheibe> m_scheiben;
+    AppSettings m_settings;
+    std::optional<QString> m_filterDiscipline;
+    std::optional<QString> m_filterName;
+    bool m_devMode = false;
+    bool m_devModeEdit = false;
+    bool m_devModeAllowDuplicates = false;
+};

@@ -1,0 +1,152 @@
+#include "models/scheibe.h"
+#include "models/serie.h"
+#include "models/treffer.h"
+
+#include <QTest>
+
+class TestRecords : public QObject
+{
+    Q_OBJECT
+
+private:
+    static Scheibe sample()
+    {
+        Scheibe s;
+        s.scheibenId = 1234;
+        s.shooterName = QStringLiteral("Muster, Max");
+        s.discipline = QStringLiteral("LG 40");
+        s.date = *DateTimeValue::parseIso(QStringLiteral("2024-03-01T14:30:00.000"));
+        s.totalRing = 385;
+        s.totalRing01 = 401.2;
+        s.innerZehner = 12;
+        s.seriesCount = 4;
+        return s;
+    }
+
+private Q_SLOTS:
+    void scheibeMapKeysInColumnOrder()
+    {
+        Scheibe s = sample();
+        RecordMap map = s.toMap();
+        QStringList keys;
+        for (auto it = map.begin(); it != map.end(); ++it)
+            keys << QString::fromStdString(it.key());
+        QCOMPARE(keys, QStringList({"scheibenId", "shooterName", "discipline", "shooterClass", "date",
+                                    "totalRing", "totalRing01", "innerZehner", "bestTeiler", "seriesCount",
+                                    "pdfPath", "targetType", "scoringFormat"}));
+        QVERIFY(map["bestTeiler"].is_null());
+        QVERIFY(map["pdfPath"].is_null());
+
+        s.id = 7;
+        map = s.toMap();
+        QCOMPARE(QString::fromStdString(map.begin().key()), QStringLiteral("id"));
+        QCOMPARE(map["id"].get<qint64>(), 7);
+    }
+
+    void scheibeRoundTripAndDefaults()
+    {
+        RecordMap map = sample().toMap();
+        map["shooterClass"] = nullptr;
+        map["targetType"] = nullptr;
+        map["scoringFormat"] = nullptr;
+        map["bestTeiler"] = 24; // a whole Teiler comes back from the database as an integer
+        const Scheibe s = Scheibe::fromMap(map);
+        QCOMPARE(s.shooterClass, QString());
+        QCOMPARE(s.targetType, QStringLiteral("unknown"));
+        QCOMPARE(s.scoringFormat, QStringLiteral("ring"));
+        QCOMPARE(*s.bestTeiler, 24.0);
+        QVERIFY(!s.id.has_value());
+        QVERIFY(!s.pdfPath.has_value());
+
+        map["bestTeiler"] = 23.5;
+        map["totalRing"] = 385; // integers are accepted in floating fields
+        QCOMPARE(*Scheibe::fromMap(map).bestTeiler, 23.5);
+        QCOMPARE(Scheibe::fromMap(map).totalRing, 385.0);
+    }
+
+    void wrongKindsFail_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("json");
+        QTest::newRow("text in integer") << "scheibenId" << R"("12")";
+        QTest::newRow("fraction in integer") << "innerZehner" << "12.0";
+        QTest::newRow("null in required integer") << "seriesCount" << "null";
+        QTest::newRow("number in text") << "shooterName" << "5";
+        QTest::newRow("text in number") << "totalRing" << R"("385")";
+        QTest::newRow("bool in number") << "totalRing01" << "true";
+        QTest::newRow("not a date") << "date" << R"("01.03.2024")";
+        QTest::newRow("invalid month") << "date" << R"("2024-13-01")";
+        QTest::newRow("date as number") << "date" << "1709300000";
+        QTest::newRow("missing") << "discipline" << "";
+    }
+
+    void wrongKindsFail()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, json);
+        RecordMap map = sample().toMap();
+        if (json.isEmpty())
+            map.erase(key.toStdString());
+        else
+            map[key.toStdString()] = RecordMap::parse(json.toStdString());
+        QVERIFY_THROWS_EXCEPTION(RecordFormatError, Scheibe::fromMap(map));
+    }
+
+    void datesKeepMicrosecondsAndZone_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("local millis") << "2024-03-01T14:30:05.123" << "2024-03-01T14:30:05.123";
+        QTest::newRow("local micros") << "2024-03-01T14:30:05.123456" << "2024-03-01T14:30:05.123456";
+        QTest::newRow("date only") << "2024-03-01" << "2024-03-01T00:00:00.000";
+        QTest::newRow("space, no seconds") << "2024-03-01 14:30" << "2024-03-01T14:30:00.000";
+        QTest::newRow("utc") << "2024-03-01T14:30:00Z" << "2024-03-01T14:30:00.000Z";
+        QTest::newRow("offset becomes utc") << "2024-03-01T14:30:00+01:00" << "2024-03-01T13:30:00.000Z";
+        QTest::newRow("utc micros") << "2024-03-01T14:30:00.000001Z" << "2024-03-01T14:30:00.000001Z";
+        QTest::newRow("before 1970") << "1965-06-15T08:00:00.000250" << "1965-06-15T08:00:00.000250";
+    }
+
+    void datesKeepMicrosecondsAndZone()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, written);
+        const auto parsed = DateTimeValue::parseIso(input);
+        QVERIFY(parsed.has_value());
+        QCOMPARE(parsed->toIsoString(), written);
+        const auto again = DateTimeValue::parseIso(parsed->toIsoString());
+        QCOMPARE(again->microsecondsSinceEpoch(), parsed->microsecondsSinceEpoch());
+        QCOMPARE(again->isUtc(), parsed->isUtc());
+    }
+
+    void serieAndTrefferMaps()
+    {
+        Serie serie;
+        serie.scheibeId = 3;
+        serie.serieNumber = 2;
+        serie.totalRing = 97;
+        serie.totalRing01 = 101.3;
+        const RecordMap sm = serie.toMap();
+        QVERIFY(!sm.contains("id"));
+        QCOMPARE(Serie::fromMap(sm).totalRing01, 101.3);
+
+        Treffer t;
+        t.serieId = 5;
+        t.shotNumber = 1;
+        t.ring = 10;
+        t.ring01 = 10.4;
+        RecordMap tm = t.toMap();
+        QVERIFY(tm["posX"].is_null());
+        QVERIFY(tm["posY"].is_null());
+        QVERIFY(!Treffer::fromMap(tm).hasPosition());
+        tm["posX"] = -120;
+        tm["posY"] = 35.5;
+        const Treffer back = Treffer::fromMap(tm);
+        QVERIFY(back.hasPosition());
+        QCOMPARE(*back.posX, -120.0);
+        tm["shotNumber"] = "1";
+        QVERIFY_THROWS_EXCEPTION(RecordFormatError, Treffer::fromMap(tm));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecords)
+#include "tst_records.moc"
