@@ -1,1 +1,67 @@
-int main() { return 0; }
+#include "cli_commands.h"
+#include "cli_context.h"
+#include "platform/app_paths.h"
+#include "ringfolio_error.h"
+
+#include <QCoreApplication>
+#include <clocale>
+#include <map>
+
+namespace {
+
+struct Command
+{
+    int (*run)(CliContext &);
+    const char *usage;
+};
+
+const std::map<QString, Command> &commands()
+{
+    static const std::map<QString, Command> table{
+        {QStringLiteral("info"), {runInfoCommand, "info                      Datenbankpfad, Schemaversion und Anzahl der Einträge"}},
+        {QStringLiteral("list"), {runListCommand, "list                      alle Ergebnisse, neueste zuerst"}},
+    };
+    return table;
+}
+
+int usage(QTextStream &err)
+{
+    err << "Aufruf: ringfolio-cli [--db PFAD] BEFEHL [ARGUMENTE]\n\nBefehle:\n";
+    for (const auto &[name, command] : commands())
+        err << "  " << command.usage << "\n";
+    err.flush();
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    // Numbers are read and written in the C locale whatever the user's locale says.
+    std::setlocale(LC_NUMERIC, "C");
+    AppPaths::initApplicationNames();
+
+    QStringList args = app.arguments().mid(1);
+    QString databasePath;
+    if (args.size() >= 2 && args.first() == QLatin1String("--db")) {
+        databasePath = args.at(1);
+        args = args.mid(2);
+    }
+    QTextStream err(stderr);
+    if (args.isEmpty())
+        return usage(err);
+    const auto it = commands().find(args.first());
+    if (it == commands().end())
+        return usage(err);
+
+    if (databasePath.isEmpty())
+        databasePath = AppPaths::defaultDatabasePath();
+    CliContext context(databasePath, args.mid(1));
+    try {
+        return it->second.run(context);
+    } catch (const std::exception &error) {
+        context.err() << errorDisplayText(error) << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,28 @@
+#include "cli_context.h"
+
+#include "platform/keychain_credential_store.h"
+#include "providers/app_provider.h"
+
+#include <QCoroTask>
+
+CliContext::CliContext(QString databasePath, QStringList args)
+    : m_databasePath(std::move(databasePath))
+    , m_args(std::move(args))
+    , m_out(stdout)
+    , m_err(stderr)
+{
+}
+
+CliContext::~CliContext() = default;
+
+AppProvider &CliContext::provider()
+{
+    if (!m_provider) {
+        auto settings = std::make_unique<SettingsService>(std::make_unique<QSettings>(),
+                                                          std::make_unique<KeychainCredentialStore>());
+        m_provider = std::make_unique<AppProvider>(std::make_unique<DatabaseHelper>(m_databasePath),
+                                                   std::move(settings));
+        QCoro::waitFor(m_provider->loadData());
+    }
+    return *m_provider;
+}
