@@ -55,6 +55,10 @@ public:
     // Changing; each notifies once when it has completed.
     QCoro::Task<void> loadData();
     QCoro::Task<qint64> addScheibe(Scheibe scheibe, QList<Serie> serien, QList<QList<Treffer>> treffer);
+    // Deletes the stored result oldId and stores the given one in its place (duplicate rule as in
+    // addScheibe), all in one transaction: on failure the old result stays.
+    QCoro::Task<qint64> replaceScheibe(qint64 oldId, Scheibe scheibe, QList<Serie> serien,
+                                       QList<QList<Treffer>> treffer);
     QCoro::Task<void> deleteScheibe(qint64 id);
     QCoro::Task<void> updateDbField(QString table, qint64 id, QString column, QString text);
     QCoro::Task<void> importData(RecordMap rows);
