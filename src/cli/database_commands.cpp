@@ -1,7 +1,7 @@
 #include "cli_commands.h"
 #include "cli_context.h"
 #include "providers/app_provider.h"
-#include "score_text.h"
+#include "models/score_text.h"
 
 int runInfoCommand(CliContext &context)
 {

@@ -1,1 +1,650 @@
 #include "database_helper.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <cmath>
+#include <unordered_map>
+
+Q_LOGGING_CATEGORY(lcDatabase, "ringfolio.database")
+
+using namespace RecordFields;
+
+namespace {
+
+// What the record readers accept in a column; used to refuse values that would make a stored row
+// unreadable (and with it every list that contains the row).
+enum class Kind { Integer, Number, Text, Date };
+
+struct Column
+{
+    const char *name;
+    Kind kind;
+    bool nullable;
+};
+
+struct Table
+{
+    const char *name;
+    std::vector<Column> columns; // in table order, "id" first
+};
+
+const std::vector<Table> &schema()
+{
+    static const std::vector<Table> tables{
+        {"scheiben",
+         {{"id", Kind::Integer, false},
+          {"scheibenId", Kind::Integer, false},
+          {"shooterName", Kind::Text, false},
+          {"discipline", Kind::Text, false},
+          {"shooterClass", Kind::Text, false},
+          {"date", Kind::Date, false},
+          {"totalRing", Kind::Number, false},
+          {"totalRing01", Kind::Number, false},
+          {"innerZehner", Kind::Integer, false},
+          {"bestTeiler", Kind::Number, true},
+          {"seriesCount", Kind::Integer, false},
+          {"pdfPath", Kind::Text, true},
+          {"targetType", Kind::Text, false},
+          {"scoringFormat", Kind::Text, false}}},
+        {"serien",
+         {{"id", Kind::Integer, false},
+          {"scheibeId", Kind::Integer, false},
+          {"serieNumber", Kind::Integer, false},
+          {"totalRing", Kind::Number, false},
+          {"totalRing01", Kind::Number, false}}},
+        {"treffer",
+         {{"id", Kind::Integer, false},
+          {"serieId", Kind::Integer, false},
+          {"shotNumber", Kind::Integer, false},
+          {"ring", Kind::Number, false},
+          {"ring01", Kind::Number, false},
+          {"posX", Kind::Number, true},
+          {"posY", Kind::Number, true}}},
+    };
+    return tables;
+}
+
+const Table *findTable(const QString &name)
+{
+    for (const Table &t : schema())
+        if (name == QLatin1String(t.name))
+            return &t;
+    return nullptr;
+}
+
+const Column *findColumn(const Table &table, const QString &name)
+{
+    for (const Column &c : table.columns)
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+QString columnList(const Table &table)
+{
+    QStringList names;
+    for (const Column &c : table.columns)
+        names << QLatin1String(c.name);
+    return names.join(QLatin1String(", "));
+}
+
+const char *const createScheiben = R"(CREATE TABLE scheiben (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  scheibenId INTEGER NOT NULL,
+  shooterName TEXT NOT NULL,
+  discipline TEXT NOT NULL,
+  shooterClass TEXT NOT NULL DEFAULT '',
+  date TEXT NOT NULL,
+  totalRing REAL NOT NULL,
+  totalRing01 REAL NOT NULL,
+  innerZehner INTEGER NOT NULL DEFAULT 0,
+  bestTeiler INTEGER,
+  seriesCount INTEGER NOT NULL DEFAULT 0,
+  pdfPath TEXT,
+  targetType TEXT NOT NULL DEFAULT 'unknown',
+  scoringFormat TEXT NOT NULL DEFAULT 'ring'
+))";
+
+const char *const createSerien = R"(CREATE TABLE serien (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  scheibeId INTEGER NOT NULL,
+  serieNumber INTEGER NOT NULL,
+  totalRing REAL NOT NULL,
+  totalRing01 REAL NOT NULL,
+  FOREIGN KEY (scheibeId) REFERENCES scheiben(id) ON DELETE CASCADE
+))";
+
+const char *const createTreffer = R"(CREATE TABLE treffer (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  serieId INTEGER NOT NULL,
+  shotNumber INTEGER NOT NULL,
+  ring REAL NOT NULL,
+  ring01 REAL NOT NULL,
+  posX REAL,
+  posY REAL,
+  FOREIGN KEY (serieId) REFERENCES serien(id) ON DELETE CASCADE
+))";
+
+RecordMap rowToMap(const QSqlQuery &query)
+{
+    const QSqlRecord record = query.record();
+    RecordMap map = RecordMap::object();
+    for (int i = 0; i < record.count(); ++i)
+        map[record.fieldName(i).toStdString()] = fromVariant(query.value(i));
+    return map;
+}
+
+// Checks a value against what the readers of the column accept; returns the value to bind.
+QVariant checkedValue(const Table &table, const Column &column, const QVariant &value)
+{
+    const QString where = QStringLiteral("%1.%2").arg(QLatin1String(table.name), QLatin1String(column.name));
+    if (value.isNull()) {
+        if (!column.nullable)
+            throw DatabaseError(QStringLiteral("Die Spalte „%1“ darf nicht leer sein").arg(where));
+        return QVariant();
+    }
+    const int type = value.typeId();
+    const bool isInteger = type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::ULongLong
+        || type == QMetaType::UInt;
+    const bool isNumber = isInteger || type == QMetaType::Double || type == QMetaType::Float;
+    switch (column.kind) {
+    case Kind::Integer:
+        if (isInteger)
+            return QVariant(value.toLongLong());
+        if (isNumber) {
+            const double d = value.toDouble();
+            if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 9.2e18)
+                return QVariant(qlonglong(d));
+        }
+        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht eine ganze Zahl").arg(where));
+    case Kind::Number:
+        if (isInteger)
+            return QVariant(value.toLongLong());
+        if (isNumber && std::isfinite(value.toDouble()))
+            return QVariant(value.toDouble());
+        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht eine Zahl").arg(where));
+    case Kind::Date:
+        if (type == QMetaType::QString && DateTimeValue::parseIso(value.toString()))
+            return value;
+        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht ein Datum im ISO-8601-Format").arg(where));
+    case Kind::Text:
+        if (type == QMetaType::QString)
+            return value;
+        if (isNumber) // the column's text affinity stores a number as its text
+            return value;
+        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht einen Text").arg(where));
+    }
+    return value;
+}
+
+} // namespace
+
+DatabaseHelper::DatabaseHelper(QString filePath)
+    : m_filePath(std::move(filePath))
+    , m_connectionName(QStringLiteral("ringfolio-%1").arg(quintptr(this), 0, 16))
+{
+}
+
+DatabaseHelper::~DatabaseHelper()
+{
+    m_statements.clear();
+    if (m_open) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+QSqlDatabase DatabaseHelper::database()
+{
+    if (!m_open)
+        open();
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+int DatabaseHelper::openedVersion()
+{
+    database();
+    return m_openedVersion;
+}
+
+void DatabaseHelper::open()
+{
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    db.setDatabaseName(m_filePath);
+    if (!db.open()) {
+        const QString detail = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw DatabaseError(QStringLiteral("Die Datenbank „%1“ konnte nicht geöffnet werden").arg(m_filePath), detail);
+    }
+    m_open = true;
+
+    try {
+        // Foreign keys must be switched on outside a transaction.
+        execText(QStringLiteral("PRAGMA foreign_keys = ON"), QStringLiteral("Fremdschlüssel einschalten"));
+        transaction([this] {
+            QSqlQuery version(database());
+            if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
+                throw DatabaseError(QStringLiteral("Die Schemaversion der Datenbank ist nicht lesbar"),
+                                    version.lastError().text());
+            m_openedVersion = version.value(0).toInt();
+            const int v = m_openedVersion;
+            if (v == 0) {
+                execText(QString::fromLatin1(createScheiben), QStringLiteral("Tabelle anlegen"));
+                execText(QString::fromLatin1(createSerien), QStringLiteral("Tabelle anlegen"));
+                execText(QString::fromLatin1(createTreffer), QStringLiteral("Tabelle anlegen"));
+            } else if (v < schemaVersion) {
+                if (v < 2)
+                    execText(QStringLiteral("ALTER TABLE scheiben ADD COLUMN shooterClass TEXT NOT NULL DEFAULT ''"),
+                             QStringLiteral("Schema aktualisieren"));
+                if (v < 3)
+                    execText(QStringLiteral("ALTER TABLE scheiben ADD COLUMN targetType TEXT NOT NULL DEFAULT 'unknown'"),
+                             QStringLiteral("Schema aktualisieren"));
+                if (v < 4)
+                    execText(QStringLiteral("ALTER TABLE scheiben ADD COLUMN scoringFormat TEXT NOT NULL DEFAULT 'ring'"),
+                             QStringLiteral("Schema aktualisieren"));
+            } else if (v > schemaVersion) {
+                qCWarning(lcDatabase) << "database" << m_filePath << "has schema version" << v
+                                      << "from a newer version of Ringfolio; opened without changes";
+            }
+            if (v != schemaVersion && v < schemaVersion)
+                execText(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion),
+                         QStringLiteral("Schemaversion setzen"));
+        });
+    } catch (...) {
+        m_statements.clear();
+        {
+            QSqlDatabase failed = QSqlDatabase::database(m_connectionName, false);
+            failed.close();
+        }
+        QSqlDatabase::removeDatabase(m_connectionName);
+        m_open = false;
+        throw;
+    }
+}
+
+QSqlQuery &DatabaseHelper::prepared(const QString &sql)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        QSqlQuery query(database());
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw DatabaseError(QStringLiteral("Datenbankabfrage fehlgeschlagen"),
+                                query.lastError().text() + QStringLiteral(" in ") + sql);
+        it = m_statements.emplace(sql, std::move(query)).first;
+    }
+    return it->second;
+}
+
+void DatabaseHelper::exec(QSqlQuery &query, const QString &what)
+{
+    if (!query.exec()) {
+        const QString detail = query.lastError().text() + QStringLiteral(" in ") + query.lastQuery();
+        qCWarning(lcDatabase).noquote() << what << "failed:" << detail;
+        throw DatabaseError(QStringLiteral("Datenbankfehler (%1): %2").arg(what, query.lastError().databaseText()),
+                            detail);
+    }
+}
+
+void DatabaseHelper::execText(const QString &sql, const QString &what)
+{
+    QSqlQuery query(database());
+    if (!query.exec(sql)) {
+        const QString detail = query.lastError().text() + QStringLiteral(" in ") + sql;
+        qCWarning(lcDatabase).noquote() << what << "failed:" << detail;
+        throw DatabaseError(QStringLiteral("Datenbankfehler (%1): %2").arg(what, query.lastError().databaseText()),
+                            detail);
+    }
+}
+
+void DatabaseHelper::transaction(const std::function<void()> &work)
+{
+    QSqlDatabase db = database();
+    if (m_transactionDepth > 0) { // the outer transaction commits or rolls back
+        work();
+        return;
+    }
+    if (!db.transaction())
+        throw DatabaseError(QStringLiteral("Transaktion konnte nicht begonnen werden"), db.lastError().text());
+    ++m_transactionDepth;
+    try {
+        work();
+    } catch (...) {
+        --m_transactionDepth;
+        for (auto &entry : m_statements)
+            entry.second.finish();
+        db.rollback();
+        throw;
+    }
+    --m_transactionDepth;
+    for (auto &entry : m_statements)
+        entry.second.finish();
+    if (!db.commit()) {
+        const QString detail = db.lastError().text();
+        db.rollback();
+        throw DatabaseError(QStringLiteral("Änderungen konnten nicht gespeichert werden"), detail);
+    }
+}
+
+template<typename Record>
+QList<Record> DatabaseHelper::selectRecords(const QString &sql, const QVariant &argument)
+{
+    QSqlQuery &query = prepared(sql);
+    if (argument.isValid())
+        query.addBindValue(argument);
+    exec(query, QStringLiteral("Lesen"));
+    QList<Record> records;
+    while (query.next())
+        records.append(Record::fromMap(rowToMap(query)));
+    query.finish();
+    return records;
+}
+
+QList<Scheibe> DatabaseHelper::getAllScheiben()
+{
+    static const QString sql = QStringLiteral("SELECT %1 FROM scheiben ORDER BY date DESC, id DESC")
+                                   .arg(columnList(schema()[0]));
+    return selectRecords<Scheibe>(sql, QVariant());
+}
+
+std::optional<Scheibe> DatabaseHelper::getScheibe(qint64 id)
+{
+    static const QString sql = QStringLiteral("SELECT %1 FROM scheiben WHERE id = ?").arg(columnList(schema()[0]));
+    const auto list = selectRecords<Scheibe>(sql, QVariant(qlonglong(id)));
+    if (list.isEmpty())
+        return std::nullopt;
+    return list.first();
+}
+
+QList<Serie> DatabaseHelper::getSerienForScheibe(qint64 scheibeId)
+{
+    static const QString sql = QStringLiteral("SELECT %1 FROM serien WHERE scheibeId = ? ORDER BY serieNumber ASC, id ASC")
+                                   .arg(columnList(schema()[1]));
+    return selectRecords<Serie>(sql, QVariant(qlonglong(scheibeId)));
+}
+
+QList<Treffer> DatabaseHelper::getTrefferForSerie(qint64 serieId)
+{
+    static const QString sql = QStringLiteral("SELECT %1 FROM treffer WHERE serieId = ? ORDER BY shotNumber ASC, id ASC")
+                                   .arg(columnList(schema()[2]));
+    return selectRecords<Treffer>(sql, QVariant(qlonglong(serieId)));
+}
+
+qint64 DatabaseHelper::insertRow(const QString &tableName, const RecordMap &map)
+{
+    const Table *table = findTable(tableName);
+    Q_ASSERT(table);
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const QString name = QString::fromStdString(it.key());
+        const Column *column = findColumn(*table, name);
+        if (!column)
+            throw DatabaseError(QStringLiteral("„%1“ ist keine Spalte der Tabelle %2").arg(name, tableName));
+        names << QLatin1String(column->name); // the schema's spelling, never the caller's
+        marks << QStringLiteral("?");
+        values << toVariant(it.value());
+    }
+    QSqlQuery &query = prepared(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(QLatin1String(table->name), names.join(QLatin1String(", ")),
+                                         marks.join(QLatin1String(", "))));
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    exec(query, QStringLiteral("Speichern"));
+    const qint64 id = query.lastInsertId().toLongLong();
+    query.finish();
+    return id;
+}
+
+qint64 DatabaseHelper::insertScheibe(const Scheibe &scheibe)
+{
+    return insertRow(QStringLiteral("scheiben"), scheibe.toMap());
+}
+
+qint64 DatabaseHelper::insertSerie(const Serie &serie)
+{
+    return insertRow(QStringLiteral("serien"), serie.toMap());
+}
+
+qint64 DatabaseHelper::insertTreffer(const Treffer &treffer)
+{
+    return insertRow(QStringLiteral("treffer"), treffer.toMap());
+}
+
+void DatabaseHelper::deleteScheibe(qint64 id)
+{
+    QSqlQuery &query = prepared(QStringLiteral("DELETE FROM scheiben WHERE id = ?"));
+    query.addBindValue(qlonglong(id));
+    exec(query, QStringLiteral("Löschen"));
+    query.finish();
+}
+
+void DatabaseHelper::deleteScheibeByScheibenId(qint64 scheibenId)
+{
+    QSqlQuery &query = prepared(QStringLiteral("DELETE FROM scheiben WHERE scheibenId = ?"));
+    query.addBindValue(qlonglong(scheibenId));
+    exec(query, QStringLiteral("Löschen"));
+    query.finish();
+}
+
+void DatabaseHelper::deleteSameSheetWithoutId(const Scheibe &s)
+{
+    QSqlQuery &query = prepared(QStringLiteral(
+        "DELETE FROM scheiben WHERE scheibenId = 0 AND shooterName = ? AND discipline = ? AND date = ? "
+        "AND totalRing = ? AND totalRing01 = ?"));
+    query.addBindValue(s.shooterName);
+    query.addBindValue(s.discipline);
+    query.addBindValue(s.date.toIsoString());
+    query.addBindValue(s.totalRing);
+    query.addBindValue(s.totalRing01);
+    exec(query, QStringLiteral("Löschen"));
+    query.finish();
+}
+
+void DatabaseHelper::removeDuplicatesOf(const Scheibe &scheibe, bool allowDuplicates)
+{
+    if (allowDuplicates)
+        return;
+    if (scheibe.scheibenId != 0)
+        deleteScheibeByScheibenId(scheibe.scheibenId);
+    else
+        deleteSameSheetWithoutId(scheibe);
+}
+
+void DatabaseHelper::updateField(const QString &tableName, qint64 id, const QString &columnName, const QVariant &value)
+{
+    const Table *table = findTable(tableName);
+    if (!table)
+        throw DatabaseError(QStringLiteral("Unbekannte Tabelle „%1“").arg(tableName));
+    const Column *column = findColumn(*table, columnName);
+    if (!column)
+        throw DatabaseError(QStringLiteral("Unbekannte Spalte „%1“ in Tabelle %2").arg(columnName, tableName));
+    const QVariant bound = checkedValue(*table, *column, value);
+    QSqlQuery &query = prepared(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?")
+                                    .arg(QLatin1String(table->name), QLatin1String(column->name)));
+    query.addBindValue(bound);
+    query.addBindValue(qlonglong(id));
+    exec(query, QStringLiteral("Ändern"));
+    query.finish();
+}
+
+RecordMap DatabaseHelper::getRow(const QString &tableName, qint64 id)
+{
+    const Table *table = findTable(tableName);
+    if (!table)
+        throw DatabaseError(QStringLiteral("Unbekannte Tabelle „%1“").arg(tableName));
+    QSqlQuery &query = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
+                                    .arg(columnList(*table), QLatin1String(table->name)));
+    query.addBindValue(qlonglong(id));
+    exec(query, QStringLiteral("Lesen"));
+    RecordMap row = query.next() ? rowToMap(query) : RecordMap(nullptr);
+    query.finish();
+    return row;
+}
+
+RecordMap DatabaseHelper::exportAll()
+{
+    // Three reads instead of one per result: children are grouped by parent id in memory.
+    std::unordered_map<qint64, std::vector<RecordMap>> trefferBySerie;
+    {
+        QSqlQuery &query = prepared(QStringLiteral("SELECT %1 FROM treffer ORDER BY serieId, shotNumber, id")
+                                        .arg(columnList(schema()[2])));
+        exec(query, QStringLiteral("Export"));
+        while (query.next()) {
+            RecordMap row = rowToMap(query);
+            trefferBySerie[row["serieId"].get<qint64>()].push_back(std::move(row));
+        }
+        query.finish();
+    }
+    std::unordered_map<qint64, std::vector<RecordMap>> serienByScheibe;
+    {
+        QSqlQuery &query = prepared(QStringLiteral("SELECT %1 FROM serien ORDER BY scheibeId, serieNumber, id")
+                                        .arg(columnList(schema()[1])));
+        exec(query, QStringLiteral("Export"));
+        while (query.next()) {
+            RecordMap row = rowToMap(query);
+            RecordMap treffer = RecordMap::array();
+            auto found = trefferBySerie.find(row["id"].get<qint64>());
+            if (found != trefferBySerie.end())
+                for (RecordMap &t : found->second)
+                    treffer.push_back(std::move(t));
+            row["treffer"] = std::move(treffer);
+            serienByScheibe[row["scheibeId"].get<qint64>()].push_back(std::move(row));
+        }
+        query.finish();
+    }
+    RecordMap rows = RecordMap::array();
+    QSqlQuery &query = prepared(QStringLiteral("SELECT %1 FROM scheiben ORDER BY date ASC, id ASC")
+                                    .arg(columnList(schema()[0])));
+    exec(query, QStringLiteral("Export"));
+    while (query.next()) {
+        RecordMap row = rowToMap(query);
+        RecordMap serien = RecordMap::array();
+        auto found = serienByScheibe.find(row["id"].get<qint64>());
+        if (found != serienByScheibe.end())
+            for (RecordMap &s : found->second)
+                serien.push_back(std::move(s));
+        row["serien"] = std::move(serien);
+        rows.push_back(std::move(row));
+    }
+    query.finish();
+    return rows;
+}
+
+namespace {
+
+// A copy of a backup row for one table: without "id" and the nested list, with every key checked
+// against the schema so that no key from a file ever reaches SQL text.
+RecordMap tableRow(const QString &tableName, const RecordMap &row, const char *nestedKey, const QString &where)
+{
+    if (!row.is_object())
+        throw FormatError(QStringLiteral("%1: Eintrag ist kein Objekt").arg(where));
+    const Table *table = findTable(tableName);
+    RecordMap copy = RecordMap::object();
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        if (it.key() == "id" || (nestedKey && it.key() == nestedKey))
+            continue;
+        const QString key = QString::fromStdString(it.key());
+        if (!findColumn(*table, key))
+            throw FormatError(QStringLiteral("%1: „%2“ ist keine Spalte der Tabelle %3").arg(where, key, tableName));
+        copy[it.key()] = it.value();
+    }
+    return copy;
+}
+
+const RecordMap &nestedList(const RecordMap &row, const char *key, const QString &where)
+{
+    const auto it = row.find(key);
+    if (it == row.end() || !it->is_array())
+        throw FormatError(QStringLiteral("%1: „%2“ fehlt oder ist keine Liste").arg(where, QLatin1String(key)));
+    return *it;
+}
+
+} // namespace
+
+void DatabaseHelper::importAll(const RecordMap &rows, bool allowDuplicates)
+{
+    if (!rows.is_array())
+        throw FormatError(QStringLiteral("Die Sicherung enthält keine Liste von Ergebnissen"));
+    transaction([&] {
+        int index = 0;
+        for (const RecordMap &row : rows) {
+            ++index;
+            const QString where = QStringLiteral("Ergebnis %1").arg(index);
+            RecordMap scheibeRow = tableRow(QStringLiteral("scheiben"), row, "serien", where);
+            const RecordMap &serien = nestedList(row, "serien", where);
+            Scheibe parsed;
+            try {
+                parsed = Scheibe::fromMap(scheibeRow);
+            } catch (const RecordFormatError &e) {
+                throw FormatError(where + QStringLiteral(": ") + e.message());
+            }
+            removeDuplicatesOf(parsed, allowDuplicates);
+            const qint64 scheibeId = insertRow(QStringLiteral("scheiben"), scheibeRow);
+
+            int serieIndex = 0;
+            for (const RecordMap &serie : serien) {
+                ++serieIndex;
+                const QString serieWhere = QStringLiteral("%1, Serie %2").arg(where).arg(serieIndex);
+                RecordMap serieRow = tableRow(QStringLiteral("serien"), serie, "treffer", serieWhere);
+                const RecordMap &treffer = nestedList(serie, "treffer", serieWhere);
+                serieRow["scheibeId"] = scheibeId;
+                try {
+                    Serie::fromMap(serieRow);
+                } catch (const RecordFormatError &e) {
+                    throw FormatError(serieWhere + QStringLiteral(": ") + e.message());
+                }
+                const qint64 serieId = insertRow(QStringLiteral("serien"), serieRow);
+
+                int shotIndex = 0;
+                for (const RecordMap &shot : treffer) {
+                    ++shotIndex;
+                    const QString shotWhere = QStringLiteral("%1, Treffer %2").arg(serieWhere).arg(shotIndex);
+                    RecordMap shotRow = tableRow(QStringLiteral("treffer"), shot, nullptr, shotWhere);
+                    shotRow["serieId"] = serieId;
+                    try {
+                        Treffer::fromMap(shotRow);
+                    } catch (const RecordFormatError &e) {
+                        throw FormatError(shotWhere + QStringLiteral(": ") + e.message());
+                    }
+                    insertRow(QStringLiteral("treffer"), shotRow);
+                }
+            }
+        }
+    });
+}
+
+DatabaseHelper::Counts DatabaseHelper::counts()
+{
+    Counts counts;
+    QSqlQuery &query = prepared(QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM scheiben), (SELECT COUNT(*) FROM serien), (SELECT COUNT(*) FROM treffer)"));
+    exec(query, QStringLiteral("Zählen"));
+    if (query.next()) {
+        counts.scheiben = query.value(0).toLongLong();
+        counts.serien = query.value(1).toLongLong();
+        counts.treffer = query.value(2).toLongLong();
+    }
+    query.finish();
+    return counts;
+}
+
+QStringList DatabaseHelper::columnsOf(const QString &tableName)
+{
+    QStringList names;
+    if (const Table *table = findTable(tableName))
+        for (const Column &c : table->columns)
+            names << QLatin1String(c.name);
+    return names;
+}

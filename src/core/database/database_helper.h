@@ -7,10 +7,12 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 
 // A failed database operation: a German message for the user, the driver's text for the log.
 class DatabaseError : public RingfolioError
@@ -83,10 +85,19 @@ public:
 
 private:
     void open();
+    // A prepared statement for this SQL text, reused across calls (bulk inserts prepare once).
+    QSqlQuery &prepared(const QString &sql);
+    void exec(QSqlQuery &query, const QString &what);
+    void execText(const QString &sql, const QString &what);
+    qint64 insertRow(const QString &table, const RecordMap &map);
     void removeDuplicatesOf(const Scheibe &scheibe, bool allowDuplicates);
+    template<typename Record>
+    QList<Record> selectRecords(const QString &sql, const QVariant &argument);
 
     QString m_filePath;
     QString m_connectionName;
+    std::unordered_map<QString, QSqlQuery> m_statements;
+    int m_transactionDepth = 0;
     bool m_open = false;
     int m_openedVersion = 0;
 };

@@ -1,1 +1,289 @@
 #include "app_provider.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <set>
+
+namespace {
+
+const QString keyFilterDiscipline = QStringLiteral("filterDiscipline");
+const QString keyFilterName = QStringLiteral("filterName");
+
+// Sorted by UTF-16 code unit, case-sensitive: capitals before small letters, umlauts after "z".
+QStringList distinctSorted(const QList<Scheibe> &scheiben, QString Scheibe::*field)
+{
+    std::set<QString> values;
+    for (const Scheibe &s : scheiben)
+        values.insert(s.*field);
+    return QStringList(values.begin(), values.end());
+}
+
+std::optional<QString> optionalFromVariant(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    return value.toString();
+}
+
+QVariant variantFromOptional(const std::optional<QString> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+} // namespace
+
+AppProvider::AppProvider(std::unique_ptr<DatabaseHelper> db, std::unique_ptr<SettingsService> settingsService,
+                         QObject *parent)
+    : QObject(parent)
+    , m_db(std::move(db))
+    , m_settingsService(std::move(settingsService))
+{
+}
+
+AppProvider::~AppProvider() = default;
+
+QList<Scheibe> AppProvider::filteredScheiben() const
+{
+    QList<Scheibe> result;
+    for (const Scheibe &s : m_scheiben) {
+        if (m_filterDiscipline && s.discipline != *m_filterDiscipline)
+            continue;
+        if (m_filterName && s.shooterName != *m_filterName)
+            continue;
+        result.append(s);
+    }
+    return result;
+}
+
+QStringList AppProvider::shooterNames() const
+{
+    return distinctSorted(m_scheiben, &Scheibe::shooterName);
+}
+
+QStringList AppProvider::disciplines() const
+{
+    return distinctSorted(m_scheiben, &Scheibe::discipline);
+}
+
+QList<Serie> AppProvider::getSerienForScheibe(qint64 scheibeId)
+{
+    return m_db->getSerienForScheibe(scheibeId);
+}
+
+RecordMap AppProvider::exportData()
+{
+    return m_db->exportAll();
+}
+
+QCoro::Task<void> AppProvider::loadData()
+{
+    QList<Scheibe> scheiben = m_db->getAllScheiben();
+    AppSettings settings = co_await m_settingsService->load();
+    m_scheiben = std::move(scheiben);
+    m_settings = std::move(settings);
+    loadFilters();
+    Q_EMIT changed();
+}
+
+void AppProvider::storeResult(const Scheibe &scheibe, const QList<Serie> &serien, const QList<QList<Treffer>> &treffer,
+                              qint64 &newId)
+{
+    if (!m_devModeAllowDuplicates) {
+        // A sheet without document id (0) replaces only the same sheet stored before, never every
+        // other result without id.
+        if (scheibe.scheibenId != 0)
+            m_db->deleteScheibeByScheibenId(scheibe.scheibenId);
+        else
+            m_db->deleteSameSheetWithoutId(scheibe);
+    }
+    Scheibe row = scheibe;
+    row.id.reset();
+    newId = m_db->insertScheibe(row);
+    for (qsizetype i = 0; i < serien.size(); ++i) {
+        Serie serie;
+        serie.scheibeId = newId;
+        serie.serieNumber = serien[i].serieNumber;
+        serie.totalRing = serien[i].totalRing;
+        serie.totalRing01 = serien[i].totalRing01;
+        const qint64 serieId = m_db->insertSerie(serie);
+        if (i >= treffer.size())
+            continue;
+        for (const Treffer &given : treffer[i]) {
+            Treffer shot = given;
+            shot.id.reset();
+            shot.serieId = serieId;
+            m_db->insertTreffer(shot);
+        }
+    }
+}
+
+QCoro::Task<qint64> AppProvider::addScheibe(Scheibe scheibe, QList<Serie> serien, QList<QList<Treffer>> treffer)
+{
+    qint64 newId = 0;
+    // One transaction: a failure stores nothing and removes nothing.
+    m_db->transaction([&] { storeResult(scheibe, serien, treffer, newId); });
+    co_await loadData();
+    co_return newId;
+}
+
+QCoro::Task<qint64> AppProvider::replaceScheibe(qint64 oldId, Scheibe scheibe, QList<Serie> serien,
+                                                QList<QList<Treffer>> treffer)
+{
+    qint64 newId = 0;
+    m_db->transaction([&] {
+        m_db->deleteScheibe(oldId);
+        storeResult(scheibe, serien, treffer, newId);
+    });
+    co_await loadData();
+    co_return newId;
+}
+
+QCoro::Task<void> AppProvider::deleteScheibe(qint64 id)
+{
+    m_db->deleteScheibe(id);
+    co_await loadData();
+}
+
+QVariant AppProvider::parseTypedValue(const QString &text)
+{
+    if (text.isEmpty() || text.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+        return QVariant();
+    const QString trimmed = text.trimmed();
+    static const QRegularExpression integer(QStringLiteral("^([+-]?)(?:(0[xX])([0-9a-fA-F]+)|([0-9]+))$"));
+    if (!text.contains(QLatin1Char('.'))) {
+        const auto m = integer.match(trimmed);
+        if (m.hasMatch()) {
+            bool ok = false;
+            const bool hex = !m.captured(2).isEmpty();
+            qint64 value = hex ? m.captured(3).toLongLong(&ok, 16) : m.captured(4).toLongLong(&ok, 10);
+            if (ok) {
+                if (m.captured(1) == QLatin1String("-"))
+                    value = -value;
+                return QVariant(qlonglong(value));
+            }
+        }
+    }
+    static const QRegularExpression floating(
+        QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
+    if (floating.match(trimmed).hasMatch()) {
+        bool ok = false;
+        const double value = trimmed.toDouble(&ok);
+        if (ok)
+            return QVariant(value);
+    }
+    return QVariant(text);
+}
+
+QCoro::Task<void> AppProvider::updateDbField(QString table, qint64 id, QString column, QString text)
+{
+    m_db->updateField(table, id, column, parseTypedValue(text));
+    co_await loadData();
+}
+
+QCoro::Task<void> AppProvider::importData(RecordMap rows)
+{
+    m_db->importAll(rows, m_devModeAllowDuplicates);
+    co_await loadData();
+}
+
+QCoro::Task<void> AppProvider::updateSettings(AppSettings settings)
+{
+    m_settings = settings;
+    try {
+        co_await m_settingsService->save(settings);
+    } catch (const CredentialStoreUnavailable &) {
+        // Everything but the password was stored and the password holds for this run: the screens
+        // must show the new settings even though the save reports the keyring failure.
+        Q_EMIT changed();
+        throw;
+    }
+    Q_EMIT changed();
+}
+
+void AppProvider::setFilterDiscipline(std::optional<QString> value)
+{
+    m_filterDiscipline = std::move(value);
+    saveFilters();
+    Q_EMIT changed();
+}
+
+void AppProvider::setFilterName(std::optional<QString> value)
+{
+    m_filterName = std::move(value);
+    saveFilters();
+    Q_EMIT changed();
+}
+
+void AppProvider::setFilterDisciplineValue(const QVariant &value)
+{
+    setFilterDiscipline(optionalFromVariant(value));
+}
+
+void AppProvider::setFilterNameValue(const QVariant &value)
+{
+    setFilterName(optionalFromVariant(value));
+}
+
+QVariant AppProvider::filterDisciplineValue() const
+{
+    return variantFromOptional(m_filterDiscipline);
+}
+
+QVariant AppProvider::filterNameValue() const
+{
+    return variantFromOptional(m_filterName);
+}
+
+QCoro::Task<void> AppProvider::storeSwitch(const char *key, bool value)
+{
+    QSettings &prefs = m_settingsService->preferences();
+    prefs.setValue(QLatin1String(key), value);
+    prefs.sync();
+    if (prefs.status() != QSettings::NoError)
+        throw RingfolioError(QStringLiteral("Die Einstellung konnte nicht gespeichert werden"), QLatin1String(key));
+    Q_EMIT changed();
+    co_return;
+}
+
+QCoro::Task<void> AppProvider::setDevMode(bool value)
+{
+    m_devMode = value;
+    co_await storeSwitch("devMode", value);
+}
+
+QCoro::Task<void> AppProvider::setDevModeEdit(bool value)
+{
+    m_devModeEdit = value;
+    co_await storeSwitch("devModeEdit", value);
+}
+
+QCoro::Task<void> AppProvider::setDevModeAllowDuplicates(bool value)
+{
+    m_devModeAllowDuplicates = value;
+    co_await storeSwitch("devModeAllowDuplicates", value);
+}
+
+void AppProvider::loadFilters()
+{
+    QSettings &prefs = m_settingsService->preferences();
+    m_filterDiscipline = prefs.contains(keyFilterDiscipline) ? std::optional(prefs.value(keyFilterDiscipline).toString())
+                                                             : std::nullopt;
+    m_filterName = prefs.contains(keyFilterName) ? std::optional(prefs.value(keyFilterName).toString()) : std::nullopt;
+    m_devMode = prefs.value(QStringLiteral("devMode"), false).toBool();
+    m_devModeEdit = prefs.value(QStringLiteral("devModeEdit"), false).toBool();
+    m_devModeAllowDuplicates = prefs.value(QStringLiteral("devModeAllowDuplicates"), false).toBool();
+}
+
+void AppProvider::saveFilters()
+{
+    QSettings &prefs = m_settingsService->preferences();
+    if (m_filterDiscipline)
+        prefs.setValue(keyFilterDiscipline, *m_filterDiscipline);
+    else
+        prefs.remove(keyFilterDiscipline);
+    if (m_filterName)
+        prefs.setValue(keyFilterName, *m_filterName);
+    else
+        prefs.remove(keyFilterName);
+    prefs.sync();
+}

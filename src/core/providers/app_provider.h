@@ -87,6 +87,9 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Duplicate rule and inserts of one result; runs inside the caller's transaction.
+    void storeResult(const Scheibe &scheibe, const QList<Serie> &serien, const QList<QList<Treffer>> &treffer,
+                     qint64 &newId);
     void loadFilters();
     void saveFilters();
     QCoro::Task<void> storeSwitch(const char *key, bool value);

@@ -1,0 +1,52 @@
+#include "pdf_text_extractor.h"
+
+#include <poppler-document.h>
+#include <poppler-global.h>
+#include <poppler-page.h>
+
+#include <QLoggingCategory>
+
+#include <climits>
+#include <memory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPdf, "ringfolio.pdf", QtInfoMsg)
+
+// poppler reports syntax problems of damaged files on stderr; they belong in the developer log.
+void logPopplerMessage(const std::string &message, void *)
+{
+    qCDebug(lcPdf) << "poppler:" << QString::fromStdString(message);
+}
+
+} // namespace
+
+QString PdfTextExtractor::extractText(const QByteArray &pdfBytes)
+{
+    poppler::set_debug_error_function(logPopplerMessage, nullptr);
+
+    if (pdfBytes.size() > INT_MAX)
+        throw PdfTextError(QStringLiteral("Die PDF-Datei ist zu groß."),
+                           QStringLiteral("%1 bytes").arg(pdfBytes.size()));
+    std::unique_ptr<poppler::document> document(
+        poppler::document::load_from_raw_data(pdfBytes.constData(), int(pdfBytes.size())));
+    if (!document)
+        throw PdfTextError(QStringLiteral("Die Datei ist keine lesbare PDF-Datei (beschädigt oder passwortgeschützt)."),
+                           QStringLiteral("poppler could not load the document"));
+    if (document->is_locked())
+        throw PdfTextError(QStringLiteral("Die PDF-Datei ist passwortgeschützt."),
+                           QStringLiteral("poppler: document is locked"));
+
+    QString text;
+    const int pages = document->pages();
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0)
+            text += QLatin1Char('\n');
+        std::unique_ptr<poppler::page> page(document->create_page(i));
+        if (!page)
+            continue;
+        const poppler::byte_array utf8 = page->text(poppler::rectf(), poppler::page::physical_layout).to_utf8();
+        text += QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    }
+    return text;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "models/date_time_value.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One shot as read from a result sheet: the value as printed (ring01), truncated toward zero
+// (ring), and its position from the drawing when one was found.
+struct MeytonShot
+{
+    double ring = 0;
+    double ring01 = 0;
+    std::optional<double> x;
+    std::optional<double> y;
+};
+
+// One series of a result sheet; the first printed total is in the sheet's own scoring.
+struct MeytonSerie
+{
+    qint64 number = 0;
+    double totalRing = 0;
+    double totalRing01 = 0;
+    QList<MeytonShot> shots; // at most ten, in text order
+};
+
+// Everything a result sheet yields. Missing pieces keep the defaults below: empty texts, zero
+// totals, no best Teiler, document id 0.
+struct MeytonParseResult
+{
+    qint64 scheibenId = 0;
+    QString discipline;
+    QString shooterClass;
+    QString shooterName;
+    DateTimeValue date;
+    double totalRing = 0;
+    double totalRing01 = 0;
+    qint64 innerZehner = 0;
+    std::optional<double> bestTeiler;
+    QList<MeytonSerie> serien;
+    QString targetType = QStringLiteral("unknown"); // "lg", "lp" or "unknown"
+    QString scoringFormat = QStringLiteral("ring");  // "zehntel" or "ring"
+
+    bool isZehntel() const { return scoringFormat == QLatin1String("zehntel"); }
+};

@@ -1,0 +1,31 @@
+#include "in_memory_credential_store.h"
+
+InMemoryCredentialStore::InMemoryCredentialStore(std::shared_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
+
+QCoro::Task<std::optional<QString>> InMemoryCredentialStore::read(QString key)
+{
+    if (!m_state->available)
+        throw CredentialStoreUnavailable(QStringLiteral("Schlüsselbund nicht erreichbar"), QStringLiteral("test"));
+    const auto it = m_state->secrets.constFind(key);
+    co_return it == m_state->secrets.constEnd() ? std::nullopt : std::optional<QString>(*it);
+}
+
+QCoro::Task<void> InMemoryCredentialStore::write(QString key, QString secret)
+{
+    if (!m_state->available)
+        throw CredentialStoreUnavailable(QStringLiteral("Schlüsselbund nicht erreichbar"), QStringLiteral("test"));
+    ++m_state->writes;
+    m_state->secrets.insert(key, secret);
+    co_return;
+}
+
+QCoro::Task<void> InMemoryCredentialStore::remove(QString key)
+{
+    if (!m_state->available)
+        throw CredentialStoreUnavailable(QStringLiteral("Schlüsselbund nicht erreichbar"), QStringLiteral("test"));
+    m_state->secrets.remove(key);
+    co_return;
+}
