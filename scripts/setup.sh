@@ -28,7 +28,7 @@ packages=(
   # Tests and benchmarks: peers (sqlite3, pdftotext), headless X, a keyring daemon
   libbenchmark-dev sqlite3 poppler-utils xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
   # Fonts for rendered screens
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-material-design-icons-iconfont
   # Fuzzing (built only on request)
   clang libclang-rt-dev
 )
