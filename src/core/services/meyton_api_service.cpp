@@ -1,0 +1,220 @@
+#include "meyton_api_service.h"
+
+#include "meyton_api_document.h"
+#include "meyton_api_error.h"
+#include "network_error.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace {
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+// A form field or query value as a URI query component in UTF-8: unreserved characters stay,
+// a blank becomes "+", everything else %XX.
+QByteArray queryComponent(const QString &value)
+{
+    return QUrl::toPercentEncoding(value).replace("%20", "+");
+}
+
+QByteArray formEncode(std::initializer_list<std::pair<const char *, QString>> fields)
+{
+    QByteArray encoded;
+    for (const auto &[name, value] : fields) {
+        if (!encoded.isEmpty())
+            encoded += '&';
+        encoded += queryComponent(QString::fromLatin1(name)) + '=' + queryComponent(value);
+    }
+    return encoded;
+}
+
+// The login as exactly one percent-encoded path segment. An empty login and the dot segments
+// would address another resource ("/api/users/" itself or its parent), so they are refused.
+QString userPath(const QString &login, const char *suffix = "")
+{
+    if (login.isEmpty() || login == QLatin1String(".") || login == QLatin1String(".."))
+        throw RingfolioError(QStringLiteral("Ungültiger Login: „%1“").arg(login));
+    return QStringLiteral("/api/users/") + QString::fromLatin1(QUrl::toPercentEncoding(login))
+           + QLatin1String(suffix);
+}
+
+QByteArray jsonBody(std::initializer_list<std::pair<const char *, QString>> fields)
+{
+    RecordMap object = RecordMap::object();
+    for (const auto &[name, value] : fields)
+        object[name] = RecordFields::text(value);
+    return QByteArray::fromStdString(object.dump());
+}
+
+
+// Transport failures that leave no usable HTTP answer, whatever status may have arrived.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    if (error == QNetworkReply::NoError)
+        return false;
+    return error < QNetworkReply::ContentAccessDenied || error == QNetworkReply::ProtocolUnknownError
+           || error == QNetworkReply::ProtocolFailure;
+}
+
+} // namespace
+
+MeytonApiService::MeytonApiService(QString baseUrl)
+    : m_baseUrl(std::move(baseUrl))
+    , m_network(std::make_unique<QNetworkAccessManager>())
+{
+    // A redirect to another host must not carry the bearer token along.
+    m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+MeytonApiService::~MeytonApiService()
+{
+    // Requests still running are dropped without resuming their callers.
+    for (QNetworkReply *reply : m_network->findChildren<QNetworkReply *>()) {
+        reply->disconnect();
+        reply->abort();
+    }
+}
+
+QNetworkRequest MeytonApiService::request(const QString &path, const std::optional<QByteArray> &query) const
+{
+    QUrl url(m_baseUrl + path);
+    if (query)
+        url.setQuery(QString::fromLatin1(*query), QUrl::StrictMode);
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    return request;
+}
+
+QNetworkRequest MeytonApiService::authorizedRequest(const QString &path, const std::optional<QByteArray> &query) const
+{
+    if (!m_token)
+        throw RingfolioError(QStringLiteral("Nicht angemeldet"));
+    QNetworkRequest request = this->request(path, query);
+    request.setRawHeader("Authorization", "Bearer " + m_token->toUtf8());
+    return request;
+}
+
+QCoro::Task<MeytonApiService::Answer> MeytonApiService::send(QByteArray method, QNetworkRequest request,
+                                                             QByteArray body)
+{
+    QNetworkReply *started = nullptr;
+    if (method == "GET")
+        started = m_network->get(request);
+    else if (method == "POST")
+        started = m_network->post(request, body);
+    else if (method == "PUT")
+        started = m_network->put(request, body);
+    else
+        started = m_network->sendCustomRequest(request, method, body);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(started);
+
+    co_await reply.get();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || isTransportError(reply->error()))
+        throw NetworkError(reply->errorString());
+    co_return Answer{status.toInt(), reply->readAll(), reply->rawHeader("Content-Type")};
+}
+
+void MeytonApiService::check(const Answer &answer, int expectedStatus)
+{
+    if (answer.status == expectedStatus)
+        return;
+    const QString body = MeytonApiDocument::bodyText(answer.body, answer.contentType);
+    throw MeytonApiError(QStringLiteral("API-Fehler %1: %2").arg(answer.status).arg(body), answer.status);
+}
+
+QCoro::Task<void> MeytonApiService::login(QString userName, QString password)
+{
+    QNetworkRequest request = this->request(QStringLiteral("/api/token"));
+    request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
+    const QByteArray body = formEncode({{"grant_type", QStringLiteral("password")},
+                                        {"username", userName},
+                                        {"password", password}});
+    const Answer answer = co_await send("POST", request, body);
+    if (answer.status != 200)
+        throw MeytonApiError(QStringLiteral("Login fehlgeschlagen (%1)").arg(answer.status), answer.status);
+    m_token = MeytonApiDocument::accessToken(MeytonApiDocument::parse(answer.body, answer.contentType));
+}
+
+QCoro::Task<QList<MeytonApiScheibeItem>> MeytonApiService::getScheibenList(QString path,
+                                                                          std::optional<QByteArray> query)
+{
+    const Answer answer = co_await send("GET", authorizedRequest(path, query));
+    check(answer);
+    co_return MeytonApiDocument::scheibenList(MeytonApiDocument::parse(answer.body, answer.contentType));
+}
+
+QCoro::Task<QList<MeytonApiScheibeItem>> MeytonApiService::getScheibenToday()
+{
+    return getScheibenList(QStringLiteral("/api/scheiben/today"), std::nullopt);
+}
+
+QCoro::Task<QList<MeytonApiScheibeItem>> MeytonApiService::getScheibenByName(QString nachname, QString vorname)
+{
+    return getScheibenList(QStringLiteral("/api/scheiben/shooter"),
+                           formEncode({{"nachname", nachname}, {"vorname", vorname}, {"limit", QStringLiteral("100")}}));
+}
+
+QCoro::Task<QList<MeytonApiScheibeItem>> MeytonApiService::getScheibenBySportpass(qint64 sportpassId)
+{
+    return getScheibenList(QStringLiteral("/api/scheiben/sportpass/") + QString::number(sportpassId),
+                           formEncode({{"limit", QStringLiteral("100")}}));
+}
+
+QCoro::Task<MeytonApiImportResult> MeytonApiService::fetchImportData(qint64 scheibenId)
+{
+    const Answer answer =
+        co_await send("GET", authorizedRequest(QStringLiteral("/api/scheibe/") + QString::number(scheibenId)));
+    check(answer);
+    co_return MeytonApiDocument::buildImportResult(MeytonApiDocument::parse(answer.body, answer.contentType));
+}
+
+QCoro::Task<QList<RecordMap>> MeytonApiService::listUsers()
+{
+    const Answer answer = co_await send("GET", authorizedRequest(QStringLiteral("/api/users")));
+    check(answer);
+    co_return MeytonApiDocument::userList(MeytonApiDocument::parse(answer.body, answer.contentType));
+}
+
+QCoro::Task<void> MeytonApiService::addUser(QString login, QString password, QString role)
+{
+    QNetworkRequest request = authorizedRequest(QStringLiteral("/api/users"));
+    request.setRawHeader("Content-Type", "application/json");
+    // Built outside the co_await: g++ 12 rejects braced lists inside a co_await expression.
+    const QByteArray body = jsonBody({{"login", login}, {"password", password}, {"role", role}});
+    const Answer answer = co_await send("POST", request, body);
+    check(answer, 201);
+}
+
+QCoro::Task<void> MeytonApiService::deleteUser(QString login)
+{
+    const Answer answer = co_await send("DELETE", authorizedRequest(userPath(login)));
+    check(answer);
+}
+
+QCoro::Task<void> MeytonApiService::changeRole(QString login, QString role)
+{
+    QNetworkRequest request = authorizedRequest(userPath(login, "/role"));
+    request.setRawHeader("Content-Type", "application/json");
+    const QByteArray body = jsonBody({{"role", role}});
+    const Answer answer = co_await send("PUT", request, body);
+    check(answer);
+}
+
+QCoro::Task<void> MeytonApiService::changePassword(QString login, QString newPassword)
+{
+    QNetworkRequest request = authorizedRequest(userPath(login, "/password"));
+    request.setRawHeader("Content-Type", "application/json");
+    const QByteArray body = jsonBody({{"password", newPassword}});
+    const Answer answer = co_await send("PUT", request, body);
+    check(answer);
+}
