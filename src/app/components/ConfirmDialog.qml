@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Ringfolio
+
+// A yes/no question: title, one sentence, "Abbrechen" (no) and one filled action button (yes).
+// Closing the dialog any other way counts as no.
+Dialog {
+    id: root
+    property string message
+    property string actionText
+    signal confirmed()
+    signal declined()
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(parent ? parent.width - 48 : 400, 400)
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    property bool answeredYes: false
+    onAboutToShow: answeredYes = false
+    onClosed: answeredYes ? confirmed() : declined()
+
+    contentItem: Label {
+        text: root.message
+        wrapMode: Text.Wrap
+        color: Style.onSurfaceVariant
+    }
+
+    footer: RowLayout {
+        spacing: 8
+        Item { Layout.fillWidth: true }
+        Button {
+            text: "Abbrechen"
+            flat: true
+            Material.foreground: Style.primary
+            onClicked: root.close()
+        }
+        Button {
+            text: root.actionText
+            highlighted: true
+            Material.accent: Style.primary
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 8
+            onClicked: {
+                root.answeredYes = true
+                root.close()
+            }
+        }
+    }
+}

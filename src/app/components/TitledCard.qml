@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Ringfolio
+
+// A rounded card; with a title, the title heads the content column.
+Pane {
+    id: root
+    property string title
+    property bool clickable: false
+    default property alias content: column.data
+    signal clicked()
+
+    padding: 16
+    background: Item {
+        Rectangle { // soft shadow, drawn without shader effects so it renders everywhere
+            anchors.fill: parent
+            anchors.topMargin: 1
+            anchors.bottomMargin: -1
+            radius: 12
+            color: "#26000000"
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            color: area.pressed ? Qt.darker(Style.surfaceTint, 1.04) : Style.surfaceTint
+        }
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 8
+
+        Label {
+            visible: root.title.length > 0
+            text: root.title
+            font.pixelSize: Style.sp(Style.titleMedium)
+            font.weight: Font.DemiBold
+            Layout.fillWidth: true
+            elide: Text.ElideRight
+        }
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        anchors.margins: -root.padding
+        enabled: root.clickable
+        visible: enabled
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.clicked()
+    }
+}

@@ -1,0 +1,146 @@
+#include "ergebnis_detail_data.h"
+
+#include "models/score_text.h"
+
+QList<Treffer> ErgebnisDetailData::allTreffer() const
+{
+    QList<Treffer> shots;
+    if (!serien)
+        return shots;
+    for (const Serie &serie : *serien) {
+        if (serie.id)
+            shots += trefferBySerie.value(*serie.id);
+    }
+    return shots;
+}
+
+QList<Treffer> ErgebnisDetailData::filteredTreffer() const
+{
+    if (selectedSerien.isEmpty())
+        return allTreffer();
+    QList<Treffer> shots;
+    if (!serien)
+        return shots;
+    for (const Serie &serie : *serien) {
+        if (serie.id && selectedSerien.contains(*serie.id))
+            shots += trefferBySerie.value(*serie.id);
+    }
+    return shots;
+}
+
+QHash<qint64, qint64> ErgebnisDetailData::globalShotNumbers() const
+{
+    QHash<qint64, qint64> numbers;
+    if (!serien)
+        return numbers;
+    qint64 before = 0;
+    for (const Serie &serie : *serien) {
+        const QList<Treffer> shots = serie.id ? trefferBySerie.value(*serie.id) : QList<Treffer>();
+        for (qsizetype k = 0; k < shots.size(); ++k) {
+            if (shots[k].id)
+                numbers.insert(*shots[k].id, before + k + 1);
+        }
+        before += shots.size();
+    }
+    return numbers;
+}
+
+bool ErgebnisDetailData::hasPositions() const
+{
+    for (const QList<Treffer> &shots : trefferBySerie) {
+        for (const Treffer &t : shots) {
+            if (t.posX)
+                return true;
+        }
+    }
+    return false;
+}
+
+qint64 ErgebnisDetailData::shotsBefore(int serieIndex) const
+{
+    qint64 before = 0;
+    if (!serien)
+        return before;
+    for (int i = 0; i < serieIndex && i < serien->size(); ++i) {
+        if ((*serien)[i].id)
+            before += trefferBySerie.value(*(*serien)[i].id).size();
+    }
+    return before;
+}
+
+void ErgebnisDetailData::toggleSerie(qint64 serieId)
+{
+    if (!selectedSerien.remove(serieId))
+        selectedSerien.insert(serieId);
+}
+
+namespace ErgebnisDetailTexts {
+
+namespace {
+
+QDateTime localDate(const Scheibe &s)
+{
+    return s.date.toQDateTime().toLocalTime();
+}
+
+} // namespace
+
+QString title(const Scheibe &s)
+{
+    return s.discipline + QStringLiteral("  ·  ") + localDate(s).toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString wertungsart(const Scheibe &s)
+{
+    QString kind;
+    if (s.targetType == QLatin1String("lp"))
+        kind = QStringLiteral("LP (Luftpistole)");
+    else if (s.targetType == QLatin1String("lg"))
+        kind = QStringLiteral("LG (Luftgewehr)");
+    else
+        kind = QStringLiteral("Unbekannt");
+    if (s.isZehntel())
+        kind += QStringLiteral(" 0.1");
+    return kind;
+}
+
+QString scheibenIdText(qint64 scheibenId)
+{
+    // A negative id is shown as its two's complement, as the unsigned 64-bit pattern it is at the
+    // source.
+    return QStringLiteral("0x") + QString::number(quint64(scheibenId), 16).toUpper();
+}
+
+QString scoreText(const QString &scoringFormat, double totalRing, double totalRing01)
+{
+    const QString whole = ScoreText::formatFixed(totalRing, 0);
+    const QString tenth = ScoreText::formatFixed(totalRing01, 1);
+    if (scoringFormat == QLatin1String("zehntel"))
+        return tenth + QStringLiteral(" (") + whole + QLatin1Char(')');
+    return whole + QStringLiteral(" (") + tenth + QLatin1Char(')');
+}
+
+QList<Row> personRows(const Scheibe &s)
+{
+    QList<Row> rows;
+    rows.append({QStringLiteral("Schütze"), s.shooterName});
+    rows.append({QStringLiteral("Disziplin"), s.discipline});
+    if (!s.shooterClass.isEmpty())
+        rows.append({QStringLiteral("Schützenklasse"), s.shooterClass});
+    rows.append({QStringLiteral("Wertungsart"), wertungsart(s)});
+    rows.append({QStringLiteral("Datum"), localDate(s).toString(QStringLiteral("dd.MM.yyyy HH:mm"))});
+    rows.append({QStringLiteral("Scheiben-ID"), scheibenIdText(s.scheibenId)});
+    return rows;
+}
+
+QList<Row> figureRows(const Scheibe &s)
+{
+    QList<Row> rows;
+    rows.append({QStringLiteral("Innenzehner"), QString::number(s.innerZehner)});
+    if (s.bestTeiler)
+        rows.append({QStringLiteral("Bester Teiler"), ScoreText::formatFixed(*s.bestTeiler, 1)});
+    rows.append({QStringLiteral("Serien"), QString::number(s.seriesCount)});
+    return rows;
+}
+
+} // namespace ErgebnisDetailTexts

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "models/scheibe.h"
+#include "models/serie.h"
+#include "models/treffer.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+// The loaded series and shots of one result and the lists the detail screen derives from them.
+struct ErgebnisDetailData
+{
+    std::optional<QList<Serie>> serien; // in serieNumber order; absent while loading
+    QHash<qint64, QList<Treffer>> trefferBySerie; // shots of each series id, in shotNumber order
+    QSet<qint64> selectedSerien;                  // series filter; empty = all
+
+    bool loaded() const { return serien.has_value(); }
+    // Shots of all series, series after series; empty while loading.
+    QList<Treffer> allTreffer() const;
+    // The shots of the selected series only, or all when none is selected.
+    QList<Treffer> filteredTreffer() const;
+    // Shot id to its number over the whole result: the k-th shot of a series follows the shots of
+    // all earlier series. Shots without id get none.
+    QHash<qint64, qint64> globalShotNumbers() const;
+    // Some shot has a position, so the target diagram is worth showing.
+    bool hasPositions() const;
+    // Number of shots of all series before the one at index.
+    qint64 shotsBefore(int serieIndex) const;
+
+    void toggleSerie(qint64 serieId);
+    void selectAllSerien() { selectedSerien.clear(); }
+};
+
+// The texts of the detail screen.
+namespace ErgebnisDetailTexts {
+
+struct Row
+{
+    QString label;
+    QString value;
+};
+
+// "LG  ·  05.03.2024"
+QString title(const Scheibe &scheibe);
+// "LP (Luftpistole) 0.1", "LG (Luftgewehr)", "Unbekannt"
+QString wertungsart(const Scheibe &scheibe);
+// "0xFF" for 255
+QString scheibenIdText(qint64 scheibenId);
+// Score text of a series under the result's scoring format: "401.3 (385)" or "385 (401.3)".
+QString scoreText(const QString &scoringFormat, double totalRing, double totalRing01);
+// Rows of the first overview card: shooter, discipline, class (when set), scoring kind, date, id.
+QList<Row> personRows(const Scheibe &scheibe);
+// Rows of the second card after "Ergebnis": inner tens, best Teiler (when present), series.
+QList<Row> figureRows(const Scheibe &scheibe);
+
+} // namespace ErgebnisDetailTexts

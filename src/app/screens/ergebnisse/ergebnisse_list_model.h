@@ -1,0 +1,94 @@
+#pragma once
+
+#include "models/scheibe.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QSet>
+#include <QtQml/qqmlregistration.h>
+
+// The rows of the results list. Up to flatLimit results are one card each; from then on the
+// results are grouped by month (newest first) and every group is a header row followed, while it
+// is expanded, by its cards. All texts are computed once per setScheiben, never per delegate, so
+// that scrolling through thousands of results stays smooth.
+class ErgebnisseListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Provided by ErgebnisseController")
+    Q_PROPERTY(bool grouped READ grouped NOTIFY contentChanged)
+    Q_PROPERTY(int resultCount READ resultCount NOTIFY contentChanged)
+
+public:
+    static constexpr int flatLimit = 20;
+
+    enum Role {
+        IsHeaderRole = Qt::UserRole + 1,
+        TitleRole,      // header: "März 2024"; card: the discipline
+        SubtitleRole,   // header: "3 Ergebnisse"; card: the shooter name, empty under a shooter filter
+        DateTextRole,   // card: "dd.MM.yyyy HH:mm"
+        CircleTextRole, // card: the primary score as a whole number
+        ScoreTextRole,  // card: "385 (401.2)"
+        ExpandedRole,   // header: whether its cards are shown
+        ResultIndexRole // card: index into the results given to setScheiben
+    };
+
+    explicit ErgebnisseListModel(QObject *parent = nullptr);
+
+    // The results to list, newest first; shooterFilterSet drops the name line of the cards.
+    void setScheiben(const QList<Scheibe> &scheiben, bool shooterFilterSet);
+
+    bool grouped() const { return m_grouped; }
+    int resultCount() const { return int(m_scheiben.size()); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Expands or collapses the group whose header is at row.
+    Q_INVOKABLE void toggleGroup(int row);
+    // The result of a card row, for opening its detail (invalid for a header row).
+    Q_INVOKABLE QVariant scheibeAt(int row) const;
+    const Scheibe *scheibeForRow(int row) const;
+
+    // "yyyy-MM" of the local date; the grouping key.
+    static QString monthKey(const Scheibe &scheibe);
+    // "März 2024" for "2024-03".
+    static QString monthTitle(const QString &key);
+
+Q_SIGNALS:
+    void contentChanged();
+
+private:
+    struct Card
+    {
+        QString title;
+        QString shooter;
+        QString dateText;
+        QString circleText;
+        QString scoreText;
+    };
+    struct Group
+    {
+        QString key;
+        QString title;
+        QString subtitle;
+        QList<int> results; // indices into m_scheiben, in list order
+    };
+    struct Row
+    {
+        int group = -1;  // header row of this group
+        int result = -1; // card row of this result
+    };
+
+    void buildRows();
+
+    QList<Scheibe> m_scheiben;
+    QList<Card> m_cards;
+    QList<Group> m_groups;
+    QList<Row> m_rows;
+    QSet<QString> m_expanded;
+    QString m_newestKey;
+    bool m_grouped = false;
+    bool m_showShooter = true;
+};

@@ -1,0 +1,144 @@
+#include "target_diagram.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+bool sameShots(const QList<Treffer> &a, const QList<Treffer> &b)
+{
+    if (a.isSharedWith(b))
+        return true;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Treffer &x, const Treffer &y) {
+        return x.id == y.id && x.shotNumber == y.shotNumber && x.ring01 == y.ring01 && x.posX == y.posX
+               && x.posY == y.posY;
+    });
+}
+
+} // namespace
+
+TargetDiagram::TargetDiagram(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    setClip(true);
+    setAcceptedMouseButtons(Qt::NoButton);
+}
+
+void TargetDiagram::setTargetType(const QString &type)
+{
+    if (type == m_targetType)
+        return;
+    m_targetType = type;
+    m_inputs.table = &TargetGeometry::ringTableFor(type);
+    scheduleAutoZoom();
+    update();
+    Q_EMIT inputsChanged();
+}
+
+void TargetDiagram::setTreffer(const QList<Treffer> &shots)
+{
+    if (sameShots(shots, m_inputs.shots))
+        return;
+    m_inputs.shots = shots;
+    scheduleAutoZoom();
+    update();
+    Q_EMIT inputsChanged();
+}
+
+void TargetDiagram::setShotNumbers(const QHash<qint64, qint64> &numbers)
+{
+    if (numbers == m_inputs.shotNumbers)
+        return;
+    m_inputs.shotNumbers = numbers;
+    scheduleAutoZoom();
+    update();
+    Q_EMIT inputsChanged();
+}
+
+void TargetDiagram::changeColor(QColor &slot, const QColor &color)
+{
+    if (slot == color)
+        return;
+    slot = color;
+    update(); // a colour alone does not move the shots: the view stays as it is
+    Q_EMIT inputsChanged();
+}
+
+void TargetDiagram::setTargetFillColor(const QColor &color) { changeColor(m_inputs.targetFill, color); }
+void TargetDiagram::setShotColor10(const QColor &color) { changeColor(m_inputs.shotColors.ten, color); }
+void TargetDiagram::setShotColor9(const QColor &color) { changeColor(m_inputs.shotColors.nine, color); }
+void TargetDiagram::setShotColor8(const QColor &color) { changeColor(m_inputs.shotColors.other, color); }
+
+void TargetDiagram::panBy(double dx, double dy)
+{
+    setView(m_view * QTransform::fromTranslate(dx, dy));
+}
+
+void TargetDiagram::zoomAt(double factor, double x, double y)
+{
+    if (!(factor > 0))
+        return;
+    const double current = m_view.m11();
+    const double target = std::clamp(current * factor, minScale, maxScale);
+    const double f = target / current;
+    setView(m_view * QTransform::fromTranslate(-x, -y) * QTransform::fromScale(f, f)
+            * QTransform::fromTranslate(x, y));
+}
+
+void TargetDiagram::applyAutoZoom()
+{
+    if (!isVisible() || m_laidOutWidth <= 0)
+        return;
+    setView(TargetGeometry::autoZoom(m_inputs.shots, m_targetType, m_laidOutWidth));
+}
+
+void TargetDiagram::setView(const QTransform &view)
+{
+    if (view == m_view)
+        return;
+    m_view = view;
+    update();
+    Q_EMIT viewChanged();
+}
+
+void TargetDiagram::scheduleAutoZoom()
+{
+    m_autoZoomPending = true;
+    polish();
+}
+
+void TargetDiagram::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    const double w = newGeometry.width();
+    if (w > 0 && w != m_laidOutWidth) {
+        m_laidOutWidth = w;
+        scheduleAutoZoom();
+    }
+}
+
+void TargetDiagram::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if ((change == ItemSceneChange && value.window) || (change == ItemVisibleHasChanged && value.boolValue))
+        scheduleAutoZoom();
+}
+
+void TargetDiagram::updatePolish()
+{
+    // Runs once the frame has been laid out, before it is drawn.
+    if (m_autoZoomPending) {
+        m_autoZoomPending = false;
+        applyAutoZoom();
+    }
+}
+
+void TargetDiagram::paint(QPainter *painter)
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::TextAntialiasing);
+    painter->setTransform(m_view, true);
+    const double side = width();
+    TargetPainter(m_inputs).paint(*painter, QSizeF(side, side));
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "target_painter.h"
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QTransform>
+#include <QtQml/qqmlregistration.h>
+
+// A true-to-scale 10 m target with the shots of a result, in a pan-and-zoom view. The view zooms
+// itself so that the shots fill most of it whenever it is shown, resized or given other shots;
+// the user can then pan and zoom (scale 0.5 to 50). The transformation is applied while painting,
+// so the drawing stays sharp at any zoom.
+class TargetDiagram : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString targetType READ targetType WRITE setTargetType NOTIFY inputsChanged)
+    Q_PROPERTY(QList<Treffer> treffer READ treffer WRITE setTreffer NOTIFY inputsChanged)
+    Q_PROPERTY(QHash<qint64, qint64> shotNumbers READ shotNumbers WRITE setShotNumbers NOTIFY inputsChanged)
+    Q_PROPERTY(QColor targetFillColor READ targetFillColor WRITE setTargetFillColor NOTIFY inputsChanged)
+    Q_PROPERTY(QColor shotColor10 READ shotColor10 WRITE setShotColor10 NOTIFY inputsChanged)
+    Q_PROPERTY(QColor shotColor9 READ shotColor9 WRITE setShotColor9 NOTIFY inputsChanged)
+    Q_PROPERTY(QColor shotColor8 READ shotColor8 WRITE setShotColor8 NOTIFY inputsChanged)
+    Q_PROPERTY(double viewScale READ viewScale NOTIFY viewChanged)
+
+public:
+    static constexpr double minScale = 0.5;
+    static constexpr double maxScale = 50.0;
+
+    explicit TargetDiagram(QQuickItem *parent = nullptr);
+
+    QString targetType() const { return m_targetType; }
+    void setTargetType(const QString &type);
+    QList<Treffer> treffer() const { return m_inputs.shots; }
+    void setTreffer(const QList<Treffer> &shots);
+    QHash<qint64, qint64> shotNumbers() const { return m_inputs.shotNumbers; }
+    void setShotNumbers(const QHash<qint64, qint64> &numbers);
+    QColor targetFillColor() const { return m_inputs.targetFill; }
+    void setTargetFillColor(const QColor &color);
+    QColor shotColor10() const { return m_inputs.shotColors.ten; }
+    void setShotColor10(const QColor &color);
+    QColor shotColor9() const { return m_inputs.shotColors.nine; }
+    void setShotColor9(const QColor &color);
+    QColor shotColor8() const { return m_inputs.shotColors.other; }
+    void setShotColor8(const QColor &color);
+
+    // Maps canvas coordinates to view coordinates.
+    QTransform viewTransform() const { return m_view; }
+    double viewScale() const { return m_view.m11(); }
+
+    // User pan and zoom, in view coordinates.
+    Q_INVOKABLE void panBy(double dx, double dy);
+    Q_INVOKABLE void zoomAt(double factor, double x, double y);
+    // Replaces any user pan and zoom by the zoom that fits the shots.
+    Q_INVOKABLE void applyAutoZoom();
+
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void inputsChanged();
+    void viewChanged();
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void updatePolish() override;
+
+private:
+    void scheduleAutoZoom();
+    void setView(const QTransform &view);
+    void changeColor(QColor &slot, const QColor &color);
+
+    QString m_targetType;
+    TargetPainter::Inputs m_inputs;
+    QTransform m_view;
+    double m_laidOutWidth = 0;
+    bool m_autoZoomPending = false;
+};
