@@ -1,0 +1,333 @@
+#include "ergebnis_detail_controller.h"
+#include "temp_app.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <qcorotask.h>
+
+using namespace TestSupport;
+
+namespace {
+
+QList<qint64> numbersOf(const QList<Treffer> &shots, const QHash<qint64, qint64> &numbers)
+{
+    QList<qint64> list;
+    for (const Treffer &t : shots)
+        list << numbers.value(*t.id, -1);
+    return list;
+}
+
+QList<qint64> range(qint64 from, qint64 to)
+{
+    QList<qint64> list;
+    for (qint64 i = from; i <= to; ++i)
+        list << i;
+    return list;
+}
+
+QStringList chipTexts(const ErgebnisDetailController &c)
+{
+    QStringList list;
+    for (const QVariant &chip : c.chips()) {
+        const QVariantMap m = chip.toMap();
+        list << m.value("label").toString() + (m.value("selected").toBool() ? "*" : "");
+    }
+    return list;
+}
+
+QString rowValue(const QVariantList &rows, const QString &label)
+{
+    for (const QVariant &row : rows) {
+        if (row.toMap().value("label").toString() == label)
+            return row.toMap().value("value").toString();
+    }
+    return QStringLiteral("<none>");
+}
+
+} // namespace
+
+class TestErgebnisDetail : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempApp> app;
+    qint64 storedId = 0;
+
+    // Three series of 10 shots and a fourth without shots; withPositions as given.
+    qint64 store(bool withPositions, const std::optional<QString> &attachment = std::nullopt)
+    {
+        Scheibe s = makeScheibe(4711);
+        s.pdfPath = attachment;
+        QList<QList<Treffer>> shots = makeTreffer(3, 10, withPositions);
+        shots << QList<Treffer>{};
+        return QCoro::waitFor(app->provider->addScheibe(s, makeSerien(4), shots));
+    }
+
+    std::unique_ptr<ErgebnisDetailController> open(qint64 id)
+    {
+        auto controller = std::make_unique<ErgebnisDetailController>();
+        controller->setProvider(app->provider.get());
+        for (const Scheibe &s : app->provider->scheiben()) {
+            if (s.id == id)
+                controller->setOpened(s);
+        }
+        [&] { QTRY_VERIFY(!controller->loading()); }();
+        return controller;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        app = std::make_unique<TempApp>();
+        QCoro::waitFor(app->provider->loadData());
+    }
+
+    void shotsAreNumberedOverTheWholeResult()
+    {
+        storedId = store(true);
+        auto c = open(storedId);
+        const ErgebnisDetailData &data = c->data();
+        QCOMPARE(data.serien->size(), 4);
+        QVERIFY(c->hasSerien());
+        QVERIFY(c->hasPositions());
+        QCOMPARE(c->allTreffer().size(), 30);
+
+        const QList<Treffer> second = data.trefferBySerie.value(*(*data.serien)[1].id);
+        QCOMPARE(numbersOf(second, c->shotNumbers()), range(11, 20));
+        QCOMPARE(numbersOf(c->allTreffer(), c->shotNumbers()), range(1, 30));
+
+        // The table of the second series goes on from 11; the empty fourth series has no rows.
+        QList<qint64> tableNumbers;
+        for (const auto &row : c->serien()->shotRows(1))
+            tableNumbers << row.number;
+        QCOMPARE(tableNumbers, range(11, 20));
+        QVERIFY(c->serien()->shotRows(3).isEmpty());
+        QCOMPARE(c->serien()->rowCount(), 4);
+
+        // Only S2 chosen: its shots alone, still numbered 11 to 20.
+        c->chooseChip(2);
+        QCOMPARE(chipTexts(*c), QStringList({"Alle", "S1", "S2*", "S3", "S4"}));
+        QCOMPARE(c->filteredTreffer().size(), 10);
+        QCOMPARE(numbersOf(c->filteredTreffer(), c->shotNumbers()), range(11, 20));
+    }
+
+    void seriesFilterChips()
+    {
+        storedId = store(true);
+        auto c = open(storedId);
+        QCOMPARE(chipTexts(*c), QStringList({"Alle*", "S1", "S2", "S3", "S4"}));
+        QSignalSpy spy(c.get(), &ErgebnisDetailController::selectionChanged);
+
+        c->chooseChip(1);
+        c->chooseChip(2);
+        QCOMPARE(chipTexts(*c), QStringList({"Alle", "S1*", "S2*", "S3", "S4"}));
+        QCOMPARE(numbersOf(c->filteredTreffer(), c->shotNumbers()), range(1, 20));
+        c->chooseChip(1); // chosen again: removed
+        QCOMPARE(numbersOf(c->filteredTreffer(), c->shotNumbers()), range(11, 20));
+        c->chooseChip(0);
+        QCOMPARE(chipTexts(*c), QStringList({"Alle*", "S1", "S2", "S3", "S4"}));
+        QCOMPARE(c->filteredTreffer().size(), 30);
+        // Only the empty series: no shot at all, not all of them.
+        c->chooseChip(4);
+        QVERIFY(c->filteredTreffer().isEmpty());
+        c->chooseChip(99); // no such chip
+        QCOMPARE(spy.count(), 5);
+    }
+
+    void withoutPositionsThereIsNoDiagram()
+    {
+        auto c = open(store(false));
+        QCOMPARE(c->allTreffer().size(), 30);
+        QVERIFY(!c->hasPositions());
+    }
+
+    void shotTableColumnsFollowTheScoringFormat()
+    {
+        auto c = open(store(true));
+        // makeScheibe scores in tenths: the tenth value comes first.
+        QCOMPARE(c->firstColumnHeader(), "Ring (0.1)");
+        QCOMPARE(c->secondColumnHeader(), "Ring");
+        const auto row = c->serien()->shotRows(0).first();
+        QCOMPARE(row.first, "9.5");
+        QCOMPARE(row.second, "9");
+        QCOMPARE(c->serien()->data(c->serien()->index(0), SerienListModel::TitleRole).toString(), "Serie 1");
+        QCOMPARE(c->serien()->data(c->serien()->index(0), SerienListModel::SubtitleRole).toString(), "100.1 (96)");
+
+        // Whole-ring scoring puts the whole value first.
+        Serie serie;
+        serie.id = 1;
+        serie.serieNumber = 2;
+        serie.totalRing = 96;
+        serie.totalRing01 = 100.25;
+        Treffer t;
+        t.id = 5;
+        t.shotNumber = 1;
+        t.ring = 10;
+        t.ring01 = 10.4;
+        ErgebnisDetailData data;
+        data.serien = QList<Serie>{serie};
+        data.trefferBySerie.insert(1, {t});
+        SerienListModel ring;
+        ring.setSerien(data, QStringLiteral("ring"));
+        QCOMPARE(ring.data(ring.index(0), SerienListModel::SubtitleRole).toString(), "96 (100.3)");
+        QCOMPARE(ring.shotRows(0).first().first, "10");
+        QCOMPARE(ring.shotRows(0).first().second, "10.4");
+    }
+
+    void overviewTexts_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("wertungsart");
+        QTest::newRow("lp zehntel") << "lp" << "zehntel" << "LP (Luftpistole) 0.1";
+        QTest::newRow("lg ring") << "lg" << "ring" << "LG (Luftgewehr)";
+        QTest::newRow("unknown zehntel") << "unknown" << "zehntel" << "Unbekannt 0.1";
+        QTest::newRow("upper case is unknown") << "LP" << "ring" << "Unbekannt";
+    }
+
+    void overviewTexts()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, format);
+        QFETCH(QString, wertungsart);
+        Scheibe s = makeScheibe(255, QStringLiteral("2024-03-05T18:07:00.000"));
+        s.targetType = type;
+        s.scoringFormat = format;
+        QCOMPARE(ErgebnisDetailTexts::wertungsart(s), wertungsart);
+        QCOMPARE(ErgebnisDetailTexts::title(s), "LG  ·  05.03.2024");
+
+        const auto rows = ErgebnisDetailTexts::personRows(s);
+        QStringList labels;
+        for (const auto &r : rows)
+            labels << r.label;
+        QCOMPARE(labels, QStringList({"Schütze", "Disziplin", "Wertungsart", "Datum", "Scheiben-ID"}));
+        QCOMPARE(rows[3].value, "05.03.2024 18:07");
+        QCOMPARE(rows[4].value, "0xFF");
+    }
+
+    void overviewOptionalRows()
+    {
+        Scheibe s = makeScheibe(1);
+        s.shooterClass = QStringLiteral("Herren I");
+        QCOMPARE(ErgebnisDetailTexts::personRows(s)[2].label, "Schützenklasse");
+        QCOMPARE(ErgebnisDetailTexts::personRows(s)[2].value, "Herren I");
+
+        s.bestTeiler = 23.45;
+        auto figures = ErgebnisDetailTexts::figureRows(s);
+        QCOMPARE(figures.size(), 3);
+        QCOMPARE(figures[0].value, "12");
+        QCOMPARE(figures[1].label, "Bester Teiler");
+        QCOMPARE(figures[1].value, "23.5");
+        QCOMPARE(figures[2].value, "4");
+        s.bestTeiler.reset();
+        QCOMPARE(ErgebnisDetailTexts::figureRows(s).size(), 2);
+
+        QCOMPARE(ErgebnisDetailTexts::scheibenIdText(0), "0x0");
+        QCOMPARE(ErgebnisDetailTexts::scheibenIdText(0x1A2B3C4D5E), "0x1A2B3C4D5E");
+    }
+
+    void currentRecordFollowsTheStoredOne()
+    {
+        storedId = store(true);
+        auto c = open(storedId);
+        QCOMPARE(rowValue(c->personRows(), "Schütze"), "Muster, Max");
+        QCOMPARE(c->resultText(), "401.2 (385)");
+
+        QCoro::waitFor(app->provider->updateDbField("scheiben", storedId, "shooterName", "Neu, Nina"));
+        QCOMPARE(rowValue(c->personRows(), "Schütze"), "Neu, Nina");
+        QCoro::waitFor(app->provider->updateDbField("scheiben", storedId, "bestTeiler", ""));
+        QCOMPARE(rowValue(c->figureRows(), "Bester Teiler"), "<none>");
+
+        // Once deleted, the screen keeps showing the record it was opened with.
+        QCoro::waitFor(app->provider->deleteScheibe(storedId));
+        QCOMPARE(rowValue(c->personRows(), "Schütze"), "Muster, Max");
+    }
+
+    void deletingClosesTheScreen()
+    {
+        storedId = store(true);
+        auto c = open(storedId);
+        QSignalSpy closed(c.get(), &ErgebnisDetailController::closeRequested);
+        QCoro::waitFor(c->deleteResult());
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(app->provider->scheiben().isEmpty());
+        QVERIFY(app->provider->getSerienForScheibe(storedId).isEmpty());
+    }
+
+    void developerModeAddsTheDbTab()
+    {
+        auto c = open(store(true));
+        QCOMPARE(c->tabs(), QStringList({"Übersicht", "Serien", "Anhang"}));
+        QSignalSpy spy(c.get(), &ErgebnisDetailController::tabsChanged);
+        QCoro::waitFor(app->provider->setDevMode(true));
+        QCOMPARE(c->tabs(), QStringList({"Übersicht", "Serien", "Anhang", "DB"}));
+        QCOMPARE(spy.count(), 1);
+        QCoro::waitFor(app->provider->loadData()); // other notifications leave the tabs alone
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void attachmentKinds_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("none") << QString() << "none";
+        QTest::newRow("PNG upper case") << "/a/scheibe.PNG" << "image";
+        QTest::newRow("jpeg") << "/a/b.c/scheibe.jpeg" << "image";
+        QTest::newRow("webp") << "C:\\Bilder\\x.webp" << "image";
+        QTest::newRow("bmp") << "x.bmp" << "image";
+        QTest::newRow("gif") << "x.gif" << "image";
+        QTest::newRow("pdf") << "/a/sheet.pdf" << "pdf";
+        QTest::newRow("no extension") << "/a/sheet" << "pdf";
+        QTest::newRow("dot in folder only") << "/a.png/sheet" << "pdf";
+    }
+
+    void attachmentKinds()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, kind);
+        const std::optional<QString> p = path.isNull() ? std::nullopt : std::optional<QString>(path);
+        QCOMPARE(ErgebnisDetailController::attachmentKindOf(p), kind);
+    }
+
+    void savingTheAttachment()
+    {
+        const QString source = app->dir.filePath("sheet.pdf");
+        {
+            QFile f(source);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("%PDF-1.4 test");
+        }
+        auto c = open(store(true, source));
+        QCOMPARE(c->attachmentName(), "sheet.pdf");
+        QSignalSpy notices(c.get(), &ErgebnisDetailController::notice);
+
+        const QString target = app->dir.filePath("copy.pdf");
+        {
+            QFile f(target); // an older file there is replaced
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old old old old old old");
+        }
+        c->saveAttachmentTo(QUrl::fromLocalFile(target));
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices[0][1].toString(), "success");
+        QFile copy(target);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("%PDF-1.4 test"));
+
+        c->saveAttachmentTo(QUrl::fromLocalFile(app->dir.filePath("missing/folder/copy.pdf")));
+        QCOMPARE(notices.count(), 2);
+        QCOMPARE(notices[1][1].toString(), "error");
+        QVERIFY(notices[1][0].toString().startsWith("Fehler: Exception: "));
+
+        // The attachment itself has gone: nothing is written, the old copy stays.
+        QVERIFY(QFile::remove(source));
+        c->saveAttachmentTo(QUrl::fromLocalFile(target));
+        QCOMPARE(notices[2][1].toString(), "error");
+        QVERIFY(copy.seek(0));
+        QCOMPARE(copy.readAll(), QByteArray("%PDF-1.4 test"));
+    }
+};
+
+QTEST_MAIN(TestErgebnisDetail)
+#include "tst_ergebnis_detail.moc"

@@ -1,0 +1,197 @@
+#include "ergebnisse_list_model.h"
+
+#include <QAbstractItemModelTester>
+#include <QTest>
+
+namespace {
+
+Scheibe result(const QString &date, const QString &discipline = QStringLiteral("LG"), double ring = 385,
+               double ring01 = 401.2, const QString &format = QStringLiteral("ring"))
+{
+    Scheibe s;
+    s.id = qHash(date + discipline);
+    s.scheibenId = 1;
+    s.shooterName = QStringLiteral("Muster, Max");
+    s.discipline = discipline;
+    s.date = *DateTimeValue::parseIso(date);
+    s.totalRing = ring;
+    s.totalRing01 = ring01;
+    s.scoringFormat = format;
+    return s;
+}
+
+// n results, one per day going back from 2024-03-31 (newest first, as the application state lists them).
+QList<Scheibe> daily(int n)
+{
+    QList<Scheibe> list;
+    QDate day(2024, 3, 31);
+    for (int i = 0; i < n; ++i, day = day.addDays(-1))
+        list << result(day.toString(Qt::ISODate) + QStringLiteral("T10:00:00.000"), QStringLiteral("LG %1").arg(i));
+    return list;
+}
+
+QVariant roleAt(const ErgebnisseListModel &model, int row, int role)
+{
+    return model.data(model.index(row), role);
+}
+
+QStringList headers(const ErgebnisseListModel &model)
+{
+    QStringList list;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (roleAt(model, row, ErgebnisseListModel::IsHeaderRole).toBool())
+            list << roleAt(model, row, ErgebnisseListModel::TitleRole).toString() + QLatin1Char('|')
+                        + roleAt(model, row, ErgebnisseListModel::SubtitleRole).toString() + QLatin1Char('|')
+                        + (roleAt(model, row, ErgebnisseListModel::ExpandedRole).toBool() ? "open" : "closed");
+    }
+    return list;
+}
+
+} // namespace
+
+class TestErgebnisseListModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Month keys come from the local date; fix the zone so that a UTC late evening is tested.
+        qputenv("TZ", "Europe/Berlin");
+    }
+
+    void flatUpToTwentyGroupedFromTwentyOne()
+    {
+        ErgebnisseListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+        model.setScheiben(daily(20), false);
+        QVERIFY(!model.grouped());
+        QCOMPARE(model.rowCount(), 20);
+        for (int row = 0; row < 20; ++row) {
+            QVERIFY(!roleAt(model, row, ErgebnisseListModel::IsHeaderRole).toBool());
+            QCOMPARE(roleAt(model, row, ErgebnisseListModel::ResultIndexRole).toInt(), row);
+        }
+
+        // 21 results over March and February: March first and open, February closed.
+        model.setScheiben(daily(21), false);
+        QVERIFY(model.grouped());
+        QCOMPARE(headers(model), QStringList({"März 2024|21 Ergebnisse|open"}));
+        model.setScheiben(daily(40), false);
+        QCOMPARE(headers(model), QStringList({"März 2024|31 Ergebnisse|open", "Februar 2024|9 Ergebnisse|closed"}));
+        QCOMPARE(model.rowCount(), 1 + 31 + 1);
+        // Cards of the open month keep the order they were given in.
+        for (int row = 1; row <= 31; ++row)
+            QCOMPARE(roleAt(model, row, ErgebnisseListModel::ResultIndexRole).toInt(), row - 1);
+
+        model.setScheiben({}, false);
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.resultCount(), 0);
+    }
+
+    void groupsNewestMonthFirstAcrossYears()
+    {
+        // December 2023 and January 2024: the section of the later year comes first.
+        QList<Scheibe> list;
+        for (int i = 0; i < 20; ++i)
+            list << result(QStringLiteral("2023-12-%1T10:00:00.000").arg(20 - i, 2, 10, QLatin1Char('0')));
+        list.prepend(result(QStringLiteral("2024-01-05T10:00:00.000")));
+        // Late on New Year's Eve in UTC is already January in Berlin.
+        list.prepend(result(QStringLiteral("2023-12-31T23:30:00.000Z")));
+
+        ErgebnisseListModel model;
+        model.setScheiben(list, false);
+        QCOMPARE(headers(model),
+                 QStringList({"Januar 2024|2 Ergebnisse|open", "Dezember 2023|20 Ergebnisse|closed"}));
+        QCOMPARE(roleAt(model, 1, ErgebnisseListModel::DateTextRole).toString(), "01.01.2024 00:30");
+    }
+
+    void monthNames()
+    {
+        const QStringList expected{"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
+                                   "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+        for (int m = 1; m <= 12; ++m)
+            QCOMPARE(ErgebnisseListModel::monthTitle(QStringLiteral("2024-%1").arg(m, 2, 10, QLatin1Char('0'))),
+                     expected[m - 1] + " 2024");
+    }
+
+    void expandingAndCollapsing()
+    {
+        ErgebnisseListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setScheiben(daily(40), false);
+        const int februaryHeader = 32;
+        QCOMPARE(roleAt(model, februaryHeader, ErgebnisseListModel::TitleRole).toString(), "Februar 2024");
+
+        model.toggleGroup(februaryHeader);
+        QCOMPARE(model.rowCount(), 1 + 31 + 1 + 9);
+        QCOMPARE(roleAt(model, februaryHeader + 1, ErgebnisseListModel::ResultIndexRole).toInt(), 31);
+        model.toggleGroup(0);
+        QCOMPARE(model.rowCount(), 1 + 1 + 9);
+        QCOMPARE(headers(model), QStringList({"März 2024|31 Ergebnisse|closed", "Februar 2024|9 Ergebnisse|open"}));
+        // A card row is not a header: nothing happens.
+        model.toggleGroup(2);
+        QCOMPARE(model.rowCount(), 11);
+
+        // An update with the same months keeps what the user opened and closed ...
+        model.setScheiben(daily(40), false);
+        QCOMPARE(headers(model), QStringList({"März 2024|31 Ergebnisse|closed", "Februar 2024|9 Ergebnisse|open"}));
+        // ... and a new newest month opens.
+        QList<Scheibe> withApril = daily(40);
+        withApril.prepend(result(QStringLiteral("2024-04-02T09:00:00.000")));
+        model.setScheiben(withApril, false);
+        QCOMPARE(headers(model), QStringList({"April 2024|1 Ergebnisse|open", "März 2024|31 Ergebnisse|closed",
+                                              "Februar 2024|9 Ergebnisse|open"}));
+    }
+
+    void cardTexts_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<double>("ring");
+        QTest::addColumn<double>("ring01");
+        QTest::addColumn<QString>("circle");
+        QTest::addColumn<QString>("score");
+
+        QTest::newRow("zehntel") << "zehntel" << 385.0 << 401.25 << "401" << "401.3 (385)";
+        QTest::newRow("ring") << "ring" << 385.0 << 401.25 << "385" << "385 (401.3)";
+        QTest::newRow("other format is ring") << "ZEHNTEL" << 385.0 << 401.25 << "385" << "385 (401.3)";
+        QTest::newRow("zehntel half up") << "zehntel" << 99.0 << 100.5 << "101" << "100.5 (99)";
+        QTest::newRow("ring half up") << "ring" << 96.5 << 100.05 << "97" << "97 (100.1)";
+    }
+
+    void cardTexts()
+    {
+        QFETCH(QString, format);
+        QFETCH(double, ring);
+        QFETCH(double, ring01);
+        QFETCH(QString, circle);
+        QFETCH(QString, score);
+        ErgebnisseListModel model;
+        model.setScheiben({result(QStringLiteral("2024-03-05T18:07:00.000"), "LG 40", ring, ring01, format)}, false);
+        QCOMPARE(roleAt(model, 0, ErgebnisseListModel::CircleTextRole).toString(), circle);
+        QCOMPARE(roleAt(model, 0, ErgebnisseListModel::ScoreTextRole).toString(), score);
+        QCOMPARE(roleAt(model, 0, ErgebnisseListModel::TitleRole).toString(), "LG 40");
+        QCOMPARE(roleAt(model, 0, ErgebnisseListModel::SubtitleRole).toString(), "Muster, Max");
+        QCOMPARE(roleAt(model, 0, ErgebnisseListModel::DateTextRole).toString(), "05.03.2024 18:07");
+    }
+
+    void shooterFilterDropsTheNameLine()
+    {
+        ErgebnisseListModel model;
+        model.setScheiben(daily(3), true);
+        QCOMPARE(roleAt(model, 0, ErgebnisseListModel::SubtitleRole).toString(), QString());
+        QCOMPARE(roleAt(model, 0, ErgebnisseListModel::DateTextRole).toString(), "31.03.2024 10:00");
+    }
+
+    void scheibeOfARow()
+    {
+        ErgebnisseListModel model;
+        model.setScheiben(daily(40), false);
+        QVERIFY(!model.scheibeAt(0).isValid()); // header
+        QCOMPARE(model.scheibeAt(3).value<Scheibe>().discipline, "LG 2");
+        QVERIFY(!model.scheibeAt(99).isValid());
+    }
+};
+
+QTEST_MAIN(TestErgebnisseListModel)
+#include "tst_ergebnisse_list_model.moc"
