@@ -3,7 +3,7 @@
 #include "platform/keychain_credential_store.h"
 #include "providers/app_provider.h"
 
-#include <QCoroTask>
+#include "sync_wait.h"
 
 CliContext::CliContext(QString databasePath, QStringList args)
     : m_databasePath(std::move(databasePath))
@@ -22,7 +22,7 @@ AppProvider &CliContext::provider()
                                                           std::make_unique<KeychainCredentialStore>());
         m_provider = std::make_unique<AppProvider>(std::make_unique<DatabaseHelper>(m_databasePath),
                                                    std::move(settings));
-        QCoro::waitFor(m_provider->loadData());
+        SyncWait::run(m_provider->loadData());
     }
     return *m_provider;
 }

@@ -19,6 +19,11 @@ QString TempApp::preferencesPath() const
     return dir.filePath(QStringLiteral("preferences.ini"));
 }
 
+std::unique_ptr<AppProvider> TempApp::reopen() const
+{
+    return std::make_unique<AppProvider>(std::make_unique<DatabaseHelper>(databasePath()), makeSettingsService());
+}
+
 std::unique_ptr<SettingsService> TempApp::makeSettingsService() const
 {
     return std::make_unique<SettingsService>(std::make_unique<QSettings>(preferencesPath(), QSettings::IniFormat),

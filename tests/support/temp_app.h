@@ -9,13 +9,15 @@
 namespace TestSupport {
 
 // An application state over a fresh temporary folder: database file, INI preference file and an
-// in-memory keyring. Not loaded yet; call QCoro::waitFor(app.provider->loadData()) when needed.
+// in-memory keyring. Not loaded yet; call SyncWait::run(app.provider->loadData()) when needed.
 struct TempApp
 {
     TempApp();
 
     QString databasePath() const;
     QString preferencesPath() const;
+    // A second application state over the same files, as after a restart.
+    std::unique_ptr<AppProvider> reopen() const;
     // A second SettingsService over the same preference file and keyring state.
     std::unique_ptr<SettingsService> makeSettingsService() const;
 

@@ -1,0 +1,194 @@
+#include "temp_app.h"
+
+#include "sync_wait.h"
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace TestSupport;
+
+class TestAppProvider : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void filtersAndSortedNames()
+    {
+        TempApp app;
+        AppProvider &p = *app.provider;
+        SyncWait::run(p.addScheibe(makeScheibe(1, QStringLiteral("2024-01-01T10:00:00.000"), QStringLiteral("bauer"), QStringLiteral("LG")), {}, {}));
+        SyncWait::run(p.addScheibe(makeScheibe(2, QStringLiteral("2024-01-02T10:00:00.000"), QStringLiteral("Zander"), QStringLiteral("LG 0.1")), {}, {}));
+        SyncWait::run(p.addScheibe(makeScheibe(3, QStringLiteral("2024-01-03T10:00:00.000"), QStringLiteral("Ärmel"), QStringLiteral("LG")), {}, {}));
+        QCOMPARE(p.shooterNames(), QStringList({"Zander", "bauer", "Ärmel"}));
+        QCOMPARE(p.disciplines(), QStringList({"LG", "LG 0.1"}));
+
+        QSignalSpy spy(&p, &AppProvider::changed);
+        p.setFilterDiscipline(QStringLiteral("LG"));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(p.filteredScheiben().size(), 2);
+        QCOMPARE(p.filteredScheiben().first().scheibenId, 3); // newest first
+        p.setFilterName(QStringLiteral("bauer"));
+        QCOMPARE(p.filteredScheiben().size(), 1);
+
+        // Filters survive a restart; a filter no result carries any more stays in force.
+        auto reopened = app.reopen();
+        SyncWait::run(reopened->loadData());
+        QCOMPARE(reopened->filterName(), std::optional<QString>(QStringLiteral("bauer")));
+        SyncWait::run(reopened->deleteScheibe(reopened->filteredScheiben().first().id.value()));
+        QVERIFY(reopened->filteredScheiben().isEmpty());
+        reopened->setFilterName(std::nullopt);
+        QCOMPARE(reopened->filteredScheiben().size(), 1);
+        QVERIFY(!app.makeSettingsService()->preferences().contains(QStringLiteral("filterName")));
+    }
+
+    void addScheibeStoresSeriesAndShots()
+    {
+        TempApp app;
+        QSignalSpy spy(app.provider.get(), &AppProvider::changed);
+        Scheibe s = makeScheibe(42);
+        s.id = 999; // ids of the arguments are ignored
+        auto treffer = makeTreffer(2, 10);
+        treffer[1].clear();
+        const qint64 id = SyncWait::run(app.provider->addScheibe(s, makeSerien(2), treffer));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(app.provider->scheiben().size(), 1);
+        QCOMPARE(app.provider->scheiben().first().id.value(), id);
+        QVERIFY(id != 999);
+        const auto serien = app.provider->getSerienForScheibe(id);
+        QCOMPARE(serien.size(), 2);
+        QCOMPARE(app.provider->db().getTrefferForSerie(serien[0].id.value()).size(), 10);
+        QCOMPARE(app.provider->db().counts().treffer, 10);
+    }
+
+    void duplicateRule()
+    {
+        TempApp app;
+        AppProvider &p = *app.provider;
+        SyncWait::run(p.loadData());
+        SyncWait::run(p.setDevModeAllowDuplicates(true));
+        SyncWait::run(p.addScheibe(makeScheibe(9), makeSerien(1), makeTreffer(1, 3)));
+        SyncWait::run(p.addScheibe(makeScheibe(9), makeSerien(1), makeTreffer(1, 3)));
+        SyncWait::run(p.addScheibe(makeScheibe(9), makeSerien(1), makeTreffer(1, 3)));
+        QCOMPARE(p.scheiben().size(), 3);
+        SyncWait::run(p.setDevModeAllowDuplicates(false));
+        SyncWait::run(p.addScheibe(makeScheibe(9, QStringLiteral("2024-06-01T08:00:00.000")), makeSerien(1), makeTreffer(1, 3)));
+        QCOMPARE(p.scheiben().size(), 1);
+        QCOMPARE(p.db().counts().treffer, 3);
+    }
+
+    void resultsWithoutDocumentIdStayApart()
+    {
+        TempApp app;
+        AppProvider &p = *app.provider;
+        SyncWait::run(p.addScheibe(makeScheibe(0, QStringLiteral("2024-01-01T10:00:00.000")), {}, {}));
+        SyncWait::run(p.addScheibe(makeScheibe(0, QStringLiteral("2024-02-01T10:00:00.000")), {}, {}));
+        QCOMPARE(p.scheiben().size(), 2);
+        // The same sheet stored again replaces its earlier copy.
+        SyncWait::run(p.addScheibe(makeScheibe(0, QStringLiteral("2024-02-01T10:00:00.000")), {}, {}));
+        QCOMPARE(p.scheiben().size(), 2);
+    }
+
+    void failedAddStoresAndRemovesNothing()
+    {
+        TempApp app;
+        AppProvider &p = *app.provider;
+        SyncWait::run(p.addScheibe(makeScheibe(5), makeSerien(1), makeTreffer(1, 2)));
+        QSignalSpy spy(&p, &AppProvider::changed);
+        auto broken = makeTreffer(1, 2);
+        broken[0][1].ring01 = std::numeric_limits<double>::quiet_NaN(); // SQLite stores NaN as NULL: not-null fails
+        QVERIFY_THROWS_EXCEPTION(RingfolioError, SyncWait::run(p.addScheibe(makeScheibe(5), makeSerien(1), broken)));
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(p.db().counts().scheiben, 1);
+        QCOMPARE(p.db().counts().treffer, 2);
+    }
+
+    void replaceKeepsOldResultOnFailure()
+    {
+        TempApp app;
+        AppProvider &p = *app.provider;
+        const qint64 id = SyncWait::run(p.addScheibe(makeScheibe(5), makeSerien(1), makeTreffer(1, 2)));
+        Scheibe bad = makeScheibe(5);
+        bad.totalRing = std::numeric_limits<double>::quiet_NaN(); // stored as NULL: the not-null constraint fails
+        QVERIFY_THROWS_EXCEPTION(RingfolioError, SyncWait::run(p.replaceScheibe(id, bad, {}, {})));
+        QVERIFY(p.db().getScheibe(id).has_value());
+        const qint64 newId = SyncWait::run(p.replaceScheibe(id, makeScheibe(6), makeSerien(2), makeTreffer(2, 1)));
+        QVERIFY(!p.db().getScheibe(id).has_value());
+        QCOMPARE(p.scheiben().size(), 1);
+        QCOMPARE(p.scheiben().first().id.value(), newId);
+    }
+
+    void typedValues_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("integer") << "12" << QVariant(qlonglong(12));
+        QTest::newRow("spaces around integer") << " -7 " << QVariant(qlonglong(-7));
+        QTest::newRow("float with point") << "12.0" << QVariant(12.0);
+        QTest::newRow("exponent") << "1e3" << QVariant(1000.0);
+        QTest::newRow("hex") << "0x1F" << QVariant(qlonglong(31));
+        QTest::newRow("NULL") << "NULL" << QVariant();
+        QTest::newRow("null") << "null" << QVariant();
+        QTest::newRow("empty") << "" << QVariant();
+        QTest::newRow("text") << "abc" << QVariant(QStringLiteral("abc"));
+        QTest::newRow("text keeps spaces") << " abc " << QVariant(QStringLiteral(" abc "));
+        QTest::newRow("hex with point is text") << "0x1.F" << QVariant(QStringLiteral("0x1.F"));
+    }
+
+    void typedValues()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, expected);
+        const QVariant value = AppProvider::parseTypedValue(text);
+        QCOMPARE(value.isNull(), expected.isNull());
+        if (!expected.isNull()) {
+            QCOMPARE(value.typeId(), expected.typeId());
+            QCOMPARE(value, expected);
+        }
+    }
+
+    void updateDbFieldStoresTypedValue()
+    {
+        TempApp app;
+        AppProvider &p = *app.provider;
+        const qint64 id = SyncWait::run(p.addScheibe(makeScheibe(5), makeSerien(1), makeTreffer(1, 1)));
+        SyncWait::run(p.updateDbField(QStringLiteral("scheiben"), id, QStringLiteral("innerZehner"), QStringLiteral("0x1F")));
+        QCOMPARE(p.scheiben().first().innerZehner, 31);
+        SyncWait::run(p.updateDbField(QStringLiteral("treffer"), 1, QStringLiteral("posX"), QStringLiteral("null")));
+        QVERIFY(!p.db().getTrefferForSerie(1).first().posX.has_value());
+        QVERIFY_THROWS_EXCEPTION(RingfolioError, SyncWait::run(p.updateDbField(QStringLiteral("scheiben"), id, QStringLiteral("innerZehner"), QStringLiteral("viele"))));
+        QCOMPARE(p.scheiben().first().innerZehner, 31);
+    }
+
+    void switchesAndSettingsPersist()
+    {
+        TempApp app;
+        AppProvider &p = *app.provider;
+        QSignalSpy spy(&p, &AppProvider::changed);
+        SyncWait::run(p.setDevMode(true));
+        SyncWait::run(p.updateSettings(p.settings().copyWith({.fontSize = 21.0, .apiLogin = QStringLiteral("ADMIN")})));
+        QCOMPARE(spy.count(), 2);
+        QVERIFY(p.isAdmin());
+        auto reopened = app.reopen();
+        SyncWait::run(reopened->loadData());
+        QVERIFY(reopened->devMode());
+        QVERIFY(!reopened->devModeEdit());
+        QCOMPARE(reopened->fontSize(), 21.0);
+    }
+
+    void settingsWithoutKeyringStillApply()
+    {
+        TempApp app;
+        app.keyring->available = false;
+        AppProvider &p = *app.provider;
+        SyncWait::run(p.loadData()); // loading works without a keyring
+        QSignalSpy spy(&p, &AppProvider::changed);
+        QVERIFY_THROWS_EXCEPTION(CredentialStoreUnavailable,
+                                 SyncWait::run(p.updateSettings(p.settings().copyWith({.apiPassword = QStringLiteral("pw")}))));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(p.settings().apiPassword, QStringLiteral("pw"));
+        SyncWait::run(p.loadData());
+        QCOMPARE(p.settings().apiPassword, QStringLiteral("pw"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppProvider)
+#include "tst_app_provider.moc"

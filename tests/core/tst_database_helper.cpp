@@ -1,0 +1,319 @@
+#include "database/database_helper.h"
+#include "temp_app.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TestSupport;
+
+namespace {
+
+qint64 storeResult(DatabaseHelper &db, const Scheibe &s, int serien, int shots)
+{
+    const qint64 id = db.insertScheibe(s);
+    const auto serienList = makeSerien(serien);
+    const auto shotLists = makeTreffer(serien, shots);
+    for (int i = 0; i < serien; ++i) {
+        Serie serie = serienList[i];
+        serie.scheibeId = id;
+        const qint64 serieId = db.insertSerie(serie);
+        for (Treffer t : shotLists[i]) {
+            t.serieId = serieId;
+            db.insertTreffer(t);
+        }
+    }
+    return id;
+}
+
+QVariant scalar(DatabaseHelper &db, const QString &sql)
+{
+    QSqlQuery q(db.database());
+    if (!q.exec(sql) || !q.next())
+        return {};
+    return q.value(0);
+}
+
+} // namespace
+
+class TestDatabaseHelper : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newFileGetsSchemaOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sub/ringfolio.db"));
+        {
+            DatabaseHelper db(path);
+            QCOMPARE(db.openedVersion(), 0);
+            QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 4);
+            QCOMPARE(scalar(db, QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+            QVERIFY(db.getAllScheiben().isEmpty());
+        }
+        DatabaseHelper again(path);
+        QCOMPARE(again.openedVersion(), 4);
+    }
+
+    void versionOneFileIsUpgraded()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.db"));
+        {
+            // A file as the first version wrote it: no shooterClass, targetType, scoringFormat.
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            raw.setDatabaseName(path);
+            QVERIFY(raw.open());
+            QSqlQuery q(raw);
+            QVERIFY(q.exec(QStringLiteral(
+                "CREATE TABLE scheiben (id INTEGER PRIMARY KEY AUTOINCREMENT, scheibenId INTEGER NOT NULL, "
+                "shooterName TEXT NOT NULL, discipline TEXT NOT NULL, date TEXT NOT NULL, totalRing REAL NOT NULL, "
+                "totalRing01 REAL NOT NULL, innerZehner INTEGER NOT NULL DEFAULT 0, bestTeiler INTEGER, "
+                "seriesCount INTEGER NOT NULL DEFAULT 0, pdfPath TEXT)")));
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE serien (id INTEGER PRIMARY KEY AUTOINCREMENT, scheibeId INTEGER NOT NULL, "
+                                          "serieNumber INTEGER NOT NULL, totalRing REAL NOT NULL, totalRing01 REAL NOT NULL, "
+                                          "FOREIGN KEY (scheibeId) REFERENCES scheiben(id) ON DELETE CASCADE)")));
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE treffer (id INTEGER PRIMARY KEY AUTOINCREMENT, serieId INTEGER NOT NULL, "
+                                          "shotNumber INTEGER NOT NULL, ring REAL NOT NULL, ring01 REAL NOT NULL, posX REAL, posY REAL, "
+                                          "FOREIGN KEY (serieId) REFERENCES serien(id) ON DELETE CASCADE)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO scheiben (scheibenId, shooterName, discipline, date, totalRing, totalRing01, "
+                                          "innerZehner, bestTeiler, seriesCount) VALUES (5, 'Alt, Anna', 'LP', "
+                                          "'2019-05-04T10:00:00.000', 360, 375.5, 4, 24, 4)")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 1")));
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+
+        DatabaseHelper db(path);
+        QCOMPARE(db.openedVersion(), 1);
+        QSqlQuery info(db.database());
+        QVERIFY(info.exec(QStringLiteral("PRAGMA table_info(scheiben)")));
+        QStringList columns;
+        while (info.next())
+            columns << info.value(1).toString();
+        QCOMPARE(columns.mid(columns.size() - 3), QStringList({"shooterClass", "targetType", "scoringFormat"}));
+        const auto all = db.getAllScheiben();
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all[0].shooterClass, QString());
+        QCOMPARE(all[0].targetType, QStringLiteral("unknown"));
+        QCOMPARE(all[0].scoringFormat, QStringLiteral("ring"));
+        QCOMPARE(*all[0].bestTeiler, 24.0);
+        QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 4);
+    }
+
+    void newerVersionIsOpenedUnchanged()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("future.db"));
+        {
+            DatabaseHelper db(path);
+            QSqlQuery q(db.database());
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 9")));
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("schema version 9")));
+        DatabaseHelper db(path);
+        QCOMPARE(db.openedVersion(), 9);
+        QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 9);
+    }
+
+    void bestTeilerKeepsIntegerAffinity()
+    {
+        QTemporaryDir dir;
+        DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
+        Scheibe whole = makeScheibe(1);
+        whole.bestTeiler = 24.0;
+        Scheibe fraction = makeScheibe(2, QStringLiteral("2024-03-02T10:00:00.000"));
+        const qint64 a = db.insertScheibe(whole);
+        const qint64 b = db.insertScheibe(fraction);
+        QVERIFY(db.getRow(QStringLiteral("scheiben"), a)["bestTeiler"].is_number_integer());
+        QVERIFY(db.getRow(QStringLiteral("scheiben"), b)["bestTeiler"].is_number_float());
+        const auto all = db.getAllScheiben();
+        QCOMPARE(all[0].scheibenId, 2); // newest first
+        QCOMPARE(*all[1].bestTeiler, 24.0);
+    }
+
+    void deleteCascadesAndByScheibenId()
+    {
+        QTemporaryDir dir;
+        DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
+        const qint64 first = storeResult(db, makeScheibe(7), 2, 5);
+        storeResult(db, makeScheibe(7, QStringLiteral("2024-04-01T10:00:00.000")), 1, 1);
+        storeResult(db, makeScheibe(7, QStringLiteral("2024-05-01T10:00:00.000")), 1, 1);
+        const qint64 other = storeResult(db, makeScheibe(8), 1, 3);
+        const auto serien = db.getSerienForScheibe(first);
+        QCOMPARE(serien.size(), 2);
+        QCOMPARE(db.getTrefferForSerie(serien[1].id.value()).size(), 5);
+
+        db.deleteScheibe(first);
+        QVERIFY(db.getSerienForScheibe(first).isEmpty());
+        QVERIFY(db.getTrefferForSerie(serien[0].id.value()).isEmpty());
+
+        db.deleteScheibeByScheibenId(7);
+        QCOMPARE(db.counts().scheiben, 1);
+        QCOMPARE(db.counts().treffer, 3);
+        QCOMPARE(db.getAllScheiben().first().id.value(), other);
+    }
+
+    void updateFieldAcceptsOnlyReadableValues_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("clear position") << "treffer" << "posX" << QVariant() << true;
+        QTest::newRow("number in real") << "treffer" << "ring01" << QVariant(10.4) << true;
+        QTest::newRow("integer in real") << "serien" << "totalRing" << QVariant(qlonglong(97)) << true;
+        QTest::newRow("whole float in integer") << "scheiben" << "innerZehner" << QVariant(12.0) << true;
+        QTest::newRow("text") << "scheiben" << "shooterName" << QVariant(QStringLiteral("Neu, Nina")) << true;
+        QTest::newRow("iso date") << "scheiben" << "date" << QVariant(QStringLiteral("2024-01-02T03:04:05.000")) << true;
+        QTest::newRow("fraction in integer") << "scheiben" << "innerZehner" << QVariant(12.5) << false;
+        QTest::newRow("text in integer") << "scheiben" << "seriesCount" << QVariant(QStringLiteral("vier")) << false;
+        QTest::newRow("text in real") << "treffer" << "ring" << QVariant(QStringLiteral("zehn")) << false;
+        QTest::newRow("null in not-null") << "scheiben" << "discipline" << QVariant() << false;
+        QTest::newRow("not a date") << "scheiben" << "date" << QVariant(QStringLiteral("gestern")) << false;
+        QTest::newRow("unknown column") << "scheiben" << "id = 1; DROP TABLE scheiben; --" << QVariant(1) << false;
+        QTest::newRow("unknown table") << "sqlite_master" << "name" << QVariant(QStringLiteral("x")) << false;
+    }
+
+    void updateFieldAcceptsOnlyReadableValues()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(bool, accepted);
+        QTemporaryDir dir;
+        DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
+        storeResult(db, makeScheibe(1), 1, 1);
+        const bool knownTable = !DatabaseHelper::columnsOf(table).isEmpty();
+        const RecordMap before = knownTable ? db.getRow(table, 1) : RecordMap();
+        try {
+            db.updateField(table, 1, column, value);
+            QVERIFY(accepted);
+        } catch (const DatabaseError &) {
+            QVERIFY(!accepted);
+            if (knownTable)
+                QVERIFY(db.getRow(table, 1) == before);
+        }
+        // Whatever happened, every result still reads.
+        QCOMPARE(db.getAllScheiben().size(), 1);
+        QCOMPARE(db.getTrefferForSerie(1).size(), 1);
+        if (accepted && column == QLatin1String("posX"))
+            QVERIFY(!db.getTrefferForSerie(1).first().posX.has_value());
+    }
+
+    void exportImportRoundTrip()
+    {
+        QTemporaryDir dir;
+        DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
+        storeResult(db, makeScheibe(2, QStringLiteral("2024-05-01T10:00:00.000")), 2, 3);
+        storeResult(db, makeScheibe(1, QStringLiteral("2024-04-01T10:00:00.000")), 1, 2);
+        const RecordMap rows = db.exportAll();
+        QCOMPARE(rows.size(), 2u);
+        QCOMPARE(rows[0]["scheibenId"].get<qint64>(), 1); // oldest first
+        QCOMPARE(rows[1]["serien"].size(), 2u);
+        QCOMPARE(rows[1]["serien"][1]["treffer"].size(), 3u);
+        QVERIFY(rows[0].contains("id"));
+        QCOMPARE(QString::fromStdString(rows[0].begin().key()), QStringLiteral("id"));
+
+        db.importAll(rows, false);
+        QCOMPARE(db.counts().scheiben, 2);
+        const RecordMap again = db.exportAll();
+        QVERIFY(again[0]["id"].get<qint64>() != rows[0]["id"].get<qint64>()); // new ids, same content
+        auto strip = [](RecordMap r) {
+            for (auto &row : r) {
+                row.erase("id");
+                for (auto &s : row["serien"]) {
+                    s.erase("id");
+                    s.erase("scheibeId");
+                    for (auto &t : s["treffer"]) {
+                        t.erase("id");
+                        t.erase("serieId");
+                    }
+                }
+            }
+            return r;
+        };
+        QVERIFY(strip(again) == strip(rows));
+
+        db.importAll(rows, true);
+        QCOMPARE(db.counts().scheiben, 4);
+        QCOMPARE(db.counts().treffer, 16);
+    }
+
+    void importOfDuplicatesInListKeepsLater()
+    {
+        QTemporaryDir dir;
+        DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
+        storeResult(db, makeScheibe(5), 1, 1);
+        RecordMap rows = db.exportAll();
+        RecordMap second = rows[0];
+        second["shooterName"] = "Später, Paul";
+        rows.push_back(second);
+        db.importAll(rows, false);
+        const auto all = db.getAllScheiben();
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all[0].shooterName, QStringLiteral("Später, Paul"));
+    }
+
+    void resultsWithoutDocumentIdReplaceOnlyTheSameSheet()
+    {
+        QTemporaryDir dir;
+        DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
+        storeResult(db, makeScheibe(0, QStringLiteral("2024-01-01T10:00:00.000")), 1, 1);
+        storeResult(db, makeScheibe(0, QStringLiteral("2024-02-01T10:00:00.000")), 1, 1);
+        const RecordMap rows = db.exportAll();
+        db.importAll(rows, false); // the same two sheets again: replaced, not doubled
+        QCOMPARE(db.counts().scheiben, 2);
+        RecordMap other = RecordMap::array({rows[0]});
+        other[0]["date"] = "2024-03-01T10:00:00.000";
+        db.importAll(other, false); // a different sheet without id: both earlier ones stay
+        QCOMPARE(db.counts().scheiben, 3);
+    }
+
+    void failedImportChangesNothing_data()
+    {
+        QTest::addColumn<QString>("breakage");
+        QTest::newRow("second row without serien") << "noSerien";
+        QTest::newRow("unknown column") << "unknownColumn";
+        QTest::newRow("column that tries SQL") << "sqlKey";
+        QTest::newRow("text scheibenId") << "textId";
+        QTest::newRow("bad date") << "badDate";
+        QTest::newRow("fraction in shotNumber") << "fractionShot";
+        QTest::newRow("treffer not a list") << "trefferNotList";
+        QTest::newRow("row not an object") << "notObject";
+    }
+
+    void failedImportChangesNothing()
+    {
+        QFETCH(QString, breakage);
+        QTemporaryDir dir;
+        DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
+        storeResult(db, makeScheibe(1), 1, 2);
+        storeResult(db, makeScheibe(2, QStringLiteral("2024-03-02T10:00:00.000")), 1, 2);
+        const RecordMap before = db.exportAll();
+        RecordMap rows = before; // same scheibenIds: a working import would delete and re-add them
+        RecordMap &second = rows[1];
+        if (breakage == QLatin1String("noSerien"))
+            second.erase("serien");
+        else if (breakage == QLatin1String("unknownColumn"))
+            second["comment"] = "x";
+        else if (breakage == QLatin1String("sqlKey"))
+            second["shooterName) VALUES ('x'); DROP TABLE treffer; --"] = "x";
+        else if (breakage == QLatin1String("textId"))
+            second["scheibenId"] = "2";
+        else if (breakage == QLatin1String("badDate"))
+            second["date"] = "02.03.2024";
+        else if (breakage == QLatin1String("fractionShot"))
+            second["serien"][0]["treffer"][1]["shotNumber"] = 1.5;
+        else if (breakage == QLatin1String("trefferNotList"))
+            second["serien"][0]["treffer"] = "none";
+        else
+            rows[1] = 42;
+        QVERIFY_THROWS_EXCEPTION(RingfolioError, db.importAll(rows, false));
+        QVERIFY(db.exportAll() == before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseHelper)
+#include "tst_database_helper.moc"
