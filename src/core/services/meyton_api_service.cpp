@@ -73,14 +73,9 @@ MeytonApiService::MeytonApiService(QString baseUrl)
     m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
-MeytonApiService::~MeytonApiService()
-{
-    // Requests still running are dropped without resuming their callers.
-    for (QNetworkReply *reply : m_network->findChildren<QNetworkReply *>()) {
-        reply->disconnect();
-        reply->abort();
-    }
-}
+// Deleting the access manager deletes running replies without a finished signal, so a caller
+// still waiting is dropped, never resumed on a dead client.
+MeytonApiService::~MeytonApiService() = default;
 
 QNetworkRequest MeytonApiService::request(const QString &path, const std::optional<QByteArray> &query) const
 {
