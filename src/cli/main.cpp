@@ -20,6 +20,7 @@ const std::map<QString, Command> &commands()
     static const std::map<QString, Command> table{
         {QStringLiteral("info"), {runInfoCommand, "info                      Datenbankpfad, Schemaversion und Anzahl der Einträge"}},
         {QStringLiteral("list"), {runListCommand, "list                      alle Ergebnisse, neueste zuerst"}},
+        {QStringLiteral("server"), {runServerCommand, "server [OPTIONEN] BEFEHL  Scoring-Server (Meyton API): Listen, Abruf, Import, Benutzer"}},
     };
     return table;
 }
