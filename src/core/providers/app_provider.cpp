@@ -1,5 +1,7 @@
 #include "app_provider.h"
 
+#include "services/meyton_import_service.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 #include <set>
@@ -124,6 +126,11 @@ QCoro::Task<qint64> AppProvider::addScheibe(Scheibe scheibe, QList<Serie> serien
     m_db->transaction([&] { storeResult(scheibe, serien, treffer, newId); });
     co_await loadData();
     co_return newId;
+}
+
+QCoro::Task<qint64> AppProvider::reimportScheibe(Scheibe scheibe)
+{
+    co_return co_await MeytonImportService::reimport(std::move(scheibe), *this);
 }
 
 QCoro::Task<qint64> AppProvider::replaceScheibe(qint64 oldId, Scheibe scheibe, QList<Serie> serien,

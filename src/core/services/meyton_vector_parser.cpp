@@ -103,14 +103,15 @@ std::string positionKey(double x, double y)
 }
 
 // A line of exactly seven tokens "a b c d e f cm" with b = 0, c = 0 and a = d: a uniform scaling
-// with a translation. Yields a.
+// with a translation. Yields a. The translation is not looked at here; a line whose e or f cannot
+// be read still sets the scale but gives no shot.
 std::optional<double> uniformMatrixScale(Line line, std::vector<Line> &tokens)
 {
     splitAtSpace(line, tokens);
     if (tokens.size() != 7 || tokens[6] != "cm")
         return std::nullopt;
-    std::array<double, 6> v{};
-    for (std::size_t k = 0; k < 6; ++k) {
+    std::array<double, 4> v{};
+    for (std::size_t k = 0; k < 4; ++k) {
         const auto n = readNumber(tokens[k]);
         if (!n)
             return std::nullopt;

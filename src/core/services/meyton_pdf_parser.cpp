@@ -1,0 +1,441 @@
+#include "meyton_pdf_parser.h"
+
+#include "platform/pdf_text_extractor.h"
+#include "ringfolio_error.h"
+#include "services/meyton_vector_parser.h"
+#include "services/zlib_inflate.h"
+
+#include <QDate>
+#include <QFile>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMeyton, "ringfolio.meyton", QtInfoMsg)
+
+constexpr auto multiLine = QRegularExpression::MultilineOption;
+
+// A captured run of digits and points ("[\d.]+") as a number: at most one point and at least one
+// digit; anything else is the sheet's fault and fails the parse.
+double parseDecimal(const QString &text)
+{
+    const QByteArray latin = text.toLatin1();
+    const bool hasDigit = std::any_of(latin.begin(), latin.end(), [](char c) { return c >= '0' && c <= '9'; });
+    double value = 0;
+    if (hasDigit && latin.count('.') <= 1) {
+        const auto [end, ec] = std::from_chars(latin.constData(), latin.constData() + latin.size(), value,
+                                               std::chars_format::fixed);
+        if (ec == std::errc() && end == latin.constData() + latin.size() && std::isfinite(value))
+            return value;
+    }
+    throw FormatError(QStringLiteral("Invalid double"), text);
+}
+
+// A captured run of decimal digits as a 64-bit integer; a count that does not fit fails the parse
+// instead of wrapping.
+qint64 parseInteger(const QString &digits)
+{
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok, 10);
+    if (!ok)
+        throw FormatError(QStringLiteral("Zahl auf der Ergebnisliste ist zu groß: %1").arg(digits));
+    return value;
+}
+
+// The document id is hexadecimal. It keys the duplicate rule, so an id that does not fit 64 bits
+// must not wrap into some other sheet's id.
+qint64 parseDocumentId(const QString &hex)
+{
+    if (hex.isEmpty())
+        return 0;
+    bool ok = false;
+    const quint64 value = hex.size() <= 16 ? hex.toULongLong(&ok, 16) : 0;
+    if (!ok || value > quint64(std::numeric_limits<qint64>::max()))
+        throw FormatError(QStringLiteral("Die Dokument-ID \"%1\" ist zu lang (mehr als 64 Bit).").arg(hex));
+    return qint64(value);
+}
+
+// Numbers in the developer log as the sheet tools print them: whole values with ".0".
+QString logNumber(double value)
+{
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e21)
+        return QString::number(value, 'f', 1);
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString trimmedLeft(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    return text.mid(i);
+}
+
+} // namespace
+
+const QRegularExpression &MeytonPdfParser::reHeader()
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^(?<discipline>.+?)\s{8,}(?<shooterClass>.+?)\s{8,}StartNr:\s*(?<start>\d+))"), multiLine);
+    return re;
+}
+
+const QRegularExpression &MeytonPdfParser::reHeaderCompact()
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^(?<discipline>.+?)(?<shooterClass>(?:Herren|Damen|Schülerinnen?|Jugend(?:liche[rn]?)?)"
+                       R"(|Junior(?:innen|en)|Senior(?:innen|en)|Frauen|Männer|Allgemein(?:e(?:\s+Klasse)?)?)"
+                       R"(|Auflageschützen?)(?:\s+\S+)?)\s*StartNr:)"),
+        multiLine);
+    return re;
+}
+
+const QRegularExpression &MeytonPdfParser::reShooter()
+{
+    // The gaps around the name stay on the shooter's own line: the line above it may end with a
+    // time of its own (the StandNr line does), and the name must not start there.
+    static const QRegularExpression re(
+        QStringLiteral(R"(\d{2}:\d{2}[ \t]*(?<name>[^#\n]+?)[ \t]+#(?<license>\d+)\s*(?<club>.+)$)"), multiLine);
+    return re;
+}
+
+const QRegularExpression &MeytonPdfParser::reStandDate()
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(StandNr:\s*\d+\s*Wertung\s*(\d{2}\.\d{2}\.\d{4}\s+\d{2}:\d{2}))"));
+    return re;
+}
+
+const QRegularExpression &MeytonPdfParser::reErgebnis()
+{
+    static const QRegularExpression re(QStringLiteral(R"(Ergebnis:\s*([\d.]+)\s*\(([\d.]+)\))"));
+    return re;
+}
+
+const QRegularExpression &MeytonPdfParser::reInnenzehner()
+{
+    static const QRegularExpression re(QStringLiteral(R"(Innenzehner:\s*(\d+))"));
+    return re;
+}
+
+const QRegularExpression &MeytonPdfParser::reDocId()
+{
+    static const QRegularExpression re(QStringLiteral(R"(ID:\s*([a-f0-9]+))"));
+    return re;
+}
+
+const QRegularExpression &MeytonPdfParser::reSeriesHeader()
+{
+    static const QRegularExpression re(QStringLiteral(R"(Serie\s+(\d+):\s*([\d.]+)\s*\(([\d.]+)\))"));
+    return re;
+}
+
+const QRegularExpression &MeytonPdfParser::reBestTeilerBlock()
+{
+    static const QRegularExpression re(QStringLiteral(R"(beste\s+Teiler:\s*([\d.,\s()\.]+))"));
+    return re;
+}
+
+const QRegularExpression &MeytonPdfParser::reBestTeilerValue()
+{
+    static const QRegularExpression re(QStringLiteral(R"(([\d.]+)\s*\((\d+)\.\))"));
+    return re;
+}
+
+QCoro::Task<MeytonParseResult> MeytonPdfParser::parseFile(QString path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw RingfolioError(QStringLiteral("Die Datei kann nicht gelesen werden: %1").arg(path), file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw RingfolioError(QStringLiteral("Die Datei kann nicht gelesen werden: %1").arg(path), file.errorString());
+    file.close();
+    co_return parseBytes(bytes);
+}
+
+MeytonParseResult MeytonPdfParser::parseBytes(const QByteArray &bytes)
+{
+    QString text = PdfTextExtractor::extractText(bytes);
+    qCDebug(lcMeyton).noquote() << QStringLiteral("[Meyton] Extracted %1 chars from PDF").arg(text.size());
+    if (text.size() > 50)
+        qCDebug(lcMeyton).noquote() << QStringLiteral("[Meyton] Sample: ") + text.left(400);
+    if (text.trimmed().isEmpty())
+        throw RingfolioError(QStringLiteral("Kein Text aus der PDF extrahierbar. Ist es eine Meyton-Ergebnis-PDF?"));
+
+    const QString targetType = detectTargetType(bytes);
+    qCDebug(lcMeyton).noquote() << QStringLiteral("[Meyton] targetType=") + targetType;
+
+    std::optional<QList<ShotCoordinate>> positions;
+    try {
+        positions = MeytonVectorParser::parse(bytes).shots;
+        qCDebug(lcMeyton).noquote() << QStringLiteral("[Meyton] Vector parser: %1 shot coords").arg(positions->size());
+    } catch (const std::exception &error) {
+        qCDebug(lcMeyton).noquote() << QStringLiteral("[Meyton] Vector parser failed (no coords): ") + errorDisplayText(error);
+    }
+
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return parse(text, positions, targetType);
+}
+
+MeytonParseResult MeytonPdfParser::parseText(const QString &text, const std::optional<QList<ShotCoordinate>> &positions,
+                                             const QString &targetType)
+{
+    return parse(text, positions, targetType);
+}
+
+MeytonParseResult MeytonPdfParser::parse(const QString &text, const std::optional<QList<ShotCoordinate>> &positions,
+                                         const QString &targetType)
+{
+    MeytonParseResult result;
+    result.targetType = targetType;
+
+    // Header: discipline and class stand on the two lines above "StartNr:", or all three on one line.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    qsizetype startLine = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (trimmedLeft(lines.at(i)).startsWith(QLatin1String("StartNr:"))) {
+            startLine = i;
+            break;
+        }
+    }
+    if (startLine >= 2) {
+        result.discipline = tab2space(lines.at(startLine - 2));
+        result.shooterClass = tab2space(lines.at(startLine - 1));
+    } else {
+        QRegularExpressionMatch m = reHeader().match(text);
+        if (!m.hasMatch())
+            m = reHeaderCompact().match(text);
+        if (m.hasMatch()) {
+            result.discipline = tab2space(m.captured(u"discipline"));
+            result.shooterClass = tab2space(m.captured(u"shooterClass"));
+        }
+        qCDebug(lcMeyton).noquote() << QStringLiteral("[Meyton] header fallback: disc=") + quoted(result.discipline)
+                                           + QStringLiteral(" class=") + quoted(result.shooterClass);
+    }
+
+    const QString upperDiscipline = result.discipline.toUpper();
+    if (upperDiscipline.startsWith(QLatin1String("LP")))
+        result.targetType = QStringLiteral("lp");
+    else if (upperDiscipline.startsWith(QLatin1String("LG")))
+        result.targetType = QStringLiteral("lg");
+
+    const QRegularExpressionMatch standDate = reStandDate().match(text);
+    result.date = standDate.hasMatch() ? parseDate(standDate.captured(1).trimmed()) : DateTimeValue::currentLocal();
+
+    const QRegularExpressionMatch shooter = reShooter().match(text);
+    if (shooter.hasMatch())
+        result.shooterName = tab2space(shooter.captured(u"name"));
+
+    // Totals: the first number is in the sheet's own scoring, the one in parentheses in the other.
+    // How they are written tells which is which: "396.9 (377)" is tenth-ring scoring, "376 (395.9)"
+    // whole-ring. Only when both or neither carry a point (304.0 (290.0)) the fraction decides.
+    bool zehntel = false;
+    const QRegularExpressionMatch ergebnis = reErgebnis().match(text);
+    if (ergebnis.hasMatch()) {
+        const QString first = ergebnis.captured(1);
+        const QString second = ergebnis.captured(2);
+        const double primary = parseDecimal(first);
+        const double other = parseDecimal(second);
+        const bool firstHasPoint = first.contains(QLatin1Char('.'));
+        const bool secondHasPoint = second.contains(QLatin1Char('.'));
+        if (firstHasPoint != secondHasPoint)
+            zehntel = firstHasPoint;
+        else
+            zehntel = primary != std::trunc(primary);
+        result.totalRing = zehntel ? other : primary;
+        result.totalRing01 = zehntel ? primary : other;
+    }
+    result.scoringFormat = zehntel ? QStringLiteral("zehntel") : QStringLiteral("ring");
+
+    const QRegularExpressionMatch innenzehner = reInnenzehner().match(text);
+    if (innenzehner.hasMatch())
+        result.innerZehner = parseInteger(innenzehner.captured(1));
+
+    const QList<QList<double>> teilerBlocks = parseBestTeilerBlocks(text);
+    if (!teilerBlocks.isEmpty() && !teilerBlocks.first().isEmpty())
+        result.bestTeiler = teilerBlocks.first().first();
+
+    const QRegularExpressionMatch docId = reDocId().match(text);
+    const QString idText = docId.hasMatch() ? docId.captured(1) : QString();
+    result.scheibenId = parseDocumentId(idText);
+
+    result.serien = parseSerien(text, zehntel, positions);
+
+    qCDebug(lcMeyton).noquote()
+        << QStringLiteral("[Meyton] id=") + idText + QStringLiteral(" disc=") + quoted(result.discipline)
+               + QStringLiteral(" class=") + quoted(result.shooterClass) + QStringLiteral(" name=")
+               + quoted(result.shooterName) + QStringLiteral(" date=")
+               + result.date.toQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+               + QStringLiteral(" ring=") + logNumber(result.totalRing) + QStringLiteral(" ring01=")
+               + logNumber(result.totalRing01) + QStringLiteral(" scoring=") + result.scoringFormat
+               + QStringLiteral(" serien=") + QString::number(result.serien.size());
+    return result;
+}
+
+QList<MeytonSerie> MeytonPdfParser::parseSerien(const QString &text, bool zehntel,
+                                                const std::optional<QList<ShotCoordinate>> &positions)
+{
+    static const QRegularExpression endMarkers[] = {
+        QRegularExpression(QStringLiteral("Trefferkreis:")),
+        QRegularExpression(QStringLiteral(R"(beste\s+Teiler:)")),
+        QRegularExpression(QStringLiteral("Trefferlage:")),
+    };
+
+    QList<QRegularExpressionMatch> headers;
+    for (auto it = reSeriesHeader().globalMatch(text); it.hasNext();)
+        headers.append(it.next());
+
+    QList<MeytonSerie> serien;
+    qsizetype offset = 0;
+    for (qsizetype k = 0; k < headers.size(); ++k) {
+        const QRegularExpressionMatch &header = headers.at(k);
+        const double first = parseDecimal(header.captured(2));
+        const double other = parseDecimal(header.captured(3));
+
+        const qsizetype from = header.capturedEnd(0);
+        const qsizetype to = k + 1 < headers.size() ? headers.at(k + 1).capturedStart(0) : text.size();
+        QString section = text.mid(from, to - from);
+        for (const QRegularExpression &marker : endMarkers) {
+            const QRegularExpressionMatch m = marker.match(section);
+            if (m.hasMatch())
+                section.truncate(m.capturedStart(0));
+        }
+
+        MeytonSerie serie;
+        serie.totalRing = zehntel ? other : first;
+        serie.totalRing01 = zehntel ? first : other;
+        serie.shots = parseShots(section, zehntel, positions, offset);
+        serie.number = parseInteger(header.captured(1));
+        offset += serie.shots.size();
+        serien.append(serie);
+    }
+    return serien;
+}
+
+QList<MeytonShot> MeytonPdfParser::parseShots(QString section, bool zehntel,
+                                              const std::optional<QList<ShotCoordinate>> &positions, qsizetype offset)
+{
+    // A shot line may start with its shot number, set off by a wide gap; that number is no value.
+    static const QRegularExpression leadingNumber(QStringLiteral(R"(^\s*\d{1,3}(?=\s{4}))"), multiLine);
+    static const QRegularExpression tenthValue(QStringLiteral(R"(\b(\d{1,2}\.\d)\s*(\*)?)"));
+    static const QRegularExpression wholeValue(QStringLiteral(R"(\b(\d{1,2}(?:\.\d)?)\s*(\*)?(?!\d))"));
+
+    section.remove(leadingNumber);
+    QList<MeytonShot> shots;
+    for (auto it = (zehntel ? tenthValue : wholeValue).globalMatch(section); it.hasNext() && shots.size() < 10;) {
+        const double value = it.next().captured(1).toDouble();
+        if (value > 10.9)
+            continue;
+        MeytonShot shot;
+        shot.ring = std::trunc(value);
+        shot.ring01 = value;
+        const qsizetype index = offset + shots.size();
+        if (positions && index < positions->size()) {
+            shot.x = positions->at(index).x;
+            shot.y = positions->at(index).y;
+        }
+        shots.append(shot);
+    }
+    return shots;
+}
+
+QList<QList<double>> MeytonPdfParser::parseBestTeilerBlocks(const QString &text)
+{
+    QList<QList<double>> blocks;
+    for (auto block = reBestTeilerBlock().globalMatch(text); block.hasNext();) {
+        const QString values = block.next().captured(1);
+        QList<double> numbers;
+        for (auto value = reBestTeilerValue().globalMatch(values); value.hasNext();)
+            numbers.append(parseDecimal(value.next().captured(1)));
+        blocks.append(numbers);
+    }
+    return blocks;
+}
+
+DateTimeValue MeytonPdfParser::parseDate(const QString &text)
+{
+    static const QRegularExpression dateTime(QStringLiteral(R"((\d{2})\.(\d{2})\.(\d{4})\s+(\d{2}):(\d{2}))"));
+    const QRegularExpressionMatch m = dateTime.match(text);
+    if (!m.hasMatch())
+        return DateTimeValue::currentLocal();
+    const int day = m.captured(1).toInt();
+    const int month = m.captured(2).toInt();
+    int year = m.captured(3).toInt();
+    const int hour = m.captured(4).toInt();
+    const int minute = m.captured(5).toInt();
+    // Out-of-range parts roll over into the next unit (31.02. is 02.03.), as a calendar
+    // constructor that normalises does. QDate counts 1 BC as year -1, so year 0 is -1.
+    if (year == 0)
+        year = -1;
+    const QDate date = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
+    const QDateTime local = QDateTime(date, QTime(0, 0), Qt::LocalTime).addSecs(qint64(hour) * 3600 + qint64(minute) * 60);
+    return DateTimeValue::fromQDateTime(local);
+}
+
+QString MeytonPdfParser::tab2space(const QString &text)
+{
+    QString result = text;
+    result.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return result.trimmed();
+}
+
+QString MeytonPdfParser::detectTargetType(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return QStringLiteral("unknown");
+    try {
+        return detectLpInStreams(bytes);
+    } catch (...) {
+        return QStringLiteral("unknown");
+    }
+}
+
+QString MeytonPdfParser::detectLpInStreams(QByteArrayView bytes)
+{
+    static constexpr QByteArrayView keyword("stream\n");
+    static constexpr QByteArrayView endKeyword("endstream");
+    static constexpr QByteArrayView dashPattern("[60 30 ]");
+
+    const qsizetype length = bytes.size();
+    // Only a keyword that ends before the last byte counts, and only an "endstream" that does.
+    const QByteArrayView searchable = bytes.first(std::max<qsizetype>(0, length - 1));
+    qsizetype pos = 0;
+    while (pos < length - 7) {
+        const qsizetype at = searchable.indexOf(keyword, pos);
+        if (at < 0)
+            break;
+        const qsizetype start = at + keyword.size();
+        qsizetype end = searchable.indexOf(endKeyword, start);
+        if (end < 0)
+            end = std::max(start, length - endKeyword.size());
+        const auto inflated = zlibDecompress(bytes.sliced(start, end - start));
+        if (inflated && containsPattern(*inflated, dashPattern))
+            return QStringLiteral("lp");
+        pos = end + endKeyword.size();
+    }
+    return QStringLiteral("lg");
+}
+
+bool MeytonPdfParser::containsPattern(QByteArrayView bytes, QByteArrayView pattern)
+{
+    return bytes.indexOf(pattern) >= 0;
+}
+
+std::optional<QByteArray> MeytonPdfParser::zlibDecompress(QByteArrayView data)
+{
+    return ZlibInflate::inflate(data);
+}

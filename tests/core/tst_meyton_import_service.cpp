@@ -1,0 +1,233 @@
+#include "ringfolio_error.h"
+#include "services/meyton_import_service.h"
+#include "sheet_pdf_writer.h"
+#include "temp_app.h"
+
+#include "sync_wait.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QTest>
+
+using namespace TestSupport;
+
+namespace {
+
+QList<QList<double>> threeSeries()
+{
+    return {{10.4, 9.7, 9.7, 10.9, 10.8, 10.6, 10.0, 9.6, 10.6, 10.5},
+            {9.7, 10.8, 9.6, 10.1, 10.0, 8.9, 10.2, 9.9, 10.3, 9.0},
+            {8.8, 10.7, 9.0, 8.7, 10.9, 8.9, 8.2, 9.6, 10.2, 10.0}};
+}
+
+QString failureOf(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const std::exception &error) {
+        return errorDisplayText(error);
+    }
+    return QStringLiteral("(no failure)");
+}
+
+} // namespace
+
+class TestMeytonImportService : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempApp> m_app;
+
+    AppProvider &provider() { return *m_app->provider; }
+
+    QString writeSheet(const QString &name, const QStringList &text, const QByteArray &drawing = {})
+    {
+        SheetPdfWriter writer;
+        writer.textLines(text);
+        if (!drawing.isEmpty())
+            writer.drawing(drawing);
+        const QString path = m_app->dir.filePath(name);
+        if (!writer.save(path))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    qint64 importFile(const QString &path)
+    {
+        return SyncWait::run(MeytonImportService::importFile(path, provider()));
+    }
+
+    QList<Treffer> shotsOf(qint64 scheibeId)
+    {
+        QList<Treffer> all;
+        for (const Serie &serie : provider().getSerienForScheibe(scheibeId))
+            all.append(provider().db().getTrefferForSerie(*serie.id));
+        return all;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_app = std::make_unique<TempApp>();
+        SyncWait::run(provider().loadData());
+    }
+
+    // Three series of ten shots without positions: one Scheibe with everything from the sheet
+    // and the path it came from, three series numbered as printed, shots numbered 1 to 10 in
+    // each series.
+    void importWithoutPositions()
+    {
+        const QString path = writeSheet(QStringLiteral("ohne.pdf"),
+                                        SheetPdfWriter::sheetText(threeSeries(), true, QStringLiteral("LG 40 Schuss")));
+        const qint64 id = importFile(path);
+
+        QCOMPARE(provider().scheiben().size(), 1);
+        const Scheibe &s = provider().scheiben().first();
+        QCOMPARE(*s.id, id);
+        QCOMPARE(s.scheibenId, 0x3959d7a8);
+        QCOMPARE(s.shooterName, QStringLiteral("Mustermann, Max"));
+        QCOMPARE(s.discipline, QStringLiteral("LG 40 Schuss"));
+        QCOMPARE(s.shooterClass, QStringLiteral("Herren I"));
+        QCOMPARE(s.date.toIsoString(), QStringLiteral("2024-03-01T14:30:00.000"));
+        QCOMPARE(s.totalRing, 281.0);
+        QCOMPARE(s.totalRing01, 296.3);
+        QCOMPARE(s.innerZehner, 10);
+        QCOMPARE(s.bestTeiler, std::optional<double>(21.2));
+        QCOMPARE(s.seriesCount, 3);
+        QCOMPARE(s.pdfPath, std::optional<QString>(path));
+        QCOMPARE(s.targetType, QStringLiteral("lg"));
+        QCOMPARE(s.scoringFormat, QStringLiteral("zehntel"));
+
+        const QList<Serie> serien = provider().getSerienForScheibe(id);
+        QCOMPARE(serien.size(), 3);
+        for (int k = 0; k < 3; ++k) {
+            QCOMPARE(serien[k].serieNumber, k + 1);
+            const QList<Treffer> shots = provider().db().getTrefferForSerie(*serien[k].id);
+            QCOMPARE(shots.size(), 10);
+            for (int i = 0; i < 10; ++i) {
+                QCOMPARE(shots[i].shotNumber, i + 1);
+                QCOMPARE(shots[i].ring01, threeSeries()[k][i]);
+                QCOMPARE(shots[i].ring, std::trunc(threeSeries()[k][i]));
+                QVERIFY(!shots[i].posX && !shots[i].posY);
+            }
+        }
+    }
+
+    // Positions reach the stored shots; a series without shot values is stored without shots.
+    void positionsAndEmptySeries()
+    {
+        QStringList text = SheetPdfWriter::sheetText({{9.5, 10.1, 9.9, 10.0, 8.7, 9.3}}, false, QStringLiteral("LG"));
+        text.insert(text.indexOf(QStringLiteral("beste Teiler:      21.2 (3.)   32.8 (1.)    83.6 (2.)")),
+                    QStringLiteral("Serie 2: 0 (0.0)"));
+        const QList<ShotCoordinate> positions{{100, 100}, {-50, 20}, {0, 300}, {40, -40}, {-200, -5}, {77, 66}};
+        const qint64 id = importFile(
+            writeSheet(QStringLiteral("mit.pdf"), text, SheetDrawing::bezierSheet(positions).text()));
+
+        const QList<Serie> serien = provider().getSerienForScheibe(id);
+        QCOMPARE(serien.size(), 2);
+        QCOMPARE(provider().db().getTrefferForSerie(*serien[1].id).size(), 0);
+        const QList<Treffer> shots = shotsOf(id);
+        QCOMPARE(shots.size(), 6);
+        for (int i = 0; i < 6; ++i) {
+            QVERIFY(std::fabs(*shots[i].posX - positions[i].x) < 1);
+            QVERIFY(std::fabs(*shots[i].posY - positions[i].y) < 1);
+        }
+    }
+
+    // The same sheet again replaces the first import; with the developer switch on both stay.
+    // Two different sheets without document id both stay stored.
+    void duplicates()
+    {
+        const QString path = writeSheet(QStringLiteral("a.pdf"),
+                                        SheetPdfWriter::sheetText(threeSeries(), true, QStringLiteral("LG")));
+        const qint64 first = importFile(path);
+        const qint64 second = importFile(path);
+        QCOMPARE(provider().scheiben().size(), 1);
+        QCOMPARE(*provider().scheiben().first().id, second);
+        QVERIFY(first != second);
+
+        SyncWait::run(provider().setDevModeAllowDuplicates(true));
+        importFile(path);
+        QCOMPARE(provider().scheiben().size(), 2);
+        SyncWait::run(provider().setDevModeAllowDuplicates(false));
+
+        QStringList one = SheetPdfWriter::sheetText({{9.5, 10.1}}, true, QStringLiteral("LP"));
+        QStringList other = SheetPdfWriter::sheetText({{8.5, 10.4}}, true, QStringLiteral("LP"));
+        one.removeIf([](const QString &line) { return line.startsWith(QLatin1String("ID:")); });
+        other.removeIf([](const QString &line) { return line.startsWith(QLatin1String("ID:")); });
+        importFile(writeSheet(QStringLiteral("one.pdf"), one));
+        importFile(writeSheet(QStringLiteral("other.pdf"), other));
+        QCOMPARE(provider().scheiben().size(), 4);
+    }
+
+    // A parse failure stores nothing.
+    void failedParseStoresNothing()
+    {
+        QStringList text = SheetPdfWriter::sheetText(threeSeries(), true, QStringLiteral("LG"));
+        text.append(QStringLiteral("Ergebnis: 1.2.3 (4)"));
+        text.removeIf([](const QString &line) { return line.startsWith(QLatin1String("Ergebnis: ")) && !line.contains(QLatin1String("1.2.3")); });
+        QCOMPARE(failureOf([&] { importFile(writeSheet(QStringLiteral("bad.pdf"), text)); }),
+                 QStringLiteral("FormatException: Invalid double"));
+        QVERIFY(provider().scheiben().isEmpty());
+        QCOMPARE(provider().db().counts().scheiben, 0);
+    }
+
+    // Re-import reads the stored file again and puts the fresh result in place of the old one.
+    void reimport()
+    {
+        const QString path = writeSheet(QStringLiteral("re.pdf"),
+                                        SheetPdfWriter::sheetText(threeSeries(), true, QStringLiteral("LG")));
+        const qint64 oldId = importFile(path);
+        // The sheet was corrected on disk since: the re-import reads the new content.
+        writeSheet(QStringLiteral("re.pdf"), SheetPdfWriter::sheetText({{9.5, 10.1}}, true, QStringLiteral("LP")));
+
+        const Scheibe stored = provider().scheiben().first();
+        const qint64 newId = SyncWait::run(provider().reimportScheibe(stored));
+        QVERIFY(newId != oldId);
+        QCOMPARE(provider().scheiben().size(), 1);
+        QCOMPARE(*provider().scheiben().first().id, newId);
+        QCOMPARE(provider().scheiben().first().discipline, QStringLiteral("LP"));
+        QCOMPARE(provider().scheiben().first().pdfPath, std::optional<QString>(path));
+        QVERIFY(provider().getSerienForScheibe(oldId).isEmpty());
+        QCOMPARE(shotsOf(newId).size(), 2);
+    }
+
+    // Without a stored path, or when the stored file was moved or no longer reads as a sheet, the
+    // re-import fails and the old result stays as it was.
+    void reimportKeepsOldResult()
+    {
+        const QString path = writeSheet(QStringLiteral("keep.pdf"),
+                                        SheetPdfWriter::sheetText(threeSeries(), true, QStringLiteral("LG")));
+        const qint64 id = importFile(path);
+        Scheibe stored = provider().scheiben().first();
+        auto unchanged = [&] {
+            QCOMPARE(provider().scheiben().size(), 1);
+            QCOMPARE(*provider().scheiben().first().id, id);
+            QCOMPARE(shotsOf(id).size(), 30);
+        };
+
+        Scheibe withoutPath = stored;
+        withoutPath.pdfPath.reset();
+        QCOMPARE(failureOf([&] { SyncWait::run(provider().reimportScheibe(withoutPath)); }),
+                 QStringLiteral("Exception: Kein gespeichertes PDF für diesen Eintrag"));
+        withoutPath.pdfPath = QString();
+        QCOMPARE(failureOf([&] { SyncWait::run(provider().reimportScheibe(withoutPath)); }),
+                 QStringLiteral("Exception: Kein gespeichertes PDF für diesen Eintrag"));
+        unchanged();
+
+        QVERIFY(QFile::rename(path, path + QStringLiteral(".moved")));
+        QCOMPARE(failureOf([&] { SyncWait::run(provider().reimportScheibe(stored)); }),
+                 QStringLiteral("Exception: Die Datei kann nicht gelesen werden: ") + path);
+        unchanged();
+
+        QFile garbage(path);
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write("%PDF-1.4\nnothing else\n");
+        garbage.close();
+        QVERIFY(failureOf([&] { SyncWait::run(provider().reimportScheibe(stored)); }) != QStringLiteral("(no failure)"));
+        unchanged();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMeytonImportService)
+#include "tst_meyton_import_service.moc"
