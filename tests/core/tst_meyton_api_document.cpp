@@ -445,6 +445,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(FormatError, MeytonApiDocument::parse("", json));
         QVERIFY_THROWS_EXCEPTION(FormatError, MeytonApiDocument::parse("[1] x", json));
         QVERIFY_THROWS_EXCEPTION(FormatError, MeytonApiDocument::parse("\"M\xfcller\"", json)); // not UTF-8
+        QVERIFY_THROWS_EXCEPTION(FormatError, MeytonApiDocument::parse("[1e999]", json)); // beyond a double
         // Deep nesting is refused instead of being walked recursively later.
         const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
         QVERIFY_THROWS_EXCEPTION(FormatError, MeytonApiDocument::parse(deep, json));

@@ -143,6 +143,9 @@ RecordMap MeytonApiDocument::parse(const QByteArray &body, const QByteArray &con
         throw FormatError(QStringLiteral("Antwort des Servers ist kein gültiges JSON (Byte %1)")
                               .arg(qulonglong(error.byte)),
                           QString::fromUtf8(error.what()));
+    } catch (const RecordMap::exception &error) {
+        // A number beyond the range of a double (1e999) is reported as out of range, not as syntax.
+        throw FormatError(QStringLiteral("Antwort des Servers ist kein gültiges JSON"), QString::fromUtf8(error.what()));
     }
 }
 
