@@ -356,6 +356,32 @@ private Q_SLOTS:
                  QStringLiteral("Exception: API-Fehler 401: {\"detail\":\"Not authenticated\"}"));
     }
 
+    void redirectsStayOnTheServer()
+    {
+        // The bearer token must not follow a redirect to another host or port.
+        ScoringSimulator::Options options;
+        options.adminPassword = adminPassword;
+        ScoringSimulator elsewhere(std::move(options));
+        const int otherPort = elsewhere.start(0);
+        QVERIFY(otherPort > 0);
+        auto api = loggedIn();
+        m_sim->script("GET", "/api/scheiben/today",
+                      {302, "", "text/plain",
+                       {{"Location", "http://127.0.0.1:" + std::to_string(otherPort) + "/api/scheiben/today"}}});
+        QVERIFY_THROWS_EXCEPTION(NetworkError, SyncWait::run(api->getScheibenToday()));
+        QVERIFY(elsewhere.received().empty());
+
+        // A redirect on the same server is followed, token and all.
+        m_sim->script("GET", "/api/scheiben/today", {307, "", "text/plain", {{"Location", "/api/scheiben/heute"}}});
+        m_sim->script("GET", "/api/scheiben/heute", {200, "[]"});
+        m_sim->clearReceived();
+        QVERIFY(SyncWait::run(api->getScheibenToday()).isEmpty());
+        const auto received = m_sim->received();
+        QCOMPARE(received.size(), size_t(2));
+        QCOMPARE(received[1].target, std::string("/api/scheiben/heute"));
+        QCOMPARE(header(received[1], "Authorization"), header(received[0], "Authorization"));
+    }
+
     void callsBeforeLoginFailWithoutRequest()
     {
         MeytonApiService api(m_base);

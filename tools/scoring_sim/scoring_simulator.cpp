@@ -261,7 +261,8 @@ void ScoringSimulator::handle(const httplib::Request &request, httplib::Response
         m_received.push_back(std::move(received));
         const auto scripted = m_scripts.find({request.method, path});
         if (scripted != m_scripts.end()) {
-            reply = {scripted->second.status, scripted->second.body, scripted->second.contentType};
+            const ScriptedAnswer &answer = scripted->second;
+            reply = {answer.status, answer.body, answer.contentType, answer.headers};
         } else {
             std::vector<std::string> segments = split(path, '/');
             for (std::string &segment : segments)
@@ -272,6 +273,8 @@ void ScoringSimulator::handle(const httplib::Request &request, httplib::Response
     response.status = reply.status;
     if (reply.status == 401)
         response.set_header("WWW-Authenticate", "Bearer");
+    for (const auto &[name, value] : reply.headers)
+        response.set_header(name.c_str(), value);
     response.set_content(reply.body, reply.contentType.c_str());
 }
 

@@ -54,6 +54,7 @@ public:
         int status = 200;
         std::string body;
         std::string contentType = "application/json";
+        std::vector<std::pair<std::string, std::string>> headers; // e.g. a redirect's Location
     };
 
     explicit ScoringSimulator(Options options);
@@ -92,6 +93,7 @@ private:
         int status;
         std::string body;
         std::string contentType = "application/json";
+        std::vector<std::pair<std::string, std::string>> headers = {};
     };
 
     void handle(const httplib::Request &request, httplib::Response &response);
