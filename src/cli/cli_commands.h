@@ -6,3 +6,5 @@ class CliContext;
 int runInfoCommand(CliContext &context);
 int runListCommand(CliContext &context);
 int runServerCommand(CliContext &context);
+int runParseCommand(CliContext &context);
+int runImportCommand(CliContext &context);

@@ -20,6 +20,8 @@ const std::map<QString, Command> &commands()
     static const std::map<QString, Command> table{
         {QStringLiteral("info"), {runInfoCommand, "info                      Datenbankpfad, Schemaversion und Anzahl der Einträge"}},
         {QStringLiteral("list"), {runListCommand, "list                      alle Ergebnisse, neueste zuerst"}},
+        {QStringLiteral("parse"), {runParseCommand, "parse DATEI.pdf           Ergebnisliste lesen und als JSON ausgeben (speichert nichts)"}},
+        {QStringLiteral("import"), {runImportCommand, "import DATEI.pdf...       Ergebnislisten importieren und speichern"}},
         {QStringLiteral("server"), {runServerCommand, "server [OPTIONEN] BEFEHL  Scoring-Server (Meyton API): Listen, Abruf, Import, Benutzer"}},
     };
     return table;

@@ -1,0 +1,136 @@
+// ringfolio-cli parse and import as a child process with its own home folder (preferences, no
+// keyring), on the sample sheets and on sheets written by the fixture writer.
+
+#include "database/database_helper.h"
+#include "sheet_pdf_writer.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class TestCliSheet : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+
+    QString dbPath() const { return m_home.filePath(QStringLiteral("ringfolio.db")); }
+    QString sample(const QString &name) const { return QDir(TestSupport::samplesDir()).filePath(name); }
+
+    Run cli(const QStringList &args, const QString &workingDirectory = {})
+    {
+        QProcess process;
+        process.setWorkingDirectory(workingDirectory);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // never the developer's own keyring
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(RINGFOLIO_CLI_PATH), QStringList{QStringLiteral("--db"), dbPath()} + args);
+        if (!process.waitForFinished(60'000))
+            qFatal("ringfolio-cli did not finish");
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QStringList listed()
+    {
+        const Run run = cli({QStringLiteral("list")});
+        return run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_home.isValid()); }
+
+    // parse prints the result with its keys in a fixed order and stores nothing.
+    void parse()
+    {
+        const Run run = cli({QStringLiteral("parse"), sample(QStringLiteral("lg_bezier_zehntel.pdf"))});
+        QCOMPARE(run.exitCode, 0);
+        const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        QCOMPARE(json.keys().size(), 12);
+        QStringList order;
+        static const QRegularExpression topKey(QStringLiteral(R"re(^  "(\w+)":)re"), QRegularExpression::MultilineOption);
+        for (auto it = topKey.globalMatch(run.out); it.hasNext();)
+            order.append(it.next().captured(1));
+        QCOMPARE(order, QStringList({"scheibenId", "discipline", "shooterClass", "shooterName", "date", "totalRing",
+                                     "totalRing01", "innerZehner", "bestTeiler", "targetType", "scoringFormat", "serien"}));
+        QCOMPARE(json.value("scheibenId").toInteger(), 3712981274);
+        QCOMPARE(json.value("date").toString(), QStringLiteral("2024-03-01T14:30:00.000"));
+        QCOMPARE(json.value("scoringFormat").toString(), QStringLiteral("zehntel"));
+        const QJsonObject shot = json.value("serien").toArray().at(0).toObject().value("shots").toArray().at(0).toObject();
+        QCOMPARE(shot.keys(), QStringList({"ring", "ring01", "x", "y"}));
+        QVERIFY(shot.value("x").isDouble());
+        QVERIFY(!QFile::exists(dbPath()));
+
+        const Run missing = cli({QStringLiteral("parse"), m_home.filePath(QStringLiteral("fehlt.pdf"))});
+        QCOMPARE(missing.exitCode, 1);
+        QVERIFY(missing.out.isEmpty());
+        QVERIFY(missing.err.startsWith(QLatin1String("Exception: Die Datei kann nicht gelesen werden: ")));
+    }
+
+    // import stores each file as the application does: a sheet imported again replaces the first
+    // import, two different sheets without document id both stay, and a failing file is reported
+    // without stopping the others; with devModeAllowDuplicates on, a second import adds a result.
+    void import()
+    {
+        const QString lg = sample(QStringLiteral("lg_matrix_ring.pdf"));
+        const QString missing = m_home.filePath(QStringLiteral("fehlt.pdf"));
+        Run run = cli({QStringLiteral("import"), lg, missing, sample(QStringLiteral("lp_matrix_zehntel.pdf"))});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out.count(QStringLiteral(": gespeichert als Eintrag ")), 2);
+        QVERIFY(run.err.startsWith(missing + QStringLiteral(": Fehler: Exception: Die Datei kann nicht gelesen werden: ")));
+        QCOMPARE(listed().size(), 2);
+
+        run = cli({QStringLiteral("import"), lg});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(listed().size(), 2);
+        QVERIFY(listed().contains(QStringLiteral("01.03.2024 14:30\tLG 40 Schuss\tMustermann, Max\t376 (395.9)")));
+
+        for (const auto &[name, values] : {std::pair{QStringLiteral("a.pdf"), QList<double>{9.5, 10.1}},
+                                           std::pair{QStringLiteral("b.pdf"), QList<double>{8.5, 10.4}}}) {
+            QStringList text = TestSupport::SheetPdfWriter::sheetText({values}, true, QStringLiteral("LG Auflage"));
+            text.removeIf([](const QString &line) { return line.startsWith(QLatin1String("ID:")); });
+            QVERIFY(TestSupport::SheetPdfWriter().textLines(text).save(m_home.filePath(name)));
+        }
+        // Relative paths are stored as full paths, so that a later re-import finds the files.
+        run = cli({QStringLiteral("import"), QStringLiteral("a.pdf"), QStringLiteral("b.pdf")}, m_home.path());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(listed().size(), 4);
+        {
+            DatabaseHelper db(dbPath());
+            QStringList paths;
+            for (const Scheibe &s : db.getAllScheiben())
+                paths.append(s.pdfPath.value_or(QString()));
+            QVERIFY(paths.contains(m_home.filePath(QStringLiteral("a.pdf"))));
+            QVERIFY(paths.contains(m_home.filePath(QStringLiteral("b.pdf"))));
+        }
+
+        QSettings preferences(m_home.filePath(QStringLiteral("config/Ringfolio/Ringfolio.conf")), QSettings::IniFormat);
+        preferences.setValue(QStringLiteral("devModeAllowDuplicates"), true);
+        preferences.sync();
+        QCOMPARE(cli({QStringLiteral("import"), lg}).exitCode, 0);
+        QCOMPARE(listed().size(), 5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliSheet)
+#include "tst_cli_sheet.moc"
