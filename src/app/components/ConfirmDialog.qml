@@ -25,7 +25,7 @@ Dialog {
     contentItem: Label {
         text: root.message
         wrapMode: Text.Wrap
-        color: Style.onSurfaceVariant
+        color: Style.colorOnSurfaceVariant
     }
 
     footer: RowLayout {

@@ -38,21 +38,21 @@ Column {
                     text: root.title
                     font.weight: root.titleWeight
                     font.pixelSize: Style.sp(Style.bodyLarge)
-                    color: root.expanded ? Style.primary : Style.onSurface
+                    color: root.expanded ? Style.primary : Style.colorOnSurface
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
                 Label {
                     visible: root.subtitle.length > 0
                     text: root.subtitle
-                    color: Style.onSurfaceVariant
+                    color: Style.colorOnSurfaceVariant
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
             }
             MaterialIcon {
                 name: "expand_more"
-                color: root.expanded ? Style.primary : Style.onSurfaceVariant
+                color: root.expanded ? Style.primary : Style.colorOnSurfaceVariant
                 rotation: root.expanded ? 180 : 0
                 Behavior on rotation { NumberAnimation { duration: 150 } }
             }

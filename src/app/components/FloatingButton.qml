@@ -17,7 +17,7 @@ RoundButton {
     Material.elevation: 6
     contentItem: MaterialIcon {
         name: root.iconName
-        color: Style.onPrimaryContainer
+        color: Style.colorOnPrimaryContainer
         size: root.small ? 20 : 24
     }
     ToolTip.visible: toolTipText.length > 0 && (hovered || pressed)

@@ -7,7 +7,7 @@ ToolButton {
     id: root
     property string iconName
     property string toolTipText
-    property color iconColor: Style.onSurfaceVariant
+    property color iconColor: Style.colorOnSurfaceVariant
 
     contentItem: MaterialIcon {
         name: root.iconName

@@ -39,7 +39,7 @@ Item {
         x: 12
         text: root.label
         font.pixelSize: Style.sp(Style.bodySmall)
-        color: combo.popup.visible ? Style.primary : Style.onSurfaceVariant
+        color: combo.popup.visible ? Style.primary : Style.colorOnSurfaceVariant
     }
 
     ComboBox {

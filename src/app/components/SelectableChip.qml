@@ -29,13 +29,13 @@ AbstractButton {
                 visible: root.selected
                 name: "check"
                 size: 18
-                color: Style.onSecondaryContainer
+                color: Style.colorOnSecondaryContainer
                 anchors.verticalCenter: parent.verticalCenter
             }
             Label {
                 text: root.text
                 font.weight: Font.Medium
-                color: root.selected ? Style.onSecondaryContainer : Style.onSurfaceVariant
+                color: root.selected ? Style.colorOnSecondaryContainer : Style.colorOnSurfaceVariant
                 anchors.verticalCenter: parent.verticalCenter
             }
         }

@@ -18,7 +18,7 @@ Page {
 
     header: ToolBar {
         Material.background: Style.primaryContainer
-        Material.foreground: Style.onPrimaryContainer
+        Material.foreground: Style.colorOnPrimaryContainer
         Material.elevation: 0
 
         ColumnLayout {
@@ -34,7 +34,7 @@ Page {
                 IconButton {
                     iconName: "arrow_back"
                     toolTipText: "Zurück"
-                    iconColor: Style.onPrimaryContainer
+                    iconColor: Style.colorOnPrimaryContainer
                     onClicked: root.close()
                 }
                 Label {

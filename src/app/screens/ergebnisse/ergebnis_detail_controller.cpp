@@ -5,7 +5,10 @@
 #include "providers/app_provider.h"
 
 #include <QFileInfo>
+#include <QImageReader>
+#include <QDir>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -267,6 +270,29 @@ QUrl ErgebnisDetailController::attachmentUrl() const
 QString ErgebnisDetailController::attachmentName() const
 {
     return m_opened.pdfPath ? FileShare::proposedName(*m_opened.pdfPath) : QString();
+}
+
+bool ErgebnisDetailController::attachmentReadable() const
+{
+    if (!m_opened.pdfPath)
+        return false;
+    if (attachmentKind() != QLatin1String("image"))
+        return QFileInfo(*m_opened.pdfPath).isFile();
+    QImageReader reader(*m_opened.pdfPath);
+    return reader.canRead();
+}
+
+QUrl ErgebnisDetailController::proposedSaveFolder() const
+{
+    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+QUrl ErgebnisDetailController::proposedSaveUrl() const
+{
+    if (!m_opened.pdfPath)
+        return {};
+    return QUrl::fromLocalFile(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                   .filePath(attachmentName()));
 }
 
 QCoro::Task<void> ErgebnisDetailController::deleteResult()

@@ -51,6 +51,9 @@ class ErgebnisDetailController : public QObject
     Q_PROPERTY(QString attachmentKind READ attachmentKind NOTIFY scheibeChanged)
     Q_PROPERTY(QUrl attachmentUrl READ attachmentUrl NOTIFY scheibeChanged)
     Q_PROPERTY(QString attachmentName READ attachmentName NOTIFY scheibeChanged)
+    Q_PROPERTY(bool attachmentReadable READ attachmentReadable NOTIFY scheibeChanged)
+    Q_PROPERTY(QUrl proposedSaveFolder READ proposedSaveFolder CONSTANT)
+    Q_PROPERTY(QUrl proposedSaveUrl READ proposedSaveUrl NOTIFY scheibeChanged)
 
 public:
     explicit ErgebnisDetailController(QObject *parent = nullptr);
@@ -95,6 +98,11 @@ public:
     static QString attachmentKindOf(const std::optional<QString> &path);
     QUrl attachmentUrl() const;
     QString attachmentName() const;
+    // A picture attachment that an image reader can decode; PDFs are checked by the viewer.
+    bool attachmentReadable() const;
+    // The save dialog starts in the user's documents folder with the attachment's own name.
+    QUrl proposedSaveFolder() const;
+    QUrl proposedSaveUrl() const;
 
     // Chip 0 is "Alle"; chip i is the i-th series.
     Q_INVOKABLE void chooseChip(int index);

@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Ringfolio
+
+// One stored result, opened from the results list: overview, series, attachment and, for
+// developers, the raw database rows.
+SubPage {
+    id: root
+    objectName: "ergebnisDetailScreen"
+
+    // The Scheibe the screen is opened for (from ErgebnisseListModel.scheibeAt).
+    property var scheibe
+    property alias controller: controller
+    property alias currentTab: tabs.currentIndex
+
+    title: controller.title
+
+    ErgebnisDetailController {
+        id: controller
+        provider: AppProvider
+        scheibe: root.scheibe
+        onCloseRequested: root.close()
+        onNotice: (text, kind) => ApplicationWindow.window.showNotice(text, kind)
+        // A new set of tabs starts again at the first one.
+        onTabsChanged: tabs.currentIndex = 0
+    }
+
+    actions: IconButton {
+        objectName: "deleteButton"
+        iconName: "delete"
+        toolTipText: "Ergebnis löschen"
+        iconColor: Style.colorOnPrimaryContainer
+        onClicked: deleteDialog.open()
+    }
+
+    headerExtension: TabBar {
+        id: tabs
+        objectName: "detailTabs"
+        width: parent.width
+        Material.background: Style.primaryContainer
+        Material.accent: Style.primary
+        Material.foreground: Style.colorOnPrimaryContainer
+        Repeater {
+            model: controller.tabs
+            delegate: TabButton {
+                required property string modelData
+                text: modelData
+            }
+        }
+    }
+
+    StackLayout {
+        anchors.fill: parent
+        currentIndex: tabs.currentIndex
+
+        UebersichtTab {
+            controller: controller
+        }
+        SerienTab {
+            controller: controller
+        }
+        AnhangTab {
+            id: anhang
+            controller: controller
+            Connections {
+                target: tabs
+                function onCurrentIndexChanged() {
+                    if (tabs.currentIndex === 2)
+                        anhang.active = true
+                }
+            }
+        }
+        Item {
+            objectName: "dbPlaceholder"
+            Label {
+                anchors.centerIn: parent
+                text: "Datenbankansicht"
+                color: Style.colorOnSurfaceVariant
+            }
+        }
+    }
+
+    ConfirmDialog {
+        id: deleteDialog
+        objectName: "deleteDialog"
+        title: "Ergebnis löschen?"
+        message: "Das Ergebnis und alle zugehörigen Serien und Treffer werden unwiderruflich gelöscht."
+        actionText: "Löschen"
+        onConfirmed: controller.requestDelete()
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Ringfolio
+
+// One result in the list: the primary score in a circle, discipline, shooter and date, and the
+// score text; tapping it opens the result.
+TitledCard {
+    id: root
+    property string discipline
+    property string shooter
+    property string dateText
+    property string circleText
+    property string scoreText
+
+    clickable: true
+    padding: 12
+
+    RowLayout {
+        spacing: 16
+        Layout.fillWidth: true
+
+        Rectangle {
+            implicitWidth: 40
+            implicitHeight: 40
+            radius: 20
+            color: Style.primaryContainer
+            Label {
+                anchors.centerIn: parent
+                text: root.circleText
+                font.pixelSize: Style.sp(12)
+                font.bold: true
+                color: Style.colorOnPrimaryContainer
+            }
+        }
+
+        ColumnLayout {
+            spacing: 2
+            Layout.fillWidth: true
+            Label {
+                text: root.discipline
+                font.pixelSize: Style.sp(Style.bodyLarge)
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Label {
+                visible: root.shooter.length > 0
+                text: root.shooter
+                color: Style.colorOnSurfaceVariant
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Label {
+                text: root.dateText
+                color: Style.colorOnSurfaceVariant
+                Layout.fillWidth: true
+            }
+        }
+
+        Label {
+            text: root.scoreText
+            font.pixelSize: Style.sp(Style.titleSmall)
+            font.weight: Font.Medium
+        }
+    }
+}

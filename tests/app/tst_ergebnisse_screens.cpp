@@ -1,0 +1,308 @@
+#include "app_setup.h"
+#include "ergebnis_detail_controller.h"
+#include "ergebnisse_controller.h"
+#include "qml_warning_recorder.h"
+#include "target_diagram.h"
+#include "temp_app.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+#include <qcorotask.h>
+
+Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
+
+using namespace TestSupport;
+
+namespace {
+
+// A window like the main one: pages pushed with openPage, notices collected.
+const char *const harness = R"(
+import QtQuick
+import QtQuick.Controls
+ApplicationWindow {
+    width: 480
+    height: 800
+    visible: true
+    property var notices: []
+    function openPage(url, properties) { return stack.push(url, properties || {}) }
+    function showNotice(text, kind) { notices.push(kind + ":" + text) }
+    property alias stack: stack
+    StackView { id: stack; anchors.fill: parent }
+}
+)";
+
+template<typename T>
+T *findByName(QObject *root, const QString &name)
+{
+    return root->findChild<T *>(name);
+}
+
+} // namespace
+
+class TestErgebnisseScreens : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempApp> app;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+    QmlWarningRecorder *recorder = nullptr;
+
+    QQuickItem *stackTop() const
+    {
+        return window->property("stack").value<QObject *>()->property("currentItem").value<QQuickItem *>();
+    }
+
+    QQuickItem *push(const QString &url, const QVariantMap &properties = {})
+    {
+        QVariant page;
+        QMetaObject::invokeMethod(window, "openPage", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, url),
+                                  Q_ARG(QVariant, properties));
+        return page.value<QQuickItem *>();
+    }
+
+    void settle() { QTest::qWait(100); }
+
+    qint64 store(qint64 id, const QString &date, const QString &discipline, const std::optional<QString> &path,
+                 bool positions = true)
+    {
+        Scheibe s = makeScheibe(id, date, QStringLiteral("Muster, Max"), discipline);
+        s.pdfPath = path;
+        s.targetType = discipline == QLatin1String("LP") ? QStringLiteral("lp") : QStringLiteral("lg");
+        return QCoro::waitFor(app->provider->addScheibe(s, makeSerien(2), makeTreffer(2, 10, positions)));
+    }
+
+    QQuickItem *openDetailOf(qint64 id)
+    {
+        for (const Scheibe &s : app->provider->scheiben()) {
+            if (s.id == id)
+                return push("qrc:/Ringfolio/screens/ergebnisse/ErgebnisDetailScreen.qml",
+                            {{"scheibe", QVariant::fromValue(s)}});
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppSetup::configureApplication(*QCoreApplication::instance());
+        app = std::make_unique<TempApp>();
+        QCoro::waitFor(app->provider->loadData());
+    }
+
+    void init()
+    {
+        recorder = new QmlWarningRecorder;
+        engine = std::make_unique<QQmlApplicationEngine>();
+        AppSetup::registerProvider(*engine, app->provider.get());
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->loadData(harness);
+        QCOMPARE(engine->rootObjects().size(), 1);
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+
+    void cleanup()
+    {
+        settle();
+        const QStringList warnings = recorder->warnings();
+        engine.reset();
+        delete recorder;
+        recorder = nullptr;
+        for (const Scheibe &s : app->provider->scheiben())
+            QCoro::waitFor(app->provider->deleteScheibe(*s.id));
+        app->provider->setFilterDiscipline(std::nullopt);
+        app->provider->setFilterName(std::nullopt);
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+
+    void emptyList()
+    {
+        QQuickItem *screen = push("qrc:/Ringfolio/screens/ergebnisse/ErgebnisseScreen.qml");
+        QVERIFY(screen);
+        settle();
+        auto *empty = findByName<QQuickItem>(screen, "emptyText");
+        QVERIFY(empty && empty->isVisible());
+        QCOMPARE(empty->property("text").toString(), "Keine Ergebnisse vorhanden");
+    }
+
+    void listFlatThenGroupedWithFilterRow()
+    {
+        for (int i = 0; i < 3; ++i)
+            store(100 + i, QStringLiteral("2024-03-0%1T10:00:00.000").arg(i + 1), "LG", std::nullopt);
+        QQuickItem *screen = push("qrc:/Ringfolio/screens/ergebnisse/ErgebnisseScreen.qml");
+        settle();
+        auto *list = findByName<QQuickItem>(screen, "resultList");
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), 3);
+        QVERIFY(!findByName<QQuickItem>(screen, "emptyText")->isVisible());
+
+        auto *filterRow = findByName<QQuickItem>(screen, "filterRow");
+        QVERIFY(!filterRow->isVisible());
+        QMetaObject::invokeMethod(findByName<QQuickItem>(screen, "filterButton"), "clicked");
+        QTRY_VERIFY(filterRow->isVisible());
+
+        for (int i = 0; i < 25; ++i)
+            store(200 + i, QStringLiteral("2024-02-%1T10:00:00.000").arg(i + 1, 2, 10, QLatin1Char('0')), "LP",
+                  std::nullopt);
+        // 28 results: March (3, open) and February (25, closed).
+        QTRY_COMPARE(list->property("count").toInt(), 1 + 3 + 1);
+        app->provider->setFilterDiscipline(QStringLiteral("LP"));
+        QTRY_COMPARE(list->property("count").toInt(), 1 + 25);
+        settle();
+    }
+
+    void addButtonOpensTheEntryPage()
+    {
+        QQuickItem *screen = push("qrc:/Ringfolio/screens/ergebnisse/ErgebnisseScreen.qml");
+        settle();
+        auto *add = findByName<QQuickItem>(screen, "addButton");
+        QCOMPARE(add->property("toolTipText").toString(), "Ergebnis erfassen");
+        QMetaObject::invokeMethod(add, "clicked");
+        QTRY_VERIFY(stackTop() != screen);
+        QCOMPARE(stackTop()->property("title").toString(), "Ergebnis erfassen");
+    }
+
+    void cardOpensTheDetailWithEveryTab_data()
+    {
+        QTest::addColumn<QString>("attachment");
+        QTest::addColumn<bool>("devMode");
+        QTest::newRow("picture") << "scheibe.png" << false;
+        QTest::newRow("pdf, developer mode") << "sheet.pdf" << true;
+        QTest::newRow("no attachment") << QString() << false;
+        QTest::newRow("unreadable picture") << "broken.jpg" << false;
+        QTest::newRow("missing pdf") << "gone.pdf" << false;
+    }
+
+    void cardOpensTheDetailWithEveryTab()
+    {
+        QFETCH(QString, attachment);
+        QFETCH(bool, devMode);
+        std::optional<QString> path;
+        if (attachment == "scheibe.png") {
+            QImage image(200, 120, QImage::Format_RGB32);
+            image.fill(Qt::darkGreen);
+            path = app->dir.filePath(attachment);
+            QVERIFY(image.save(*path));
+        } else if (attachment == "sheet.pdf") {
+            path = app->dir.filePath(attachment);
+            QPdfWriter writer(*path);
+            QPainter painter(&writer);
+            painter.drawText(QPointF(200, 200), QStringLiteral("Ringfolio"));
+        } else if (attachment == "gone.pdf") {
+            path = app->dir.filePath(attachment);
+        } else if (!attachment.isEmpty()) {
+            path = app->dir.filePath(attachment);
+            QFile f(*path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("no picture");
+        }
+        QCoro::waitFor(app->provider->setDevMode(devMode));
+        store(300, "2024-03-05T18:07:00.000", "LG", path);
+
+        QQuickItem *list = push("qrc:/Ringfolio/screens/ergebnisse/ErgebnisseScreen.qml");
+        settle();
+        QMetaObject::invokeMethod(list, "openDetail", Q_ARG(QVariant, 0));
+        QTRY_VERIFY(stackTop() != list);
+        QQuickItem *detail = stackTop();
+        QCOMPARE(detail->objectName(), "ergebnisDetailScreen");
+        QCOMPARE(detail->property("title").toString(), "LG  ·  05.03.2024");
+
+        auto *tabs = findByName<QQuickItem>(detail, "detailTabs");
+        QTRY_COMPARE(tabs->property("count").toInt(), devMode ? 4 : 3);
+        QTRY_VERIFY(findByName<QQuickItem>(detail, "overviewDiagram")->isVisible());
+        for (int tab = 1; tab < tabs->property("count").toInt(); ++tab) {
+            detail->setProperty("currentTab", tab);
+            settle();
+        }
+        auto *none = findByName<QQuickItem>(detail, "noAttachment");
+        QCOMPARE(none->isVisible(), attachment.isEmpty());
+        if (attachment == "scheibe.png")
+            QTRY_COMPARE(findByName<QQuickItem>(detail, "attachmentImage")->property("status").toInt(), 1);
+        if (attachment == "sheet.pdf")
+            QTRY_VERIFY(findByName<QQuickItem>(detail, "attachmentPdf"));
+        if (attachment == "broken.jpg")
+            QTRY_VERIFY(findByName<QQuickItem>(detail, "imageError")->isVisible());
+        if (attachment == "gone.pdf")
+            QTRY_VERIFY(findByName<QQuickItem>(detail, "pdfError")->isVisible());
+        if (devMode) {
+            // Leaving developer mode rebuilds the tabs and shows the first one again.
+            QCoro::waitFor(app->provider->setDevMode(false));
+            QTRY_COMPARE(tabs->property("count").toInt(), 3);
+            QCOMPARE(detail->property("currentTab").toInt(), 0);
+        }
+    }
+
+    void seriesTabWithoutPositions()
+    {
+        const qint64 id = store(400, "2024-03-05T18:07:00.000", "LP", std::nullopt, false);
+        QQuickItem *detail = openDetailOf(id);
+        QVERIFY(detail);
+        detail->setProperty("currentTab", 1);
+        settle();
+        QVERIFY(!findByName<QQuickItem>(detail, "seriesDiagram")->isVisible());
+        QVERIFY(!findByName<QQuickItem>(detail, "seriesFilter")->isVisible());
+        QVERIFY(!findByName<QQuickItem>(detail, "overviewDiagram")->isVisible());
+        QTRY_COMPARE(findByName<QQuickItem>(detail, "seriesList")->property("count").toInt(), 2);
+    }
+
+    void deleteAsksFirst()
+    {
+        const qint64 id = store(500, "2024-03-05T18:07:00.000", "LG", std::nullopt);
+        push("qrc:/Ringfolio/screens/ergebnisse/ErgebnisseScreen.qml");
+        QQuickItem *detail = openDetailOf(id);
+        settle();
+        auto *dialog = findByName<QObject>(detail, "deleteDialog");
+        QVERIFY(dialog);
+
+        // Dismissed without a choice: nothing is deleted.
+        QMetaObject::invokeMethod(findByName<QQuickItem>(detail, "deleteButton"), "clicked");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QMetaObject::invokeMethod(dialog, "close");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        settle();
+        QCOMPARE(app->provider->scheiben().size(), 1);
+        QCOMPARE(stackTop(), detail);
+
+        // "Löschen": the result goes and the page closes.
+        QMetaObject::invokeMethod(findByName<QQuickItem>(detail, "deleteButton"), "clicked");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        dialog->setProperty("answeredYes", true);
+        QMetaObject::invokeMethod(dialog, "close");
+        QTRY_VERIFY(app->provider->scheiben().isEmpty());
+        QTRY_VERIFY(stackTop() != detail);
+    }
+
+    void draggingTheDiagramPansItNotThePage()
+    {
+        const qint64 id = store(600, "2024-03-05T18:07:00.000", "LG", std::nullopt);
+        QQuickItem *detail = openDetailOf(id);
+        auto *view = findByName<QQuickItem>(detail, "overviewDiagram");
+        QTRY_VERIFY(view->isVisible());
+        auto *diagram = view->property("diagram").value<TargetDiagram *>();
+        QVERIFY(diagram);
+        QTRY_VERIFY(diagram->viewScale() > 1.0); // auto zoom has happened
+        settle();
+        const QTransform before = diagram->viewTransform();
+
+        const QPointF start = view->mapToScene(QPointF(view->width() / 2, 40));
+        QTest::mousePress(window, Qt::LeftButton, {}, start.toPoint());
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(window, (start + QPointF(0, 6 * i)).toPoint(), 10);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, (start + QPointF(0, 60)).toPoint());
+        QVERIFY(diagram->viewTransform().dy() > before.dy() + 20);
+        QCOMPARE(diagram->viewTransform().m11(), before.m11());
+    }
+};
+
+QTEST_MAIN(TestErgebnisseScreens)
+#include "tst_ergebnisse_screens.moc"

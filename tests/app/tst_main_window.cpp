@@ -1,0 +1,93 @@
+#include "app_setup.h"
+#include "main_screen_controller.h"
+#include "qml_warning_recorder.h"
+#include "sync_wait.h"
+#include "temp_app.h"
+
+#include <QApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
+
+using namespace TestSupport;
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppSetup::configureApplication(*QCoreApplication::instance());
+    }
+
+    void destinationsFollowTheAdminRule()
+    {
+        auto labels = [](bool admin) {
+            QStringList list;
+            for (const auto &d : MainScreenController::destinationsFor(admin))
+                list << d.label;
+            return list;
+        };
+        QCOMPARE(labels(false), QStringList({"Ergebnisse", "Statistik", "QR Code", "Datei öffnen", "Meyton API",
+                                             "Import / Export", "Einstellungen"}));
+        QCOMPARE(labels(true).at(5), QStringLiteral("Admin"));
+        QCOMPARE(labels(true).size(), 8);
+    }
+
+    void selectedIndexIsClampedNotChanged()
+    {
+        TempApp app;
+        SyncWait::run(app.provider->updateSettings(app.provider->settings().copyWith({.apiLogin = QStringLiteral("Admin")})));
+        MainScreenController controller;
+        controller.setProvider(app.provider.get());
+        QCOMPARE(controller.destinations().size(), 8);
+        controller.select(7);
+        QCOMPARE(controller.currentLabel(), QStringLiteral("Einstellungen"));
+
+        SyncWait::run(app.provider->updateSettings(app.provider->settings().copyWith({.apiLogin = QStringLiteral("administrator")})));
+        QCOMPARE(controller.destinations().size(), 7);
+        QCOMPARE(controller.currentIndex(), 6);
+        QCOMPARE(controller.selectedIndex(), 7);
+        QCOMPARE(controller.currentLabel(), QStringLiteral("Einstellungen"));
+    }
+
+    void mainWindowLoadsWithoutWarningsAndLoadsDataAfterFirstFrame()
+    {
+        TempApp app;
+        SyncWait::run(app.provider->addScheibe(makeScheibe(1), makeSerien(1), makeTreffer(1, 3)));
+        auto provider = app.reopen(); // a fresh state, as at start-up: nothing loaded yet
+        SyncWait::run(provider->updateSettings(provider->settings().copyWith({.fontSize = 21.0})));
+        QmlWarningRecorder recorder;
+        QQmlApplicationEngine engine;
+        AppSetup::registerProvider(engine, provider.get());
+        engine.load(QUrl(QStringLiteral("qrc:/Ringfolio/Main.qml")));
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        QVERIFY(window);
+        QCOMPARE(window->title(), QStringLiteral("Ringfolio"));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_COMPARE(provider->scheibenCount(), 1);
+
+        // fontSize 21 scales every text by 1.5.
+        QCOMPARE(window->property("font").value<QFont>().pixelSize(), 21);
+
+        auto *title = window->findChild<QObject *>(QStringLiteral("titleLabel"));
+        QVERIFY(title);
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Ergebnisse"));
+        auto *mainScreen = window->findChild<QObject *>(QStringLiteral("mainScreen"));
+        auto *controller = mainScreen->property("controller").value<MainScreenController *>();
+        QVERIFY(controller);
+        controller->select(6);
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Einstellungen"));
+        QTest::qWait(50);
+        QVERIFY2(recorder.warnings().isEmpty(), qPrintable(recorder.warnings().join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"

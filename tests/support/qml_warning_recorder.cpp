@@ -1,0 +1,37 @@
+#include "qml_warning_recorder.h"
+
+namespace {
+
+QmlWarningRecorder *active = nullptr; // the handler is process-wide; one recorder at a time
+
+} // namespace
+
+bool QmlWarningRecorder::isKnownNoise(const QString &message)
+{
+    // The test environment's own note about a missing runtime folder is no fault of a screen.
+    if (message.startsWith(QLatin1String("QStandardPaths:")))
+        return true;
+    // Qt Pdf 6.4 calls deleteLater() on a null pointer the first time a PdfDocument gets its
+    // source (QQuickPdfDocument::setSource); harmless, and fixed in later Qt versions.
+    return message == QLatin1String("QCoreApplication::postEvent: Unexpected null receiver");
+}
+
+QmlWarningRecorder::QmlWarningRecorder()
+{
+    active = this;
+    m_previous = qInstallMessageHandler(&QmlWarningRecorder::handle);
+}
+
+QmlWarningRecorder::~QmlWarningRecorder()
+{
+    qInstallMessageHandler(m_previous);
+    active = nullptr;
+}
+
+void QmlWarningRecorder::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (active && type != QtDebugMsg && type != QtInfoMsg && !isKnownNoise(message))
+        active->m_warnings.append(message);
+    if (active && active->m_previous)
+        active->m_previous(type, context, message);
+}
