@@ -371,15 +371,18 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(NetworkError, SyncWait::run(api->getScheibenToday()));
         QVERIFY(elsewhere.received().empty());
 
-        // A redirect on the same server is followed, token and all.
+        // A redirect on the same server is followed, token and all. (Qt may send the first
+        // request twice around a redirect, on a new connection; the count is its business.)
         m_sim->script("GET", "/api/scheiben/today", {307, "", "text/plain", {{"Location", "/api/scheiben/heute"}}});
         m_sim->script("GET", "/api/scheiben/heute", {200, "[]"});
         m_sim->clearReceived();
         QVERIFY(SyncWait::run(api->getScheibenToday()).isEmpty());
         const auto received = m_sim->received();
-        QCOMPARE(received.size(), size_t(2));
-        QCOMPARE(received[1].target, std::string("/api/scheiben/heute"));
-        QCOMPARE(header(received[1], "Authorization"), header(received[0], "Authorization"));
+        QVERIFY(received.size() >= 2);
+        QCOMPARE(received.front().target, std::string("/api/scheiben/today"));
+        QCOMPARE(received.back().target, std::string("/api/scheiben/heute"));
+        for (const Received &r : received)
+            QCOMPARE(header(r, "Authorization"), header(received.front(), "Authorization"));
     }
 
     void callsBeforeLoginFailWithoutRequest()
