@@ -12,6 +12,8 @@ Pane {
     signal clicked()
 
     padding: 16
+    contentWidth: column.implicitWidth
+    contentHeight: column.implicitHeight
     background: Item {
         Rectangle { // soft shadow, drawn without shader effects so it renders everywhere
             anchors.fill: parent

@@ -64,10 +64,22 @@ Item {
                 source: root.controller.attachmentReadable ? root.controller.attachmentUrl : ""
             }
             PdfMultiPageView {
+                id: viewer
                 objectName: "attachmentPdf"
                 anchors.fill: parent
                 visible: document.status === PdfDocument.Ready
                 document: document
+
+                // The page is shown as wide as the tab.
+                function fit() {
+                    if (document.status === PdfDocument.Ready && width > 0)
+                        scaleToWidth(width - 40, height)
+                }
+                onWidthChanged: fit()
+                Connections {
+                    target: document
+                    function onStatusChanged() { viewer.fit() }
+                }
             }
             Label {
                 objectName: "pdfError"

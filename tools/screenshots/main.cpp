@@ -1,0 +1,233 @@
+// ringfolio-screenshots OUTDIR: renders every screen of the application with sample results into
+// OUTDIR/NAME.png, in a temporary data folder, so a person can look at them. Exits with 1 when any
+// QML warning was printed. Run it under Xvfb (xvfb-run -a): the offscreen platform has no OpenGL and
+// draws Material tool bars, drawers and popups transparent.
+
+#include "app_setup.h"
+#include "platform/credential_store.h"
+#include "providers/app_provider.h"
+#include "sample_results.h"
+#include "sync_wait.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
+
+namespace {
+
+QStringList warnings;
+QtMessageHandler previousHandler = nullptr;
+
+void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    // Qt Pdf 6.4 calls deleteLater() on a null pointer when a PdfDocument first gets its source;
+    // that line is Qt's own and says nothing about our screens.
+    const bool qtNoise = message == QLatin1String("QCoreApplication::postEvent: Unexpected null receiver")
+                         || message.startsWith(QLatin1String("QStandardPaths:"));
+    if (type != QtDebugMsg && type != QtInfoMsg && !qtNoise)
+        warnings << message;
+    previousHandler(type, context, message);
+}
+
+// The screenshots never touch the user's keyring.
+class MemoryCredentialStore : public CredentialStore
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        co_return m_secrets.contains(key) ? std::optional<QString>(m_secrets.value(key)) : std::nullopt;
+    }
+    QCoro::Task<void> write(QString key, QString secret) override
+    {
+        m_secrets.insert(key, secret);
+        co_return;
+    }
+    QCoro::Task<void> remove(QString key) override
+    {
+        m_secrets.remove(key);
+        co_return;
+    }
+
+private:
+    QMap<QString, QString> m_secrets;
+};
+
+void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        pause(20);
+    }
+    return true;
+}
+
+class Shooter
+{
+public:
+    Shooter(QQuickWindow *window, QString outDir) : m_window(window), m_outDir(std::move(outDir)) {}
+
+    // Lets animations and loading finish, then saves the window.
+    bool shoot(const QString &name)
+    {
+        pause(700);
+        const QImage image = m_window->grabWindow();
+        const QString path = QDir(m_outDir).filePath(name + QStringLiteral(".png"));
+        if (image.isNull() || !image.save(path)) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+            return false;
+        }
+        std::printf("%s\n", qPrintable(path));
+        return true;
+    }
+
+private:
+    QQuickWindow *m_window;
+    QString m_outDir;
+};
+
+QQuickItem *openDetail(QQuickWindow *window, AppProvider &provider, qint64 id)
+{
+    for (const Scheibe &s : provider.scheiben()) {
+        if (s.id == id) {
+            const QVariantMap properties{{QStringLiteral("scheibe"), QVariant::fromValue(s)}};
+            QVariant page;
+            QMetaObject::invokeMethod(
+                window, "openPage", Q_RETURN_ARG(QVariant, page),
+                Q_ARG(QVariant, QStringLiteral("qrc:/Ringfolio/screens/ergebnisse/ErgebnisDetailScreen.qml")),
+                Q_ARG(QVariant, properties));
+            return page.value<QQuickItem *>();
+        }
+    }
+    return nullptr;
+}
+
+void closePage(QQuickItem *page)
+{
+    QMetaObject::invokeMethod(page, "close");
+    pause(400);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ringfolio-screenshots OUTDIR\n");
+        return 2;
+    }
+    const QString outDir = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(outDir)) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 2;
+    }
+    previousHandler = qInstallMessageHandler(recordWarnings);
+    AppSetup::configureApplication(app);
+
+    QTemporaryDir data;
+    if (!data.isValid()) {
+        std::fprintf(stderr, "cannot create a temporary folder\n");
+        return 2;
+    }
+    auto settings = std::make_unique<SettingsService>(
+        std::make_unique<QSettings>(data.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat),
+        std::make_unique<MemoryCredentialStore>());
+    AppProvider provider(std::make_unique<DatabaseHelper>(data.filePath(QStringLiteral("ringfolio.db"))),
+                         std::move(settings));
+    const SampleResults::Stored samples = SampleResults::store(provider, data.filePath(QStringLiteral("anhang")));
+
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    AppSetup::registerProvider(engine, &provider);
+    engine.load(QUrl(QStringLiteral("qrc:/Ringfolio/Main.qml")));
+    if (engine.rootObjects().isEmpty()) {
+        std::fprintf(stderr, "Main.qml could not be loaded\n");
+        return 1;
+    }
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    window->resize(480, 860);
+    Shooter shooter(window, outDir);
+    bool ok = waitFor([&] { return provider.scheibenCount() == samples.count; });
+    auto *list = window->findChild<QQuickItem *>(QStringLiteral("ergebnisseScreen"));
+    ok = ok && list;
+    if (!ok) {
+        std::fprintf(stderr, "the results list did not show the sample results\n");
+        return 1;
+    }
+    QObject *listController = list->property("controller").value<QObject *>();
+
+    // Results list: grouped by month (27 results), then only the air-pistol results (flat), the
+    // filter row shown.
+    ok &= shooter.shoot(QStringLiteral("ergebnisse_gruppiert"));
+    provider.setFilterDiscipline(QStringLiteral("LP"));
+    ok &= shooter.shoot(QStringLiteral("ergebnisse_flach"));
+    listController->setProperty("showFilter", true);
+    provider.setFilterName(QStringLiteral("Muster, Max"));
+    ok &= shooter.shoot(QStringLiteral("ergebnisse_filter"));
+    provider.setFilterDiscipline(std::nullopt);
+    provider.setFilterName(std::nullopt);
+    listController->setProperty("showFilter", false);
+
+    // Navigation drawer
+    if (auto *drawer = window->findChild<QObject *>(QStringLiteral("navigationDrawer"))) {
+        QMetaObject::invokeMethod(drawer, "open");
+        ok &= shooter.shoot(QStringLiteral("navigation"));
+        QMetaObject::invokeMethod(drawer, "close");
+        pause(400);
+    }
+
+    // Result detail of the rifle result with its PDF sheet: every tab.
+    QQuickItem *detail = openDetail(window, provider, samples.withPdf);
+    ok &= detail != nullptr;
+    if (detail) {
+        ok &= shooter.shoot(QStringLiteral("detail_uebersicht"));
+        QObject *controller = detail->property("controller").value<QObject *>();
+        detail->setProperty("currentTab", 1);
+        QMetaObject::invokeMethod(controller, "chooseChip", Q_ARG(int, 2));
+        QObject *serien = controller->property("serien").value<QObject *>();
+        QMetaObject::invokeMethod(serien, "toggleExpanded", Q_ARG(int, 1));
+        ok &= shooter.shoot(QStringLiteral("detail_serien"));
+        detail->setProperty("currentTab", 2);
+        pause(1500); // the PDF renders its page in the background
+        ok &= shooter.shoot(QStringLiteral("detail_anhang_pdf"));
+        closePage(detail);
+    }
+
+    // The pistol result with a photo of its target card.
+    detail = openDetail(window, provider, samples.withImage);
+    ok &= detail != nullptr;
+    if (detail) {
+        ok &= shooter.shoot(QStringLiteral("detail_uebersicht_lp"));
+        detail->setProperty("currentTab", 2);
+        ok &= shooter.shoot(QStringLiteral("detail_anhang_bild"));
+        closePage(detail);
+    }
+
+    if (!warnings.isEmpty()) {
+        std::fprintf(stderr, "%lld QML warning(s):\n%s\n", qlonglong(warnings.size()),
+                     qPrintable(warnings.join(QLatin1Char('\n'))));
+        return 1;
+    }
+    return ok ? 0 : 1;
+}
