@@ -1,2 +1,52 @@
 import QtQuick
-Item {}
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Ringfolio
+
+ApplicationWindow {
+    id: window
+    objectName: "mainWindow"
+    width: 1100
+    height: 760
+    minimumWidth: 420
+    minimumHeight: 480
+    visible: true
+    title: "Ringfolio"
+
+    Material.theme: Material.Light
+    Material.primary: Style.primary
+    Material.accent: Style.primary
+    Material.background: Style.surface
+    font.pixelSize: 14 * Style.textScale
+
+    // Pushes a page above the main window; it closes itself with StackView.view.pop().
+    function openPage(url, properties) {
+        return pageStack.push(url, properties || {})
+    }
+
+    // kind: "success", "error" or "partial"
+    function showNotice(text, kind) {
+        noticeBar.show(text, kind)
+    }
+
+    StackView {
+        id: pageStack
+        anchors.fill: parent
+        initialItem: MainScreen {
+            id: mainScreen
+        }
+    }
+
+    NoticeBar {
+        id: noticeBar
+    }
+
+    // The stored results are loaded once the first frame is on screen, so the window appears at once.
+    property bool firstFrameShown: false
+    onFrameSwapped: {
+        if (!firstFrameShown) {
+            firstFrameShown = true
+            mainScreen.startLoading()
+        }
+    }
+}

@@ -1,1 +1,56 @@
 #include "app_setup.h"
+
+#include "app_provider_singleton.h"
+
+#include "platform/keychain_credential_store.h"
+#include "providers/app_provider.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QSettings>
+#include <QTranslator>
+#include <clocale>
+
+namespace AppSetup {
+
+void configureApplication(QCoreApplication &app)
+{
+    // Numbers are read and written in the C locale; dates and texts use German.
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char *catalog : {"qtbase_de", "qtdeclarative_de"}) {
+        auto *translator = new QTranslator(&app);
+        if (translator->load(QLatin1String(catalog), translations))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;
+    }
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+}
+
+std::unique_ptr<AppProvider> createProvider(const QString &databasePath)
+{
+    auto settings = std::make_unique<SettingsService>(std::make_unique<QSettings>(),
+                                                      std::make_unique<KeychainCredentialStore>());
+    return std::make_unique<AppProvider>(std::make_unique<DatabaseHelper>(databasePath), std::move(settings));
+}
+
+void registerProvider(QQmlEngine &engine, AppProvider *provider)
+{
+    // The module "Ringfolio" lives at qrc:/Ringfolio; its QML types are found through this path.
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setProperty(AppProviderSingleton::engineProperty, QVariant::fromValue(provider));
+}
+
+void loadMainWindow(QQmlApplicationEngine &engine)
+{
+    // Created through the module import, as every other screen is.
+    engine.loadData("import Ringfolio\nMain {}\n", QUrl(QStringLiteral("qrc:/ringfolio-main.qml")));
+}
+
+} // namespace AppSetup

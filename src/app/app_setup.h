@@ -1,1 +1,25 @@
 #pragma once
+
+#include <QString>
+#include <memory>
+
+class AppProvider;
+class QCoreApplication;
+class QQmlApplicationEngine;
+class QQmlEngine;
+
+// The start-up steps shared by the application, the screenshot tool and the UI tests.
+namespace AppSetup {
+
+// German locale with Qt's own German texts, Material style, numbers in the C locale.
+void configureApplication(QCoreApplication &app);
+// The application state over the given database, the user's preferences and the system keyring.
+std::unique_ptr<AppProvider> createProvider(const QString &databasePath);
+// Hands the one application state to the engine, where QML finds it as the singleton "AppProvider"
+// of the module "Ringfolio", and makes the module importable. Must run before the engine loads QML.
+void registerProvider(QQmlEngine &engine, AppProvider *provider);
+
+// Creates the main window (the module's Main type) in the engine.
+void loadMainWindow(QQmlApplicationEngine &engine);
+
+} // namespace AppSetup

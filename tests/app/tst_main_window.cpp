@@ -65,7 +65,7 @@ private Q_SLOTS:
         QmlWarningRecorder recorder;
         QQmlApplicationEngine engine;
         AppSetup::registerProvider(engine, provider.get());
-        engine.load(QUrl(QStringLiteral("qrc:/Ringfolio/Main.qml")));
+        AppSetup::loadMainWindow(engine);
         QCOMPARE(engine.rootObjects().size(), 1);
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
         QVERIFY(window);

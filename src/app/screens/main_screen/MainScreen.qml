@@ -1,2 +1,139 @@
 import QtQuick
-Item {}
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Ringfolio
+
+// The main window's page: title bar, the selected destination's screen, and the navigation drawer.
+Page {
+    id: root
+    objectName: "mainScreen"
+
+    property alias controller: controller
+
+    function startLoading() { controller.startLoading() }
+
+    MainScreenController {
+        id: controller
+        provider: AppProvider
+        onDestinationsChanged: root.showCurrent()
+    }
+
+    function showCurrent() {
+        const url = controller.currentScreenUrl
+        const props = controller.currentIsPlaceholder ? { title: controller.currentLabel } : {}
+        if (body.shownUrl === url && body.shownLabel === controller.currentLabel)
+            return
+        body.shownUrl = url
+        body.shownLabel = controller.currentLabel
+        body.setSource("")
+        body.setSource(url, props)
+    }
+
+    Component.onCompleted: showCurrent()
+
+    header: ToolBar {
+        Material.background: Style.primaryContainer
+        Material.foreground: Style.colorOnPrimaryContainer
+        RowLayout {
+            anchors.fill: parent
+            spacing: 0
+            ToolButton {
+                objectName: "menuButton"
+                contentItem: MaterialIcon { name: "menu"; color: Style.colorOnPrimaryContainer }
+                onClicked: drawer.open()
+                ToolTip.visible: hovered
+                ToolTip.text: "Navigationsmenü öffnen"
+            }
+            Label {
+                objectName: "titleLabel"
+                text: controller.currentLabel
+                font.pixelSize: Style.sp(Style.titleLarge)
+                color: Style.colorOnPrimaryContainer
+                elide: Label.ElideRight
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+            }
+        }
+    }
+
+    Loader {
+        id: body
+        objectName: "screenLoader"
+        property string shownUrl
+        property string shownLabel
+        anchors.fill: parent
+    }
+
+    Drawer {
+        id: drawer
+        objectName: "navigationDrawer"
+        width: Math.min(root.width * 0.8, 304)
+        height: root.height + (root.header ? root.header.height : 0)
+        y: 0
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            Label {
+                text: "Ringfolio"
+                font.pixelSize: Style.sp(Style.headlineSmall)
+                font.weight: Font.Bold
+                color: Style.primary
+                Layout.leftMargin: 28
+                Layout.topMargin: 20
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 12
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.leftMargin: 28
+                Layout.rightMargin: 28
+                Layout.bottomMargin: 8
+                height: 1
+                color: Style.outlineVariant
+            }
+
+            ListView {
+                id: entries
+                objectName: "drawerEntries"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                model: controller.destinations
+                delegate: ItemDelegate {
+                    required property var modelData
+                    required property int index
+                    width: entries.width
+                    highlighted: index === controller.currentIndex
+                    leftPadding: 28
+                    contentItem: RowLayout {
+                        spacing: 12
+                        MaterialIcon {
+                            name: modelData.icon
+                            color: highlighted ? Style.colorOnSecondaryContainer : Style.colorOnSurfaceVariant
+                        }
+                        Label {
+                            text: modelData.label
+                            color: highlighted ? Style.colorOnSecondaryContainer : Style.colorOnSurfaceVariant
+                            font.weight: highlighted ? Font.DemiBold : Font.Normal
+                            Layout.fillWidth: true
+                        }
+                    }
+                    background: Rectangle {
+                        anchors.fill: parent
+                        anchors.leftMargin: 12
+                        anchors.rightMargin: 12
+                        radius: height / 2
+                        color: highlighted ? Style.secondaryContainer : "transparent"
+                    }
+                    onClicked: {
+                        controller.select(index)
+                        drawer.close()
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,1 +1,103 @@
 #include "main_screen_controller.h"
+
+#include <QLoggingCategory>
+#include <QVariantMap>
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcMainScreen, "ringfolio.ui")
+
+MainScreenController::MainScreenController(QObject *parent)
+    : QObject(parent)
+    , m_destinations(destinationsFor(false))
+{
+}
+
+QString MainScreenController::placeholderUrl()
+{
+    return QStringLiteral("qrc:/Ringfolio/screens/main_screen/PlaceholderScreen.qml");
+}
+
+QList<MainScreenController::Destination> MainScreenController::destinationsFor(bool admin)
+{
+    QList<Destination> list{
+        {QStringLiteral("Ergebnisse"), QStringLiteral("list"), QStringLiteral("qrc:/Ringfolio/screens/ergebnisse/ErgebnisseScreen.qml")},
+        {QStringLiteral("Statistik"), QStringLiteral("bar_chart"), placeholderUrl()},
+        {QStringLiteral("QR Code"), QStringLiteral("qr_code_scanner"), placeholderUrl()},
+        {QStringLiteral("Datei öffnen"), QStringLiteral("file_open"), placeholderUrl()},
+        {QStringLiteral("Meyton API"), QStringLiteral("cloud_download"), placeholderUrl()},
+    };
+    if (admin)
+        list.append({QStringLiteral("Admin"), QStringLiteral("admin_panel_settings"), placeholderUrl()});
+    list.append({QStringLiteral("Import / Export"), QStringLiteral("import_export"), placeholderUrl()});
+    list.append({QStringLiteral("Einstellungen"), QStringLiteral("settings"), placeholderUrl()});
+    return list;
+}
+
+void MainScreenController::setProvider(AppProvider *provider)
+{
+    if (m_provider == provider)
+        return;
+    if (m_provider)
+        disconnect(m_provider, nullptr, this, nullptr);
+    m_provider = provider;
+    if (m_provider)
+        connect(m_provider, &AppProvider::changed, this, &MainScreenController::refresh);
+    Q_EMIT providerChanged();
+    refresh();
+}
+
+void MainScreenController::refresh()
+{
+    auto next = destinationsFor(m_provider && m_provider->isAdmin());
+    const bool same = next.size() == m_destinations.size();
+    m_destinations = std::move(next);
+    if (!same)
+        Q_EMIT destinationsChanged();
+}
+
+QVariantList MainScreenController::destinations() const
+{
+    QVariantList list;
+    for (const Destination &d : m_destinations)
+        list << QVariantMap{{QStringLiteral("label"), d.label}, {QStringLiteral("icon"), d.icon}};
+    return list;
+}
+
+int MainScreenController::currentIndex() const
+{
+    return std::clamp(m_selectedIndex, 0, int(m_destinations.size()) - 1);
+}
+
+QString MainScreenController::currentLabel() const
+{
+    return m_destinations.at(currentIndex()).label;
+}
+
+QString MainScreenController::currentScreenUrl() const
+{
+    return m_destinations.at(currentIndex()).screenUrl;
+}
+
+bool MainScreenController::currentIsPlaceholder() const
+{
+    return currentScreenUrl() == placeholderUrl();
+}
+
+void MainScreenController::select(int index)
+{
+    if (index < 0 || index >= m_destinations.size())
+        return;
+    m_selectedIndex = index;
+    Q_EMIT destinationsChanged();
+}
+
+void MainScreenController::startLoading()
+{
+    if (m_loadingStarted || !m_provider)
+        return;
+    m_loadingStarted = true;
+    // An error of the first load is not shown: the list then stays empty. It goes to the log.
+    m_provider->loadData().then([] {}, [](const std::exception &error) {
+        qCWarning(lcMainScreen).noquote() << "loading the stored results failed:" << errorDisplayText(error);
+    });
+}

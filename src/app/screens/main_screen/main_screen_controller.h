@@ -1,2 +1,64 @@
 #pragma once
+
+#include "providers/app_provider.h"
+
 #include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+// The main window's navigation: the destinations (the "Admin" entry only for an administrator
+// login), the selected index and the screen shown for it.
+class MainScreenController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppProvider *provider READ provider WRITE setProvider NOTIFY providerChanged)
+    Q_PROPERTY(QVariantList destinations READ destinations NOTIFY destinationsChanged)
+    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY destinationsChanged)
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY destinationsChanged)
+    Q_PROPERTY(QString currentLabel READ currentLabel NOTIFY destinationsChanged)
+    Q_PROPERTY(QString currentScreenUrl READ currentScreenUrl NOTIFY destinationsChanged)
+    Q_PROPERTY(bool currentIsPlaceholder READ currentIsPlaceholder NOTIFY destinationsChanged)
+
+public:
+    struct Destination
+    {
+        QString label;
+        QString icon;      // ligature name in the Material Icons font
+        QString screenUrl; // QML file of the screen
+    };
+
+    explicit MainScreenController(QObject *parent = nullptr);
+
+    AppProvider *provider() const { return m_provider; }
+    void setProvider(AppProvider *provider);
+
+    // The destinations in drawer order for the current settings.
+    static QList<Destination> destinationsFor(bool admin);
+    static QString placeholderUrl();
+
+    QVariantList destinations() const;
+    int selectedIndex() const { return m_selectedIndex; }
+    // The selected index clamped to the destinations that exist now; the stored index stays.
+    int currentIndex() const;
+    QString currentLabel() const;
+    QString currentScreenUrl() const;
+    bool currentIsPlaceholder() const;
+
+    Q_INVOKABLE void select(int index);
+    // Starts the first loading of the stored results; called once the first frame is shown.
+    Q_INVOKABLE void startLoading();
+
+Q_SIGNALS:
+    void providerChanged();
+    void destinationsChanged();
+
+private:
+    void refresh();
+
+    QPointer<AppProvider> m_provider;
+    QList<Destination> m_destinations;
+    int m_selectedIndex = 0;
+    bool m_loadingStarted = false;
+};
