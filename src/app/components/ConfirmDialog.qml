@@ -32,12 +32,14 @@ Dialog {
         spacing: 8
         Item { Layout.fillWidth: true }
         Button {
+            objectName: "cancelButton"
             text: "Abbrechen"
             flat: true
             Material.foreground: Style.primary
             onClicked: root.close()
         }
         Button {
+            objectName: "confirmButton"
             text: root.actionText
             highlighted: true
             Material.accent: Style.primary

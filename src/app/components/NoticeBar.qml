@@ -7,7 +7,7 @@ import Ringfolio
 Item {
     id: root
     property int duration: 4000
-    readonly property bool shown: bar.opacity > 0 && timer.running
+    readonly property bool shown: timer.running
     readonly property string text: label.text
     readonly property string kind: internal.kind
 
