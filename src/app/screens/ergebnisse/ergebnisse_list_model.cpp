@@ -3,6 +3,7 @@
 #include "models/score_text.h"
 
 #include <QHash>
+#include <QTimeZone>
 #include <algorithm>
 
 namespace {
@@ -10,9 +11,33 @@ namespace {
 const char *const monthNames[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
                                   "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
 
-QDateTime localDate(const Scheibe &s)
+// Local calendar time through the zone data Qt has loaded once: converting through the C library
+// instead costs a file-system check of the zone file per result, which dominates for thousands.
+QDateTime localDate(const Scheibe &s, const QTimeZone &zone)
 {
-    return s.date.toQDateTime().toLocalTime();
+    return QDateTime::fromMSecsSinceEpoch(s.date.millisecondsSinceEpoch(), zone);
+}
+
+QString twoDigits(int value)
+{
+    return QString::number(value).rightJustified(2, QLatin1Char('0'));
+}
+
+// "dd.MM.yyyy HH:mm"
+QString dateText(const QDateTime &local)
+{
+    const QDate d = local.date();
+    const QTime t = local.time();
+    return twoDigits(d.day()) + QLatin1Char('.') + twoDigits(d.month()) + QLatin1Char('.')
+           + QString::number(d.year()).rightJustified(4, QLatin1Char('0')) + QLatin1Char(' ') + twoDigits(t.hour())
+           + QLatin1Char(':') + twoDigits(t.minute());
+}
+
+// "yyyy-MM"
+QString monthKeyOf(const QDateTime &local)
+{
+    const QDate d = local.date();
+    return QString::number(d.year()).rightJustified(4, QLatin1Char('0')) + QLatin1Char('-') + twoDigits(d.month());
 }
 
 } // namespace
@@ -24,7 +49,7 @@ ErgebnisseListModel::ErgebnisseListModel(QObject *parent)
 
 QString ErgebnisseListModel::monthKey(const Scheibe &scheibe)
 {
-    return localDate(scheibe).toString(QStringLiteral("yyyy-MM"));
+    return monthKeyOf(localDate(scheibe, QTimeZone::systemTimeZone()));
 }
 
 QString ErgebnisseListModel::monthTitle(const QString &key)
@@ -43,13 +68,18 @@ void ErgebnisseListModel::setScheiben(const QList<Scheibe> &scheiben, bool shoot
     const bool wasGrouped = m_grouped;
     m_grouped = m_scheiben.size() > flatLimit;
 
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    QStringList monthKeys;
+    monthKeys.reserve(m_scheiben.size());
     m_cards.clear();
     m_cards.reserve(m_scheiben.size());
     for (const Scheibe &s : std::as_const(m_scheiben)) {
+        const QDateTime local = localDate(s, zone);
+        monthKeys.append(monthKeyOf(local));
         Card card;
         card.title = s.discipline;
         card.shooter = s.shooterName;
-        card.dateText = localDate(s).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+        card.dateText = dateText(local);
         card.circleText = ScoreText::formatFixed(s.isZehntel() ? s.totalRing01 : s.totalRing, 0);
         card.scoreText = ScoreText::of(s);
         m_cards.append(card);
@@ -59,7 +89,7 @@ void ErgebnisseListModel::setScheiben(const QList<Scheibe> &scheiben, bool shoot
     if (m_grouped) {
         QHash<QString, int> groupOf;
         for (int i = 0; i < m_scheiben.size(); ++i) {
-            const QString key = monthKey(m_scheiben[i]);
+            const QString &key = monthKeys[i];
             auto it = groupOf.find(key);
             if (it == groupOf.end()) {
                 it = groupOf.insert(key, int(m_groups.size()));

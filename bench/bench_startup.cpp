@@ -1,0 +1,289 @@
+// Start-up of the application to the first frame that shows the results list, with an empty
+// database against one with 10,000 stored results (4 series of 10 shots each), alternated in one
+// run. Each start is a fresh process running the application's start-up (Main.qml, the first load
+// after the first frame); it reports when the first frame after the load has been shown and its
+// peak memory (VmHWM). Reports both medians, their ratio (goal: at most 1.3) and both peak RSS.
+//
+//   bench_startup [benchmark options]
+//   bench_startup --child DATADIR     (one start; used by the benchmark itself)
+
+#include "app_setup.h"
+#include "ergebnisse_list_model.h"
+#include "sync_wait.h"
+#include "in_memory_credential_store.h"
+#include "providers/app_provider.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
+
+extern char **environ;
+
+namespace {
+
+constexpr int manyResults = 10000;
+
+// ---- the child: one start of the application ----
+
+long peakRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+int runChild(int argc, char **argv, const QString &dataDir)
+{
+    QApplication app(argc, argv);
+    AppSetup::configureApplication(app);
+    auto settings = std::make_unique<SettingsService>(
+        std::make_unique<QSettings>(QDir(dataDir).filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat),
+        std::make_unique<InMemoryCredentialStore>());
+    AppProvider provider(std::make_unique<DatabaseHelper>(QDir(dataDir).filePath(QStringLiteral("ringfolio.db"))),
+                         std::move(settings));
+    QQmlApplicationEngine engine;
+    AppSetup::registerProvider(engine, &provider);
+
+    // The main window starts the first load after its first frame; the frame after that load is
+    // the first one that shows the stored results (or the empty list).
+    bool loaded = false;
+    QQuickWindow *window = nullptr;
+    QObject::connect(&provider, &AppProvider::changed, &app, [&] {
+        loaded = true;
+        if (window)
+            window->update();
+    });
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [&](QObject *object, const QUrl &) {
+        window = qobject_cast<QQuickWindow *>(object);
+        if (!window)
+            std::exit(3);
+        QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
+            if (!loaded)
+                return;
+            std::printf("frame\n");
+            std::fflush(stdout);
+            std::printf("rss %ld\n", peakRssKb());
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    });
+    engine.load(QUrl(QStringLiteral("qrc:/Ringfolio/Main.qml")));
+    return app.exec();
+}
+
+// ---- the parent: data folders and timed starts ----
+
+QTemporaryDir &workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString dataDir(int results)
+{
+    const QString dir = workDir().filePath(QStringLiteral("data_%1").arg(results));
+    if (QDir(dir).exists())
+        return dir;
+    QDir().mkpath(dir);
+    DatabaseHelper db(QDir(dir).filePath(QStringLiteral("ringfolio.db")));
+    db.transaction([&] {
+        const QDateTime newest(QDate(2024, 4, 12), QTime(19, 30));
+        for (int i = 0; i < results; ++i) {
+            Scheibe s;
+            s.scheibenId = 1000 + i;
+            s.shooterName = i % 3 ? QStringLiteral("Muster, Max") : QStringLiteral("Beispiel, Erika");
+            s.discipline = i % 2 ? QStringLiteral("LG") : QStringLiteral("LP");
+            s.shooterClass = QStringLiteral("Herren I");
+            s.date = DateTimeValue::fromQDateTime(newest.addSecs(-3600LL * 7 * i));
+            s.totalRing = 380 + i % 20;
+            s.totalRing01 = 400.1 + i % 20;
+            s.innerZehner = i % 15;
+            s.bestTeiler = 20.5 + i % 50;
+            s.seriesCount = 4;
+            s.targetType = i % 2 ? QStringLiteral("lg") : QStringLiteral("lp");
+            s.scoringFormat = i % 2 ? QStringLiteral("zehntel") : QStringLiteral("ring");
+            const qint64 id = db.insertScheibe(s);
+            for (int k = 0; k < 4; ++k) {
+                Serie serie;
+                serie.scheibeId = id;
+                serie.serieNumber = k + 1;
+                serie.totalRing = 96;
+                serie.totalRing01 = 100.2;
+                const qint64 serieId = db.insertSerie(serie);
+                for (int n = 0; n < 10; ++n) {
+                    Treffer t;
+                    t.serieId = serieId;
+                    t.shotNumber = n + 1;
+                    t.ring = 9 + n % 2;
+                    t.ring01 = 9.4 + (n % 10) / 10.0;
+                    t.posX = -300 + 61 * n;
+                    t.posY = 250 - 47 * n;
+                    db.insertTreffer(t);
+                }
+            }
+        }
+    });
+    return dir;
+}
+
+struct Start
+{
+    double seconds = 0;
+    long rssKb = 0;
+};
+
+// Starts the application in a fresh process; the time runs until it reports its frame.
+Start timedStart(const std::string &self, const QString &data)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        std::abort();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string dir = data.toStdString();
+    std::vector<char *> argv{const_cast<char *>(self.c_str()), const_cast<char *>("--child"),
+                             const_cast<char *>(dir.c_str()), nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        std::abort();
+    close(out[1]);
+    FILE *child = fdopen(out[0], "r");
+    char line[128];
+    Start result;
+    if (!std::fgets(line, sizeof line, child) || std::string(line) != "frame\n")
+        std::abort();
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!std::fgets(line, sizeof line, child) || std::sscanf(line, "rss %ld", &result.rssKb) != 1)
+        std::abort();
+    std::fclose(child);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::abort();
+    return result;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string selfPath;
+
+void StartupEmptyVs10000(benchmark::State &state)
+{
+    const QString empty = dataDir(0);
+    const QString full = dataDir(manyResults);
+    timedStart(selfPath, empty); // warm the page cache and the font cache for both
+    timedStart(selfPath, full);
+    std::vector<double> emptyTimes, fullTimes;
+    long emptyRss = 0, fullRss = 0;
+    for (auto _ : state) {
+        // Alternate which one goes first, so that neither always runs on a warmer machine.
+        const bool emptyFirst = emptyTimes.size() % 2 == 0;
+        Start a = timedStart(selfPath, emptyFirst ? empty : full);
+        Start b = timedStart(selfPath, emptyFirst ? full : empty);
+        const Start &e = emptyFirst ? a : b;
+        const Start &f = emptyFirst ? b : a;
+        emptyTimes.push_back(e.seconds);
+        fullTimes.push_back(f.seconds);
+        emptyRss = std::max(emptyRss, e.rssKb);
+        fullRss = std::max(fullRss, f.rssKb);
+        state.SetIterationTime(f.seconds);
+    }
+    const double emptyMedian = median(emptyTimes);
+    const double fullMedian = median(fullTimes);
+    state.counters["empty_ms"] = emptyMedian * 1e3;
+    state.counters["results10000_ms"] = fullMedian * 1e3;
+    state.counters["ratio"] = fullMedian / emptyMedian;
+    state.counters["empty_peak_rss_MB"] = emptyRss / 1024.0;
+    state.counters["results10000_peak_rss_MB"] = fullRss / 1024.0;
+}
+BENCHMARK(StartupEmptyVs10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The parts of a start with many results, in this process.
+std::unique_ptr<AppProvider> providerOver(const QString &data)
+{
+    auto settings = std::make_unique<SettingsService>(
+        std::make_unique<QSettings>(QDir(data).filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat),
+        std::make_unique<InMemoryCredentialStore>());
+    return std::make_unique<AppProvider>(
+        std::make_unique<DatabaseHelper>(QDir(data).filePath(QStringLiteral("ringfolio.db"))), std::move(settings));
+}
+
+void ReadAllScheiben10000(benchmark::State &state)
+{
+    auto provider = providerOver(dataDir(manyResults));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(provider->db().getAllScheiben());
+}
+BENCHMARK(ReadAllScheiben10000)->Unit(benchmark::kMillisecond);
+
+void LoadData10000(benchmark::State &state)
+{
+    auto provider = providerOver(dataDir(manyResults));
+    for (auto _ : state)
+        SyncWait::run(provider->loadData());
+}
+BENCHMARK(LoadData10000)->Unit(benchmark::kMillisecond);
+
+void ListModel10000(benchmark::State &state)
+{
+    auto provider = providerOver(dataDir(manyResults));
+    SyncWait::run(provider->loadData());
+    ErgebnisseListModel model;
+    for (auto _ : state)
+        model.setScheiben(provider->filteredScheiben(), false);
+}
+BENCHMARK(ListModel10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The starts render offscreen unless a display is chosen (e.g. under xvfb-run).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && std::string(argv[1]) == "--child")
+        return runChild(argc, argv, QString::fromLocal8Bit(argv[2]));
+
+    QApplication app(argc, argv);
+    selfPath = QCoreApplication::applicationFilePath().toStdString();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
