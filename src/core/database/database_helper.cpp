@@ -130,12 +130,22 @@ const char *const createTreffer = R"(CREATE TABLE treffer (
   FOREIGN KEY (serieId) REFERENCES serien(id) ON DELETE CASCADE
 ))";
 
-RecordMap rowToMap(const QSqlQuery &query)
+// Column names of a query's result, read once per query rather than once per row.
+std::vector<std::string> fieldNames(const QSqlQuery &query)
 {
     const QSqlRecord record = query.record();
-    RecordMap map = RecordMap::object();
+    std::vector<std::string> names;
+    names.reserve(record.count());
     for (int i = 0; i < record.count(); ++i)
-        map[record.fieldName(i).toStdString()] = fromVariant(query.value(i));
+        names.push_back(record.fieldName(i).toStdString());
+    return names;
+}
+
+RecordMap rowToMap(const QSqlQuery &query, const std::vector<std::string> &names)
+{
+    RecordMap map = RecordMap::object();
+    for (int i = 0; i < int(names.size()); ++i)
+        map[names[i]] = fromVariant(query.value(i));
     return map;
 }
 
@@ -344,8 +354,9 @@ QList<Record> DatabaseHelper::selectRecords(const QString &sql, const QVariant &
         query.addBindValue(argument);
     exec(query, QStringLiteral("Lesen"));
     QList<Record> records;
+    const auto names = fieldNames(query);
     while (query.next())
-        records.append(Record::fromMap(rowToMap(query)));
+        records.append(Record::fromMap(rowToMap(query, names)));
     query.finish();
     return records;
 }
@@ -488,7 +499,7 @@ RecordMap DatabaseHelper::getRow(const QString &tableName, qint64 id)
                                     .arg(columnList(*table), QLatin1String(table->name)));
     query.addBindValue(qlonglong(id));
     exec(query, QStringLiteral("Lesen"));
-    RecordMap row = query.next() ? rowToMap(query) : RecordMap(nullptr);
+    RecordMap row = query.next() ? rowToMap(query, fieldNames(query)) : RecordMap(nullptr);
     query.finish();
     return row;
 }
@@ -501,8 +512,9 @@ RecordMap DatabaseHelper::exportAll()
         QSqlQuery &query = prepared(QStringLiteral("SELECT %1 FROM treffer ORDER BY serieId, shotNumber, id")
                                         .arg(columnList(schema()[2])));
         exec(query, QStringLiteral("Export"));
+        const auto names = fieldNames(query);
         while (query.next()) {
-            RecordMap row = rowToMap(query);
+            RecordMap row = rowToMap(query, names);
             trefferBySerie[row["serieId"].get<qint64>()].push_back(std::move(row));
         }
         query.finish();
@@ -512,8 +524,9 @@ RecordMap DatabaseHelper::exportAll()
         QSqlQuery &query = prepared(QStringLiteral("SELECT %1 FROM serien ORDER BY scheibeId, serieNumber, id")
                                         .arg(columnList(schema()[1])));
         exec(query, QStringLiteral("Export"));
+        const auto names = fieldNames(query);
         while (query.next()) {
-            RecordMap row = rowToMap(query);
+            RecordMap row = rowToMap(query, names);
             RecordMap treffer = RecordMap::array();
             auto found = trefferBySerie.find(row["id"].get<qint64>());
             if (found != trefferBySerie.end())
@@ -528,8 +541,9 @@ RecordMap DatabaseHelper::exportAll()
     QSqlQuery &query = prepared(QStringLiteral("SELECT %1 FROM scheiben ORDER BY date ASC, id ASC")
                                     .arg(columnList(schema()[0])));
     exec(query, QStringLiteral("Export"));
+    const auto names = fieldNames(query);
     while (query.next()) {
-        RecordMap row = rowToMap(query);
+        RecordMap row = rowToMap(query, names);
         RecordMap serien = RecordMap::array();
         auto found = serienByScheibe.find(row["id"].get<qint64>());
         if (found != serienByScheibe.end())

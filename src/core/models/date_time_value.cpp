@@ -1,9 +1,11 @@
 #include "date_time_value.h"
 
 #include <QRegularExpression>
-#include <QTimeZone>
+#include <cstdio>
 
 namespace {
+
+constexpr qint64 microsPerDay = 86400LL * 1000 * 1000;
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -13,17 +15,43 @@ qint64 floorDiv(qint64 a, qint64 b)
     return q;
 }
 
+// Reads n decimal digits at pos; -1 when any is not a digit.
+int digits(const QString &text, int pos, int n)
+{
+    int value = 0;
+    for (int i = pos; i < pos + n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
 } // namespace
 
-DateTimeValue::DateTimeValue(qint64 microsecondsSinceEpoch, bool isUtc)
-    : m_micros(microsecondsSinceEpoch)
-    , m_utc(isUtc)
+DateTimeValue::DateTimeValue(QDate date, qint64 microOfDay, bool utc)
+    : m_date(date)
+    , m_microOfDay(microOfDay)
+    , m_utc(utc)
 {
+}
+
+DateTimeValue::DateTimeValue(qint64 microsecondsSinceEpoch, bool isUtc)
+    : m_utc(isUtc)
+{
+    const qint64 millis = floorDiv(microsecondsSinceEpoch, 1000);
+    const QDateTime dt = QDateTime::fromMSecsSinceEpoch(millis, isUtc ? Qt::UTC : Qt::LocalTime);
+    m_date = dt.date();
+    m_microOfDay = qint64(dt.time().msecsSinceStartOfDay()) * 1000 + (microsecondsSinceEpoch - millis * 1000);
 }
 
 DateTimeValue DateTimeValue::fromQDateTime(const QDateTime &dateTime)
 {
-    return DateTimeValue(dateTime.toMSecsSinceEpoch() * 1000, dateTime.timeSpec() == Qt::UTC);
+    if (dateTime.timeSpec() == Qt::UTC || dateTime.timeSpec() == Qt::LocalTime)
+        return DateTimeValue(dateTime.date(), qint64(dateTime.time().msecsSinceStartOfDay()) * 1000,
+                             dateTime.timeSpec() == Qt::UTC);
+    return DateTimeValue(dateTime.toMSecsSinceEpoch() * 1000, true);
 }
 
 DateTimeValue DateTimeValue::currentLocal()
@@ -31,18 +59,42 @@ DateTimeValue DateTimeValue::currentLocal()
     return fromQDateTime(QDateTime::currentDateTime());
 }
 
-qint64 DateTimeValue::millisecondsSinceEpoch() const
-{
-    return floorDiv(m_micros, 1000);
-}
-
 QDateTime DateTimeValue::toQDateTime() const
 {
-    return QDateTime::fromMSecsSinceEpoch(millisecondsSinceEpoch(), m_utc ? Qt::UTC : Qt::LocalTime);
+    return QDateTime(m_date, QTime::fromMSecsSinceStartOfDay(int(m_microOfDay / 1000)), m_utc ? Qt::UTC : Qt::LocalTime);
+}
+
+qint64 DateTimeValue::microsecondsSinceEpoch() const
+{
+    return toQDateTime().toMSecsSinceEpoch() * 1000 + m_microOfDay % 1000;
+}
+
+qint64 DateTimeValue::millisecondsSinceEpoch() const
+{
+    return floorDiv(microsecondsSinceEpoch(), 1000);
 }
 
 std::optional<DateTimeValue> DateTimeValue::parseIso(const QString &text)
 {
+    // The form this program writes: "YYYY-MM-DDTHH:MM:SS.mmm[uuu][Z]", read without a regex.
+    const int n = int(text.size());
+    if ((n == 23 || n == 24 || n == 26 || n == 27) && text[4] == u'-' && text[7] == u'-' && text[10] == u'T'
+        && text[13] == u':' && text[16] == u':' && text[19] == u'.') {
+        const bool utc = n == 24 || n == 27;
+        const int fractionDigits = (utc ? n - 1 : n) - 20;
+        if (!utc || text[n - 1] == u'Z') {
+            const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
+            const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
+            const int fraction = digits(text, 20, fractionDigits);
+            const QDate date(year, month, day);
+            if (year >= 0 && fraction >= 0 && date.isValid() && hour >= 0 && hour <= 23 && minute >= 0
+                && minute <= 59 && second >= 0 && second <= 59) {
+                const qint64 micros = fractionDigits == 3 ? qint64(fraction) * 1000 : fraction;
+                return DateTimeValue(date, ((hour * 60LL + minute) * 60 + second) * 1000000 + micros, utc);
+            }
+        }
+    }
+
     static const QRegularExpression pattern(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
         R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
@@ -57,38 +109,41 @@ std::optional<DateTimeValue> DateTimeValue::parseIso(const QString &text)
     const int minute = m.captured(5).isEmpty() ? 0 : m.captured(5).toInt();
     const int second = m.captured(6).isEmpty() ? 0 : m.captured(6).toInt();
     qint64 fractionMicros = 0;
-    if (!m.captured(7).isEmpty()) {
-        const QString digits = m.captured(7).left(6).leftJustified(6, QLatin1Char('0'));
-        fractionMicros = digits.toLongLong();
-    }
+    if (!m.captured(7).isEmpty())
+        fractionMicros = m.captured(7).left(6).leftJustified(6, QLatin1Char('0')).toLongLong();
 
     const QDate date(year, month, day);
     if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
-    const QTime time(hour, minute, second, int(fractionMicros / 1000));
-    const qint64 subMillis = fractionMicros % 1000;
+    const qint64 microOfDay = ((hour * 60LL + minute) * 60 + second) * 1000000 + fractionMicros;
 
-    if (m.captured(8).isEmpty()) {
-        const QDateTime local(date, time, Qt::LocalTime);
-        return DateTimeValue(local.toMSecsSinceEpoch() * 1000 + subMillis, false);
-    }
-    QDateTime utc(date, time, Qt::UTC);
-    if (!m.captured(9).isEmpty()) {
-        const int offsetMinutes = m.captured(10).toInt() * 60 + m.captured(11).toInt();
-        const int sign = m.captured(9) == QLatin1String("-") ? -1 : 1;
-        utc = utc.addSecs(-sign * offsetMinutes * 60);
-    }
-    return DateTimeValue(utc.toMSecsSinceEpoch() * 1000 + subMillis, true);
+    if (m.captured(8).isEmpty())
+        return DateTimeValue(date, microOfDay, false);
+    if (m.captured(9).isEmpty())
+        return DateTimeValue(date, microOfDay, true);
+    // An offset: the same instant in UTC.
+    const int offsetMinutes = m.captured(10).toInt() * 60 + m.captured(11).toInt();
+    const int sign = m.captured(9) == QLatin1String("-") ? -1 : 1;
+    qint64 utcMicros = microOfDay - sign * offsetMinutes * 60LL * 1000000;
+    QDate utcDate = date;
+    const qint64 dayShift = floorDiv(utcMicros, microsPerDay);
+    utcDate = utcDate.addDays(dayShift);
+    utcMicros -= dayShift * microsPerDay;
+    return DateTimeValue(utcDate, utcMicros, true);
 }
 
 QString DateTimeValue::toIsoString() const
 {
-    const QDateTime dt = toQDateTime();
-    const qint64 subMillis = m_micros - millisecondsSinceEpoch() * 1000;
-    QString text = dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    if (subMillis != 0)
-        text += QStringLiteral("%1").arg(subMillis, 3, 10, QLatin1Char('0'));
+    const qint64 seconds = m_microOfDay / 1000000;
+    const int micros = int(m_microOfDay % 1000000);
+    char buffer[48];
+    int length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.", m_date.year(), m_date.month(),
+                               m_date.day(), int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
+    if (micros % 1000 == 0)
+        length += std::snprintf(buffer + length, sizeof buffer - length, "%03d", micros / 1000);
+    else
+        length += std::snprintf(buffer + length, sizeof buffer - length, "%06d", micros);
     if (m_utc)
-        text += QLatin1Char('Z');
-    return text;
+        buffer[length++] = 'Z';
+    return QString::fromLatin1(buffer, length);
 }

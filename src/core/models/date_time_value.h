@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <optional>
 
-// A point in time with microsecond precision, either in local time or in UTC. QDateTime stops at
-// milliseconds, but stored dates must survive a write and read to the microsecond.
+// A calendar date and time with microsecond precision, either local wall-clock time or UTC.
+// QDateTime stops at milliseconds, but stored dates must survive a write and read to the
+// microsecond. The value keeps the calendar fields as written, so reading and writing the
+// stored text needs no time-zone arithmetic (tens of thousands of results are read at start-up).
 class DateTimeValue
 {
 public:
@@ -23,9 +26,10 @@ public:
     // local time without suffix, UTC with a trailing "Z".
     QString toIsoString() const;
 
-    qint64 microsecondsSinceEpoch() const { return m_micros; }
+    qint64 microsecondsSinceEpoch() const;
     qint64 millisecondsSinceEpoch() const;
     bool isUtc() const { return m_utc; }
+    const QDate &date() const { return m_date; }
 
     // Local (or UTC) calendar time, to the millisecond.
     QDateTime toQDateTime() const;
@@ -33,6 +37,9 @@ public:
     friend bool operator==(const DateTimeValue &a, const DateTimeValue &b) = default;
 
 private:
-    qint64 m_micros = 0;
-    bool m_utc = false;
+    DateTimeValue(QDate date, qint64 microOfDay, bool utc);
+
+    QDate m_date{1970, 1, 1};
+    qint64 m_microOfDay = 0;
+    bool m_utc = true;
 };
