@@ -158,6 +158,26 @@ private Q_SLOTS:
         QTRY_COMPARE(list->property("count").toInt(), 1 + 3 + 1);
         app->provider->setFilterDiscipline(QStringLiteral("LP"));
         QTRY_COMPARE(list->property("count").toInt(), 1 + 25);
+        auto *discipline = findByName<QQuickItem>(screen, "disciplineFilter");
+        auto *shooter = findByName<QQuickItem>(screen, "shooterFilter");
+        QTRY_COMPARE(discipline->property("currentText").toString(), "LP");
+        // A shooter no result carries: the list is empty and the drop-down still names the filter.
+        app->provider->setFilterName(QStringLiteral("Niemand"));
+        QTRY_VERIFY(findByName<QQuickItem>(screen, "emptyText")->isVisible());
+        QTRY_COMPARE(shooter->property("currentText").toString(), "Niemand");
+        QCOMPARE(discipline->property("currentText").toString(), "LP");
+        app->provider->setFilterName(std::nullopt);
+        QTRY_COMPARE(shooter->property("currentText").toString(), "Alle");
+        QTRY_COMPARE(list->property("count").toInt(), 1 + 25);
+
+        // Choosing in the drop-down sets the filter and the drop-down keeps showing the choice.
+        auto *combo = findByName<QQuickItem>(discipline, "combo");
+        QVERIFY(combo);
+        QMetaObject::invokeMethod(combo, "decrementCurrentIndex");
+        QTRY_COMPARE(app->provider->filterDiscipline(), std::optional<QString>("LG"));
+        QTRY_COMPARE(list->property("count").toInt(), 3); // three results: a flat list again
+        settle();
+        QCOMPARE(discipline->property("currentText").toString(), "LG");
         settle();
     }
 

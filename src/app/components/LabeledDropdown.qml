@@ -44,6 +44,7 @@ Item {
 
     ComboBox {
         id: combo
+        objectName: "combo"
         anchors.fill: frame
         flat: true
         topInset: 0

@@ -72,9 +72,14 @@ void ErgebnisseController::refresh()
         m_model.setScheiben({}, false);
         return;
     }
-    std::tie(m_disciplineEntries, m_disciplineIndex) =
-        filterEntries(m_provider->disciplines(), m_provider->filterDiscipline());
-    std::tie(m_shooterEntries, m_shooterIndex) = filterEntries(m_provider->shooterNames(), m_provider->filterName());
-    Q_EMIT filtersChanged();
+    auto disciplines = filterEntries(m_provider->disciplines(), m_provider->filterDiscipline());
+    auto shooters = filterEntries(m_provider->shooterNames(), m_provider->filterName());
+    // Unchanged entries are not handed out again: a drop-down given a new list resets its choice.
+    if (std::tie(disciplines.first, disciplines.second, shooters.first, shooters.second)
+        != std::tie(m_disciplineEntries, m_disciplineIndex, m_shooterEntries, m_shooterIndex)) {
+        std::tie(m_disciplineEntries, m_disciplineIndex) = disciplines;
+        std::tie(m_shooterEntries, m_shooterIndex) = shooters;
+        Q_EMIT filtersChanged();
+    }
     m_model.setScheiben(m_provider->filteredScheiben(), m_provider->filterName().has_value());
 }
