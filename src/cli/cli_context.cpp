@@ -1,5 +1,6 @@
 #include "cli_context.h"
 
+#include "platform/app_paths.h"
 #include "platform/keychain_credential_store.h"
 #include "providers/app_provider.h"
 
@@ -20,6 +21,8 @@ AppProvider &CliContext::provider()
     if (!m_provider) {
         auto settings = std::make_unique<SettingsService>(std::make_unique<QSettings>(),
                                                           std::make_unique<KeychainCredentialStore>());
+        if (m_databasePath.isEmpty())
+            m_databasePath = AppPaths::defaultDatabasePath();
         m_provider = std::make_unique<AppProvider>(std::make_unique<DatabaseHelper>(m_databasePath),
                                                    std::move(settings));
         SyncWait::run(m_provider->loadData());

@@ -15,7 +15,6 @@ public:
     ~CliContext();
 
     const QStringList &args() const { return m_args; }
-    const QString &databasePath() const { return m_databasePath; }
     QTextStream &out() { return m_out; }
     QTextStream &err() { return m_err; }
 

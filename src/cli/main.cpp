@@ -58,8 +58,8 @@ int main(int argc, char *argv[])
     if (it == commands().end())
         return usage(err);
 
-    if (databasePath.isEmpty())
-        databasePath = AppPaths::defaultDatabasePath();
+    // Without --db the application's own database, resolved (and its folder created) only by a
+    // command that opens it.
     CliContext context(databasePath, args.mid(1));
     try {
         return it->second.run(context);
