@@ -3,6 +3,8 @@
 
 #include "scoring_simulator.h"
 
+#include "test_support.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,12 +48,7 @@ private:
     Run cli(const QStringList &args, const QByteArray &input = {})
     {
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // never the developer's own keyring
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(TestSupport::isolatedEnvironment(m_home.path()));
         process.start(QStringLiteral(RINGFOLIO_CLI_PATH), QStringList{QStringLiteral("--db"), dbPath()} + args);
         if (!process.waitForStarted())
             qFatal("ringfolio-cli did not start");

@@ -38,12 +38,7 @@ class TestCliSheet : public QObject
     {
         QProcess process;
         process.setWorkingDirectory(workingDirectory);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // never the developer's own keyring
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(TestSupport::isolatedEnvironment(m_home.path()));
         process.start(QStringLiteral(RINGFOLIO_CLI_PATH), QStringList{QStringLiteral("--db"), dbPath()} + args);
         if (!process.waitForFinished(60'000))
             qFatal("ringfolio-cli did not finish");

@@ -4,6 +4,7 @@
 #include "temp_app.h"
 
 #include "sync_wait.h"
+#include "test_support.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -18,16 +19,6 @@ QList<QList<double>> threeSeries()
     return {{10.4, 9.7, 9.7, 10.9, 10.8, 10.6, 10.0, 9.6, 10.6, 10.5},
             {9.7, 10.8, 9.6, 10.1, 10.0, 8.9, 10.2, 9.9, 10.3, 9.0},
             {8.8, 10.7, 9.0, 8.7, 10.9, 8.9, 8.2, 9.6, 10.2, 10.0}};
-}
-
-QString failureOf(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const std::exception &error) {
-        return errorDisplayText(error);
-    }
-    return QStringLiteral("(no failure)");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "sheet_pdf_writer.h"
 
 #include "sync_wait.h"
+#include "test_support.h"
 
 #include <QCoroTask>
 #include <QLoggingCategory>
@@ -63,16 +64,6 @@ QList<double> ring01Of(const MeytonSerie &serie)
 MeytonParseResult parseFile(const QString &path)
 {
     return SyncWait::run(MeytonPdfParser::parseFile(path));
-}
-
-QString failureOf(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const std::exception &error) {
-        return errorDisplayText(error);
-    }
-    return QStringLiteral("(no failure)");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
+#include <functional>
 
 namespace TestSupport {
 
@@ -8,5 +10,13 @@ namespace TestSupport {
 QString samplesDir();
 // Folder of the small checked-in fixtures (tests/data).
 QString testDataDir();
+
+// The display text of what work throws, or "(no failure)".
+QString failureOf(const std::function<void()> &work);
+
+// The environment for a child process of the application's own tools: home, configuration and data
+// folders inside homeDir, and no session bus, so that a test never touches the developer's own
+// preferences, database or keyring.
+QProcessEnvironment isolatedEnvironment(const QString &homeDir);
 
 } // namespace TestSupport
