@@ -5,9 +5,11 @@
 // peak memory (VmHWM). Reports both medians, their ratio (goal: at most 1.3) and both peak RSS.
 //
 //   bench_startup [benchmark options]
+//   bench_startup --trace             (one start of each, printing when its phases ended)
 //   bench_startup --child DATADIR     (one start; used by the benchmark itself)
 
 #include "app_setup.h"
+#include "ergebnisse_controller.h"
 #include "ergebnisse_list_model.h"
 #include "sync_wait.h"
 #include "in_memory_credential_store.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -26,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,8 +61,21 @@ long peakRssKb()
     return -1;
 }
 
+// With BENCH_STARTUP_TRACE set, a start prints when each of its phases ended (to stderr).
+void trace(const char *phase)
+{
+    static const bool on = qEnvironmentVariableIsSet("BENCH_STARTUP_TRACE");
+    static QElapsedTimer clock;
+    if (!on)
+        return;
+    if (!clock.isValid())
+        clock.start();
+    std::fprintf(stderr, "%7.1f ms  %s\n", clock.nsecsElapsed() / 1e6, phase);
+}
+
 int runChild(int argc, char **argv, const QString &dataDir)
 {
+    trace("main");
     QApplication app(argc, argv);
     AppSetup::configureApplication(app);
     auto settings = std::make_unique<SettingsService>(
@@ -69,11 +86,14 @@ int runChild(int argc, char **argv, const QString &dataDir)
     QQmlApplicationEngine engine;
     AppSetup::registerProvider(engine, &provider);
 
-    // The main window starts the first load after its first frame; the frame after that load is
-    // the first one that shows the stored results (or the empty list).
-    bool loaded = false;
+    // The main window starts the first load after its first frame (from its frameSwapped
+    // handler); the first frame drawn after that load is the first one that shows the stored
+    // results (or the empty list). A frame counts once its drawing began after the load.
+    std::atomic<bool> loaded = false;
+    std::atomic<bool> drawnAfterLoad = false;
     QQuickWindow *window = nullptr;
     QObject::connect(&provider, &AppProvider::changed, &app, [&] {
+        trace("loaded and notified");
         loaded = true;
         if (window)
             window->update();
@@ -82,8 +102,17 @@ int runChild(int argc, char **argv, const QString &dataDir)
         window = qobject_cast<QQuickWindow *>(object);
         if (!window)
             std::exit(3);
+        trace("window created");
+        QObject::connect(
+            window, &QQuickWindow::beforeSynchronizing, window,
+            [&] {
+                if (loaded)
+                    drawnAfterLoad = true;
+            },
+            Qt::DirectConnection);
         QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
-            if (!loaded)
+            trace("frame");
+            if (!drawnAfterLoad)
                 return;
             std::printf("frame\n");
             std::fflush(stdout);
@@ -92,11 +121,16 @@ int runChild(int argc, char **argv, const QString &dataDir)
             QCoreApplication::exit(0);
         });
     });
+    trace("engine ready");
     engine.load(QUrl(QStringLiteral("qrc:/Ringfolio/Main.qml")));
+    // Connected after every screen's own connection, so it runs when they all have run.
+    QObject::connect(&provider, &AppProvider::changed, &app, [] { trace("every listener done"); });
     return app.exec();
 }
 
 // ---- the parent: data folders and timed starts ----
+
+std::string selfPath;
 
 QTemporaryDir &workDir()
 {
@@ -199,8 +233,6 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-std::string selfPath;
-
 void StartupEmptyVs10000(benchmark::State &state)
 {
     const QString empty = dataDir(0);
@@ -258,6 +290,19 @@ void LoadData10000(benchmark::State &state)
 }
 BENCHMARK(LoadData10000)->Unit(benchmark::kMillisecond);
 
+// The results list's own share of a notification: refreshing its controller and model.
+void ResultsListRefresh10000(benchmark::State &state)
+{
+    auto provider = providerOver(dataDir(manyResults));
+    SyncWait::run(provider->loadData());
+    ErgebnisseController controller;
+    for (auto _ : state) {
+        controller.setProvider(provider.get());
+        controller.setProvider(nullptr);
+    }
+}
+BENCHMARK(ResultsListRefresh10000)->Unit(benchmark::kMillisecond);
+
 void ListModel10000(benchmark::State &state)
 {
     auto provider = providerOver(dataDir(manyResults));
@@ -277,6 +322,18 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 3 && std::string(argv[1]) == "--child")
         return runChild(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc == 2 && std::string(argv[1]) == "--trace") {
+        // One traced start of each kind, to see where the time goes.
+        QCoreApplication app(argc, argv);
+        selfPath = QCoreApplication::applicationFilePath().toStdString();
+        qputenv("BENCH_STARTUP_TRACE", "1");
+        for (int results : {0, manyResults}) {
+            const QString data = dataDir(results);
+            std::fprintf(stderr, "%d results:\n", results);
+            timedStart(selfPath, data);
+        }
+        return 0;
+    }
 
     QApplication app(argc, argv);
     selfPath = QCoreApplication::applicationFilePath().toStdString();

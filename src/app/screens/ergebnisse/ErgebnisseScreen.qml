@@ -112,7 +112,8 @@ Item {
                 footer: Item { height: 16 + addButton.height + 16 }
                 ScrollBar.vertical: ScrollBar {}
 
-                delegate: Item {
+                // Each row creates only what it shows: a month header or a result card.
+                delegate: Loader {
                     id: row
                     required property int index
                     required property bool isHeader
@@ -124,32 +125,39 @@ Item {
                     required property bool expanded
 
                     width: list.width
-                    height: isHeader ? header.height : card.height + 8
+                    sourceComponent: isHeader ? headerRow : cardRow
 
-                    ExpandableSection {
-                        id: header
-                        visible: row.isHeader
-                        width: parent.width
-                        autoToggle: false
-                        title: row.title
-                        subtitle: row.subtitle
-                        expanded: row.expanded
-                        titleWeight: 600
-                        onToggled: controller.model.toggleGroup(row.index)
+                    Component {
+                        id: headerRow
+                        ExpandableSection {
+                            width: row.width
+                            autoToggle: false
+                            title: row.title
+                            subtitle: row.subtitle
+                            expanded: row.expanded
+                            titleWeight: 600
+                            onToggled: controller.model.toggleGroup(row.index)
+                        }
                     }
 
-                    ScheibeCard {
-                        id: card
-                        visible: !row.isHeader
-                        x: 12
-                        y: 4
-                        width: parent.width - 24
-                        discipline: row.title
-                        shooter: row.subtitle
-                        dateText: row.dateText
-                        circleText: row.circleText
-                        scoreText: row.scoreText
-                        onClicked: root.openDetail(row.index)
+                    Component {
+                        id: cardRow
+                        Item {
+                            width: row.width
+                            height: card.height + 8
+                            ScheibeCard {
+                                id: card
+                                x: 12
+                                y: 4
+                                width: parent.width - 24
+                                discipline: row.title
+                                shooter: row.subtitle
+                                dateText: row.dateText
+                                circleText: row.circleText
+                                scoreText: row.scoreText
+                                onClicked: root.openDetail(row.index)
+                            }
+                        }
                     }
                 }
             }

@@ -81,5 +81,8 @@ void ErgebnisseController::refresh()
         std::tie(m_shooterEntries, m_shooterIndex) = shooters;
         Q_EMIT filtersChanged();
     }
-    m_model.setScheiben(m_provider->filteredScheiben(), m_provider->filterName().has_value());
+    // Without a filter the list is the stored list itself: shared, not copied result by result.
+    const bool filtered = m_provider->filterDiscipline() || m_provider->filterName();
+    m_model.setScheiben(filtered ? m_provider->filteredScheiben() : m_provider->scheiben(),
+                        m_provider->filterName().has_value());
 }

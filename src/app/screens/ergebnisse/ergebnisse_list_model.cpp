@@ -11,11 +11,25 @@ namespace {
 const char *const monthNames[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
                                   "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
 
-// Local calendar time through the zone data Qt has loaded once: converting through the C library
-// instead costs a file-system check of the zone file per result, which dominates for thousands.
-QDateTime localDate(const Scheibe &s, const QTimeZone &zone)
+struct LocalTime
 {
-    return QDateTime::fromMSecsSinceEpoch(s.date.millisecondsSinceEpoch(), zone);
+    QDate date;
+    int hour = 0;
+    int minute = 0;
+};
+
+// The local calendar time of a result. A local value already holds its calendar fields; a UTC
+// value is converted through the zone data Qt has loaded once. Going through the C library's
+// local time instead costs a look at the zone file per result, which dominates for thousands.
+LocalTime localTime(const Scheibe &s)
+{
+    if (!s.date.isUtc()) {
+        const QString iso = s.date.toIsoString(); // "YYYY-MM-DDTHH:MM:..."
+        return {s.date.date(), iso.mid(11, 2).toInt(), iso.mid(14, 2).toInt()};
+    }
+    const QDateTime local =
+        QDateTime::fromMSecsSinceEpoch(s.date.millisecondsSinceEpoch(), QTimeZone::systemTimeZone());
+    return {local.date(), local.time().hour(), local.time().minute()};
 }
 
 QString twoDigits(int value)
@@ -24,20 +38,27 @@ QString twoDigits(int value)
 }
 
 // "dd.MM.yyyy HH:mm"
-QString dateText(const QDateTime &local)
+QString dateText(const LocalTime &local)
 {
-    const QDate d = local.date();
-    const QTime t = local.time();
+    const QDate &d = local.date;
     return twoDigits(d.day()) + QLatin1Char('.') + twoDigits(d.month()) + QLatin1Char('.')
-           + QString::number(d.year()).rightJustified(4, QLatin1Char('0')) + QLatin1Char(' ') + twoDigits(t.hour())
-           + QLatin1Char(':') + twoDigits(t.minute());
+           + QString::number(d.year()).rightJustified(4, QLatin1Char('0')) + QLatin1Char(' ') + twoDigits(local.hour)
+           + QLatin1Char(':') + twoDigits(local.minute);
+}
+
+// Year and month of the local date as one number (202403), the grouping key.
+int monthNumber(const Scheibe &s, const QTimeZone &zone)
+{
+    const QDate d = s.date.isUtc() ? QDateTime::fromMSecsSinceEpoch(s.date.millisecondsSinceEpoch(), zone).date()
+                                   : s.date.date();
+    return d.year() * 100 + d.month();
 }
 
 // "yyyy-MM"
-QString monthKeyOf(const QDateTime &local)
+QString monthKeyOf(int number)
 {
-    const QDate d = local.date();
-    return QString::number(d.year()).rightJustified(4, QLatin1Char('0')) + QLatin1Char('-') + twoDigits(d.month());
+    return QString::number(number / 100).rightJustified(4, QLatin1Char('0')) + QLatin1Char('-')
+           + twoDigits(number % 100);
 }
 
 } // namespace
@@ -49,7 +70,7 @@ ErgebnisseListModel::ErgebnisseListModel(QObject *parent)
 
 QString ErgebnisseListModel::monthKey(const Scheibe &scheibe)
 {
-    return monthKeyOf(localDate(scheibe, QTimeZone::systemTimeZone()));
+    return monthKeyOf(monthNumber(scheibe, QTimeZone::systemTimeZone()));
 }
 
 QString ErgebnisseListModel::monthTitle(const QString &key)
@@ -68,31 +89,21 @@ void ErgebnisseListModel::setScheiben(const QList<Scheibe> &scheiben, bool shoot
     const bool wasGrouped = m_grouped;
     m_grouped = m_scheiben.size() > flatLimit;
 
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    QStringList monthKeys;
-    monthKeys.reserve(m_scheiben.size());
+    // Only the month of every result is needed now; the texts of a card are made when the list
+    // first shows it (cards()), so thousands of results cost little more than a few.
     m_cards.clear();
-    m_cards.reserve(m_scheiben.size());
-    for (const Scheibe &s : std::as_const(m_scheiben)) {
-        const QDateTime local = localDate(s, zone);
-        monthKeys.append(monthKeyOf(local));
-        Card card;
-        card.title = s.discipline;
-        card.shooter = s.shooterName;
-        card.dateText = dateText(local);
-        card.circleText = ScoreText::formatFixed(s.isZehntel() ? s.totalRing01 : s.totalRing, 0);
-        card.scoreText = ScoreText::of(s);
-        m_cards.append(card);
-    }
+    m_cards.resize(m_scheiben.size());
 
     m_groups.clear();
     if (m_grouped) {
-        QHash<QString, int> groupOf;
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        QHash<int, int> groupOf;
         for (int i = 0; i < m_scheiben.size(); ++i) {
-            const QString &key = monthKeys[i];
-            auto it = groupOf.find(key);
+            const int month = monthNumber(m_scheiben[i], zone);
+            auto it = groupOf.find(month);
             if (it == groupOf.end()) {
-                it = groupOf.insert(key, int(m_groups.size()));
+                it = groupOf.insert(month, int(m_groups.size()));
+                const QString key = monthKeyOf(month);
                 m_groups.append(Group{key, monthTitle(key), {}, {}});
             }
             m_groups[*it].results.append(i);
@@ -118,6 +129,22 @@ void ErgebnisseListModel::setScheiben(const QList<Scheibe> &scheiben, bool shoot
     buildRows();
     endResetModel();
     Q_EMIT contentChanged();
+}
+
+const ErgebnisseListModel::Card &ErgebnisseListModel::card(int result) const
+{
+    std::optional<Card> &slot = m_cards[result];
+    if (!slot) {
+        const Scheibe &s = m_scheiben[result];
+        Card card;
+        card.title = s.discipline;
+        card.shooter = s.shooterName;
+        card.dateText = dateText(localTime(s));
+        card.circleText = ScoreText::formatFixed(s.isZehntel() ? s.totalRing01 : s.totalRing, 0);
+        card.scoreText = ScoreText::of(s);
+        slot = std::move(card);
+    }
+    return *slot;
 }
 
 void ErgebnisseListModel::buildRows()
@@ -162,7 +189,7 @@ QVariant ErgebnisseListModel::data(const QModelIndex &index, int role) const
         default: return {};
         }
     }
-    const Card &c = m_cards[row.result];
+    const Card &c = card(row.result);
     switch (role) {
     case IsHeaderRole: return false;
     case TitleRole: return c.title;

@@ -6,11 +6,13 @@
 #include <QList>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 // The rows of the results list. Up to flatLimit results are one card each; from then on the
 // results are grouped by month (newest first) and every group is a header row followed, while it
-// is expanded, by its cards. All texts are computed once per setScheiben, never per delegate, so
-// that scrolling through thousands of results stays smooth.
+// is expanded, by its cards. The grouping is computed once per setScheiben and the texts of a card
+// once per setScheiben when it is first shown, never per delegate, so that scrolling through
+// thousands of results stays smooth.
 class ErgebnisseListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -82,9 +84,11 @@ private:
     };
 
     void buildRows();
+    const Card &card(int result) const;
 
     QList<Scheibe> m_scheiben;
-    QList<Card> m_cards;
+    mutable QList<std::optional<Card>> m_cards; // made on first use
+
     QList<Group> m_groups;
     QList<Row> m_rows;
     QSet<QString> m_expanded;
