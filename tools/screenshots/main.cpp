@@ -221,6 +221,13 @@ int main(int argc, char *argv[])
         ok &= shooter.shoot(QStringLiteral("detail_uebersicht_lp"));
         detail->setProperty("currentTab", 2);
         ok &= shooter.shoot(QStringLiteral("detail_anhang_bild"));
+        // The question before deleting (answered with "Abbrechen").
+        if (auto *dialog = detail->findChild<QObject *>(QStringLiteral("deleteDialog"))) {
+            QMetaObject::invokeMethod(dialog, "open");
+            ok &= shooter.shoot(QStringLiteral("detail_loeschen"));
+            QMetaObject::invokeMethod(dialog, "close");
+            pause(300);
+        }
         closePage(detail);
     }
 

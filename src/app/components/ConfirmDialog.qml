@@ -28,26 +28,32 @@ Dialog {
         color: Style.colorOnSurfaceVariant
     }
 
-    footer: RowLayout {
-        spacing: 8
-        Item { Layout.fillWidth: true }
-        Button {
-            objectName: "cancelButton"
-            text: "Abbrechen"
-            flat: true
-            Material.foreground: Style.primary
-            onClicked: root.close()
-        }
-        Button {
-            objectName: "confirmButton"
-            text: root.actionText
-            highlighted: true
-            Material.accent: Style.primary
-            Layout.rightMargin: 16
-            Layout.bottomMargin: 8
-            onClicked: {
-                root.answeredYes = true
-                root.close()
+    footer: Pane {
+        padding: 8
+        rightPadding: 16
+        bottomPadding: 12
+        background: null
+        contentItem: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "cancelButton"
+                text: "Abbrechen"
+                flat: true
+                Material.foreground: Style.primary
+                Layout.alignment: Qt.AlignVCenter
+                onClicked: root.close()
+            }
+            Button {
+                objectName: "confirmButton"
+                text: root.actionText
+                highlighted: true
+                Material.accent: Style.primary
+                Layout.alignment: Qt.AlignVCenter
+                onClicked: {
+                    root.answeredYes = true
+                    root.close()
+                }
             }
         }
     }
