@@ -68,11 +68,6 @@ ErgebnisseListModel::ErgebnisseListModel(QObject *parent)
 {
 }
 
-QString ErgebnisseListModel::monthKey(const Scheibe &scheibe)
-{
-    return monthKeyOf(monthNumber(scheibe, QTimeZone::systemTimeZone()));
-}
-
 QString ErgebnisseListModel::monthTitle(const QString &key)
 {
     const int month = key.mid(5, 2).toInt();

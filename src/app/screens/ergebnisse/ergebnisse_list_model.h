@@ -53,8 +53,6 @@ public:
     Q_INVOKABLE QVariant scheibeAt(int row) const;
     const Scheibe *scheibeForRow(int row) const;
 
-    // "yyyy-MM" of the local date; the grouping key.
-    static QString monthKey(const Scheibe &scheibe);
     // "März 2024" for "2024-03".
     static QString monthTitle(const QString &key);
 
