@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
-#include <qcorotask.h>
+#include "sync_wait.h"
 
 using namespace TestSupport;
 
@@ -61,7 +61,7 @@ class TestErgebnisDetail : public QObject
         s.pdfPath = attachment;
         QList<QList<Treffer>> shots = makeTreffer(3, 10, withPositions);
         shots << QList<Treffer>{};
-        return QCoro::waitFor(app->provider->addScheibe(s, makeSerien(4), shots));
+        return SyncWait::run(app->provider->addScheibe(s, makeSerien(4), shots));
     }
 
     std::unique_ptr<ErgebnisDetailController> open(qint64 id)
@@ -80,7 +80,7 @@ private Q_SLOTS:
     void init()
     {
         app = std::make_unique<TempApp>();
-        QCoro::waitFor(app->provider->loadData());
+        SyncWait::run(app->provider->loadData());
     }
 
     void shotsAreNumberedOverTheWholeResult()
@@ -234,13 +234,13 @@ private Q_SLOTS:
         QCOMPARE(rowValue(c->personRows(), "Schütze"), "Muster, Max");
         QCOMPARE(c->resultText(), "401.2 (385)");
 
-        QCoro::waitFor(app->provider->updateDbField("scheiben", storedId, "shooterName", "Neu, Nina"));
+        SyncWait::run(app->provider->updateDbField("scheiben", storedId, "shooterName", "Neu, Nina"));
         QCOMPARE(rowValue(c->personRows(), "Schütze"), "Neu, Nina");
-        QCoro::waitFor(app->provider->updateDbField("scheiben", storedId, "bestTeiler", ""));
+        SyncWait::run(app->provider->updateDbField("scheiben", storedId, "bestTeiler", ""));
         QCOMPARE(rowValue(c->figureRows(), "Bester Teiler"), "<none>");
 
         // Once deleted, the screen keeps showing the record it was opened with.
-        QCoro::waitFor(app->provider->deleteScheibe(storedId));
+        SyncWait::run(app->provider->deleteScheibe(storedId));
         QCOMPARE(rowValue(c->personRows(), "Schütze"), "Muster, Max");
     }
 
@@ -249,7 +249,7 @@ private Q_SLOTS:
         storedId = store(true);
         auto c = open(storedId);
         QSignalSpy closed(c.get(), &ErgebnisDetailController::closeRequested);
-        QCoro::waitFor(c->deleteResult());
+        SyncWait::run(c->deleteResult());
         QCOMPARE(closed.count(), 1);
         QVERIFY(app->provider->scheiben().isEmpty());
         QVERIFY(app->provider->getSerienForScheibe(storedId).isEmpty());
@@ -260,10 +260,10 @@ private Q_SLOTS:
         auto c = open(store(true));
         QCOMPARE(c->tabs(), QStringList({"Übersicht", "Serien", "Anhang"}));
         QSignalSpy spy(c.get(), &ErgebnisDetailController::tabsChanged);
-        QCoro::waitFor(app->provider->setDevMode(true));
+        SyncWait::run(app->provider->setDevMode(true));
         QCOMPARE(c->tabs(), QStringList({"Übersicht", "Serien", "Anhang", "DB"}));
         QCOMPARE(spy.count(), 1);
-        QCoro::waitFor(app->provider->loadData()); // other notifications leave the tabs alone
+        SyncWait::run(app->provider->loadData()); // other notifications leave the tabs alone
         QCOMPARE(spy.count(), 1);
     }
 

@@ -3,7 +3,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
-#include <qcorotask.h>
+#include "sync_wait.h"
 
 using namespace TestSupport;
 
@@ -18,7 +18,7 @@ private Q_SLOTS:
     {
         app = std::make_unique<TempApp>();
         auto add = [&](qint64 id, const QString &date, const QString &shooter, const QString &discipline) {
-            QCoro::waitFor(app->provider->addScheibe(makeScheibe(id, date, shooter, discipline), {}, {}));
+            SyncWait::run(app->provider->addScheibe(makeScheibe(id, date, shooter, discipline), {}, {}));
         };
         add(1, "2024-03-01T10:00:00.000", "Zander", "LG");
         add(2, "2024-03-02T10:00:00.000", "bauer", "LP");
@@ -62,7 +62,7 @@ private Q_SLOTS:
         c.setProvider(app->provider.get());
         c.chooseShooter(2); // bauer
         QCOMPARE(c.model()->resultCount(), 1);
-        QCoro::waitFor(app->provider->deleteScheibe(*app->provider->filteredScheiben().first().id));
+        SyncWait::run(app->provider->deleteScheibe(*app->provider->filteredScheiben().first().id));
 
         // The filter stays in force and stays visible in its drop-down.
         QCOMPARE(c.model()->resultCount(), 0);

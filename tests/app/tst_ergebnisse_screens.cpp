@@ -15,7 +15,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
-#include <qcorotask.h>
+#include "sync_wait.h"
 
 Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
 
@@ -77,7 +77,7 @@ class TestErgebnisseScreens : public QObject
         Scheibe s = makeScheibe(id, date, QStringLiteral("Muster, Max"), discipline);
         s.pdfPath = path;
         s.targetType = discipline == QLatin1String("LP") ? QStringLiteral("lp") : QStringLiteral("lg");
-        return QCoro::waitFor(app->provider->addScheibe(s, makeSerien(2), makeTreffer(2, 10, positions)));
+        return SyncWait::run(app->provider->addScheibe(s, makeSerien(2), makeTreffer(2, 10, positions)));
     }
 
     QQuickItem *openDetailOf(qint64 id)
@@ -95,7 +95,7 @@ private Q_SLOTS:
     {
         AppSetup::configureApplication(*QCoreApplication::instance());
         app = std::make_unique<TempApp>();
-        QCoro::waitFor(app->provider->loadData());
+        SyncWait::run(app->provider->loadData());
     }
 
     void init()
@@ -119,7 +119,7 @@ private Q_SLOTS:
         delete recorder;
         recorder = nullptr;
         for (const Scheibe &s : app->provider->scheiben())
-            QCoro::waitFor(app->provider->deleteScheibe(*s.id));
+            SyncWait::run(app->provider->deleteScheibe(*s.id));
         app->provider->setFilterDiscipline(std::nullopt);
         app->provider->setFilterName(std::nullopt);
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
@@ -226,7 +226,7 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("no picture");
         }
-        QCoro::waitFor(app->provider->setDevMode(devMode));
+        SyncWait::run(app->provider->setDevMode(devMode));
         store(300, "2024-03-05T18:07:00.000", "LG", path);
 
         QQuickItem *list = push("qrc:/Ringfolio/screens/ergebnisse/ErgebnisseScreen.qml");
@@ -256,7 +256,7 @@ private Q_SLOTS:
             QTRY_VERIFY(findByName<QQuickItem>(detail, "pdfError")->isVisible());
         if (devMode) {
             // Leaving developer mode rebuilds the tabs and shows the first one again.
-            QCoro::waitFor(app->provider->setDevMode(false));
+            SyncWait::run(app->provider->setDevMode(false));
             QTRY_COMPARE(tabs->property("count").toInt(), 3);
             QCOMPARE(detail->property("currentTab").toInt(), 0);
         }
