@@ -143,9 +143,12 @@ std::vector<std::string> fieldNames(const QSqlQuery &query)
 
 RecordMap rowToMap(const QSqlQuery &query, const std::vector<std::string> &names)
 {
+    // Column names of one row are distinct: append instead of searching the map for each cell.
     RecordMap map = RecordMap::object();
+    auto &cells = map.get_ref<RecordMap::object_t &>();
+    cells.reserve(names.size() + 1);
     for (int i = 0; i < int(names.size()); ++i)
-        map[names[i]] = fromVariant(query.value(i));
+        cells.emplace_back(names[i], fromVariant(query.value(i)));
     return map;
 }
 
