@@ -89,6 +89,19 @@ std::optional<double> readNumber(Line token)
     return value;
 }
 
+// The first four tokens as numbers; nothing when any of them is not one.
+std::optional<std::array<double, 4>> readFirstFour(const std::vector<Line> &tokens)
+{
+    std::array<double, 4> v{};
+    for (std::size_t k = 0; k < 4; ++k) {
+        const auto n = readNumber(tokens[k]);
+        if (!n)
+            return std::nullopt;
+        v[k] = *n;
+    }
+    return v;
+}
+
 // The grouping key of a position: both numbers in fixed notation with one decimal, joined by a
 // comma, as C's "%.1f" writes them (minus zero keeps its sign).
 std::string positionKey(double x, double y)
@@ -110,13 +123,10 @@ std::optional<double> uniformMatrixScale(Line line, std::vector<Line> &tokens)
     splitAtSpace(line, tokens);
     if (tokens.size() != 7 || tokens[6] != "cm")
         return std::nullopt;
-    std::array<double, 4> v{};
-    for (std::size_t k = 0; k < 4; ++k) {
-        const auto n = readNumber(tokens[k]);
-        if (!n)
-            return std::nullopt;
-        v[k] = *n;
-    }
+    const auto numbers = readFirstFour(tokens);
+    if (!numbers)
+        return std::nullopt;
+    const std::array<double, 4> &v = *numbers;
     if (v[1] != 0 || v[2] != 0 || std::fabs(v[0] - v[3]) >= 1e-6)
         return std::nullopt;
     return v[0];
@@ -301,13 +311,10 @@ std::optional<MeytonVectorParser::TargetFrame> MeytonVectorParser::findRectangle
     splitAtRuns(lines[i], tokens);
     if (tokens.size() < 5 || tokens[4] != "re")
         return std::nullopt;
-    std::array<double, 4> v{};
-    for (std::size_t k = 0; k < 4; ++k) {
-        const auto n = readNumber(tokens[k]);
-        if (!n)
-            return std::nullopt;
-        v[k] = *n;
-    }
+    const auto numbers = readFirstFour(tokens);
+    if (!numbers)
+        return std::nullopt;
+    const std::array<double, 4> &v = *numbers;
     const auto [x, y, w, h] = v;
     if (!(std::fabs(w - h) < 1 && w > 100))
         return std::nullopt;
