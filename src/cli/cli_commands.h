@@ -2,9 +2,9 @@
 
 class CliContext;
 
-// Each command returns the process exit code: 0 on success, 1 on failure (message on stderr).
+// The commands that run in the command module (they open the database, the preferences or the
+// network). Each returns the process exit code: 0 on success, 1 on failure (message on stderr).
 int runInfoCommand(CliContext &context);
 int runListCommand(CliContext &context);
 int runServerCommand(CliContext &context);
-int runParseCommand(CliContext &context);
 int runImportCommand(CliContext &context);

@@ -1,5 +1,5 @@
-#include "cli_commands.h"
-#include "cli_context.h"
+#include "command_module.h"
+#include "parse_command.h"
 #include "platform/app_paths.h"
 #include "ringfolio_error.h"
 
@@ -11,18 +11,18 @@ namespace {
 
 struct Command
 {
-    int (*run)(CliContext &);
+    bool inProcess; // runs here; all others run in the command module
     const char *usage;
 };
 
 const std::map<QString, Command> &commands()
 {
     static const std::map<QString, Command> table{
-        {QStringLiteral("info"), {runInfoCommand, "info                      Datenbankpfad, Schemaversion und Anzahl der Einträge"}},
-        {QStringLiteral("list"), {runListCommand, "list                      alle Ergebnisse, neueste zuerst"}},
-        {QStringLiteral("parse"), {runParseCommand, "parse DATEI.pdf           Ergebnisliste lesen und als JSON ausgeben (speichert nichts)"}},
-        {QStringLiteral("import"), {runImportCommand, "import DATEI.pdf...       Ergebnislisten importieren und speichern"}},
-        {QStringLiteral("server"), {runServerCommand, "server [OPTIONEN] BEFEHL  Scoring-Server (Meyton API): Listen, Abruf, Import, Benutzer"}},
+        {QStringLiteral("info"), {false, "info                      Datenbankpfad, Schemaversion und Anzahl der Einträge"}},
+        {QStringLiteral("list"), {false, "list                      alle Ergebnisse, neueste zuerst"}},
+        {QStringLiteral("parse"), {true, "parse DATEI.pdf           Ergebnisliste lesen und als JSON ausgeben (speichert nichts)"}},
+        {QStringLiteral("import"), {false, "import DATEI.pdf...       Ergebnislisten importieren und speichern"}},
+        {QStringLiteral("server"), {false, "server [OPTIONEN] BEFEHL  Scoring-Server (Meyton API): Listen, Abruf, Import, Benutzer"}},
     };
     return table;
 }
@@ -46,6 +46,8 @@ int main(int argc, char *argv[])
     AppPaths::initApplicationNames();
 
     QStringList args = app.arguments().mid(1);
+    // Without --db the application's own database, resolved (and its folder created) only by a
+    // command that opens it.
     QString databasePath;
     if (args.size() >= 2 && args.first() == QLatin1String("--db")) {
         databasePath = args.at(1);
@@ -57,14 +59,15 @@ int main(int argc, char *argv[])
     const auto it = commands().find(args.first());
     if (it == commands().end())
         return usage(err);
+    if (!it->second.inProcess)
+        return CommandModule::run(it->first, databasePath, args.mid(1));
 
-    // Without --db the application's own database, resolved (and its folder created) only by a
-    // command that opens it.
-    CliContext context(databasePath, args.mid(1));
+    QTextStream out(stdout);
     try {
-        return it->second.run(context);
+        return runParseCommand(args.mid(1), out, err);
     } catch (const std::exception &error) {
-        context.err() << errorDisplayText(error) << "\n";
+        out.flush();
+        err << errorDisplayText(error) << "\n";
         return 1;
     }
 }

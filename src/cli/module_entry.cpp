@@ -1,0 +1,33 @@
+// Entry point of the command module (see command_module.h): the commands that open the database,
+// the preferences, the keyring or the network.
+
+#include "cli_commands.h"
+#include "cli_context.h"
+#include "ringfolio_error.h"
+
+#include <QtGlobal>
+#include <map>
+
+extern "C" Q_DECL_EXPORT int ringfolioCliRun(const QString &command, const QString &databasePath,
+                                             const QStringList &args)
+{
+    static const std::map<QString, int (*)(CliContext &)> commands{
+        {QStringLiteral("info"), runInfoCommand},
+        {QStringLiteral("list"), runListCommand},
+        {QStringLiteral("import"), runImportCommand},
+        {QStringLiteral("server"), runServerCommand},
+    };
+    const auto it = commands.find(command);
+    CliContext context(databasePath, args);
+    if (it == commands.end()) {
+        context.err() << "Unbekannter Befehl: " << command << "\n";
+        return 2;
+    }
+    // Errors end here: the module and the executable each carry their own copy of the error types.
+    try {
+        return it->second(context);
+    } catch (const std::exception &error) {
+        context.err() << errorDisplayText(error) << "\n";
+        return 1;
+    }
+}
