@@ -55,6 +55,9 @@ public:
     // Removes stored results without document id (scheibenId 0) that are the same sheet as the given
     // one: same shooter, discipline, date and totals. Other results without id are never touched.
     void deleteSameSheetWithoutId(const Scheibe &scheibe);
+    // The duplicate rule before storing a result: unless duplicates are allowed, removes the stored
+    // results with its document id, or, without id (0), only the same sheet stored before.
+    void removeDuplicatesOf(const Scheibe &scheibe, bool allowDuplicates);
 
     // Sets one column of one row. Table and column must be names of the fixed schema; a value the
     // record reader could not read back (text in a number column, a fraction in an integer column,
@@ -90,7 +93,6 @@ private:
     void exec(QSqlQuery &query, const QString &what);
     void execText(const QString &sql, const QString &what);
     qint64 insertRow(const QString &table, const RecordMap &map);
-    void removeDuplicatesOf(const Scheibe &scheibe, bool allowDuplicates);
     template<typename Record>
     QList<Record> selectRecords(const QString &sql, const QVariant &argument);
 

@@ -11,19 +11,18 @@ QString formatFixed(double value, int decimals)
     return QString::number(rounded == 0 ? 0.0 : rounded, 'f', decimals);
 }
 
-QString primary(const Scheibe &s)
+QString of(const QString &scoringFormat, double totalRing, double totalRing01)
 {
-    return s.isZehntel() ? formatFixed(s.totalRing01, 1) : formatFixed(s.totalRing, 0);
-}
-
-QString secondary(const Scheibe &s)
-{
-    return s.isZehntel() ? formatFixed(s.totalRing, 0) : formatFixed(s.totalRing01, 1);
+    const QString whole = formatFixed(totalRing, 0);
+    const QString tenth = formatFixed(totalRing01, 1);
+    if (scoringFormat == QLatin1String("zehntel"))
+        return tenth + QStringLiteral(" (") + whole + QLatin1Char(')');
+    return whole + QStringLiteral(" (") + tenth + QLatin1Char(')');
 }
 
 QString of(const Scheibe &s)
 {
-    return primary(s) + QStringLiteral(" (") + secondary(s) + QLatin1Char(')');
+    return of(s.scoringFormat, s.totalRing, s.totalRing01);
 }
 
 } // namespace ScoreText

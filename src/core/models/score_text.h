@@ -9,8 +9,8 @@
 namespace ScoreText {
 
 QString formatFixed(double value, int decimals);
-QString primary(const Scheibe &scheibe);
-QString secondary(const Scheibe &scheibe);
 QString of(const Scheibe &scheibe);
+// The same for any pair of totals (a series) under a result's scoring format.
+QString of(const QString &scoringFormat, double totalRing, double totalRing01);
 
 } // namespace ScoreText

@@ -90,14 +90,7 @@ QCoro::Task<void> AppProvider::loadData()
 void AppProvider::storeResult(const Scheibe &scheibe, const QList<Serie> &serien, const QList<QList<Treffer>> &treffer,
                               qint64 &newId)
 {
-    if (!m_devModeAllowDuplicates) {
-        // A sheet without document id (0) replaces only the same sheet stored before, never every
-        // other result without id.
-        if (scheibe.scheibenId != 0)
-            m_db->deleteScheibeByScheibenId(scheibe.scheibenId);
-        else
-            m_db->deleteSameSheetWithoutId(scheibe);
-    }
+    m_db->removeDuplicatesOf(scheibe, m_devModeAllowDuplicates);
     Scheibe row = scheibe;
     row.id.reset();
     newId = m_db->insertScheibe(row);

@@ -37,12 +37,11 @@ QByteArray formEncode(std::initializer_list<std::pair<const char *, QString>> fi
 
 // The login as exactly one percent-encoded path segment. An empty login and the dot segments
 // would address another resource ("/api/users/" itself or its parent), so they are refused.
-QString userPath(const QString &login, const char *suffix = "")
+QString userPath(const QString &login)
 {
     if (login.isEmpty() || login == QLatin1String(".") || login == QLatin1String(".."))
         throw RingfolioError(QStringLiteral("Ungültiger Login: „%1“").arg(login));
-    return QStringLiteral("/api/users/") + QString::fromLatin1(QUrl::toPercentEncoding(login))
-           + QLatin1String(suffix);
+    return QStringLiteral("/api/users/") + QString::fromLatin1(QUrl::toPercentEncoding(login));
 }
 
 QByteArray jsonBody(std::initializer_list<std::pair<const char *, QString>> fields)
@@ -196,20 +195,21 @@ QCoro::Task<void> MeytonApiService::deleteUser(QString login)
     check(answer);
 }
 
-QCoro::Task<void> MeytonApiService::changeRole(QString login, QString role)
+QCoro::Task<void> MeytonApiService::putUserField(QString login, const char *field, QString value)
 {
-    QNetworkRequest request = authorizedRequest(userPath(login, "/role"));
+    QNetworkRequest request = authorizedRequest(userPath(login) + QLatin1Char('/') + QLatin1String(field));
     request.setRawHeader("Content-Type", "application/json");
-    const QByteArray body = jsonBody({{"role", role}});
+    const QByteArray body = jsonBody({{field, value}});
     const Answer answer = co_await send("PUT", request, body);
     check(answer);
 }
 
+QCoro::Task<void> MeytonApiService::changeRole(QString login, QString role)
+{
+    co_await putUserField(std::move(login), "role", std::move(role));
+}
+
 QCoro::Task<void> MeytonApiService::changePassword(QString login, QString newPassword)
 {
-    QNetworkRequest request = authorizedRequest(userPath(login, "/password"));
-    request.setRawHeader("Content-Type", "application/json");
-    const QByteArray body = jsonBody({{"password", newPassword}});
-    const Answer answer = co_await send("PUT", request, body);
-    check(answer);
+    co_await putUserField(std::move(login), "password", std::move(newPassword));
 }

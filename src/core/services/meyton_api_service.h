@@ -60,6 +60,8 @@ private:
     static void check(const Answer &answer, int expectedStatus = 200);
     QCoro::Task<Answer> send(QByteArray method, QNetworkRequest request, QByteArray body = {});
     QCoro::Task<QList<MeytonApiScheibeItem>> getScheibenList(QString path, std::optional<QByteArray> query);
+    // PUT /api/users/<login>/<field> with the JSON body {"<field>": value}.
+    QCoro::Task<void> putUserField(QString login, const char *field, QString value);
 
     QString m_baseUrl;
     std::optional<QString> m_token;

@@ -111,15 +111,6 @@ QString scheibenIdText(qint64 scheibenId)
     return QStringLiteral("0x") + QString::number(quint64(scheibenId), 16).toUpper();
 }
 
-QString scoreText(const QString &scoringFormat, double totalRing, double totalRing01)
-{
-    const QString whole = ScoreText::formatFixed(totalRing, 0);
-    const QString tenth = ScoreText::formatFixed(totalRing01, 1);
-    if (scoringFormat == QLatin1String("zehntel"))
-        return tenth + QStringLiteral(" (") + whole + QLatin1Char(')');
-    return whole + QStringLiteral(" (") + tenth + QLatin1Char(')');
-}
-
 QList<Row> personRows(const Scheibe &s)
 {
     QList<Row> rows;

@@ -49,8 +49,6 @@ QString title(const Scheibe &scheibe);
 QString wertungsart(const Scheibe &scheibe);
 // "0xFF" for 255
 QString scheibenIdText(qint64 scheibenId);
-// Score text of a series under the result's scoring format: "401.3 (385)" or "385 (401.3)".
-QString scoreText(const QString &scoringFormat, double totalRing, double totalRing01);
 // Rows of the first overview card: shooter, discipline, class (when set), scoring kind, date, id.
 QList<Row> personRows(const Scheibe &scheibe);
 // Rows of the second card after "Ergebnis": inner tens, best Teiler (when present), series.

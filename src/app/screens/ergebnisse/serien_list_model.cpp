@@ -19,7 +19,7 @@ void SerienListModel::setSerien(const ErgebnisDetailData &data, const QString &s
         for (const Serie &serie : *data.serien) {
             Row row;
             row.title = QStringLiteral("Serie ") + QString::number(serie.serieNumber);
-            row.subtitle = ErgebnisDetailTexts::scoreText(scoringFormat, serie.totalRing, serie.totalRing01);
+            row.subtitle = ScoreText::of(scoringFormat, serie.totalRing, serie.totalRing01);
             const QList<Treffer> shots = serie.id ? data.trefferBySerie.value(*serie.id) : QList<Treffer>();
             for (const Treffer &t : shots) {
                 const QString ring = ScoreText::formatFixed(t.ring, 0);
