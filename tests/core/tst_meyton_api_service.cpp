@@ -6,6 +6,7 @@
 #include "services/meyton_api_service.h"
 #include "services/network_error.h"
 #include "sync_wait.h"
+#include "test_support.h"
 
 #include <QCoroTask>
 #include <QTcpServer>
@@ -20,12 +21,7 @@ const std::string adminPassword = "sim-admin-passwort";
 template<typename T>
 QString failureText(QCoro::Task<T> task)
 {
-    try {
-        SyncWait::run(std::move(task));
-    } catch (const std::exception &error) {
-        return errorDisplayText(error);
-    }
-    return QStringLiteral("(kein Fehler)");
+    return TestSupport::failureOf([&] { SyncWait::run(std::move(task)); });
 }
 
 std::string header(const Received &request, const char *name)
@@ -323,7 +319,7 @@ private Q_SLOTS:
             else
                 co_await api->listUsers();
         };
-        QCOMPARE(failureText(call()), text.isEmpty() ? QStringLiteral("(kein Fehler)") : text);
+        QCOMPARE(failureText(call()), text.isEmpty() ? QStringLiteral("(no failure)") : text);
     }
 
     void fetchFailsOnAShotOutsideTheRules()
