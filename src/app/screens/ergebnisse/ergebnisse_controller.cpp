@@ -29,21 +29,8 @@ std::optional<QString> chosenValue(const QStringList &entries, int index)
 } // namespace
 
 ErgebnisseController::ErgebnisseController(QObject *parent)
-    : QObject(parent)
+    : ScreenController(parent)
 {
-}
-
-void ErgebnisseController::setProvider(AppProvider *provider)
-{
-    if (provider == m_provider)
-        return;
-    if (m_provider)
-        disconnect(m_provider, nullptr, this, nullptr);
-    m_provider = provider;
-    if (m_provider)
-        connect(m_provider, &AppProvider::changed, this, &ErgebnisseController::refresh);
-    refresh();
-    Q_EMIT providerChanged();
 }
 
 void ErgebnisseController::setShowFilter(bool show)
@@ -56,24 +43,24 @@ void ErgebnisseController::setShowFilter(bool show)
 
 void ErgebnisseController::chooseDiscipline(int index)
 {
-    if (m_provider)
-        m_provider->setFilterDiscipline(chosenValue(m_disciplineEntries, index));
+    if (provider())
+        provider()->setFilterDiscipline(chosenValue(m_disciplineEntries, index));
 }
 
 void ErgebnisseController::chooseShooter(int index)
 {
-    if (m_provider)
-        m_provider->setFilterName(chosenValue(m_shooterEntries, index));
+    if (provider())
+        provider()->setFilterName(chosenValue(m_shooterEntries, index));
 }
 
 void ErgebnisseController::refresh()
 {
-    if (!m_provider) {
+    if (!provider()) {
         m_model.setScheiben({}, false);
         return;
     }
-    auto disciplines = filterEntries(m_provider->disciplines(), m_provider->filterDiscipline());
-    auto shooters = filterEntries(m_provider->shooterNames(), m_provider->filterName());
+    auto disciplines = filterEntries(provider()->disciplines(), provider()->filterDiscipline());
+    auto shooters = filterEntries(provider()->shooterNames(), provider()->filterName());
     // Unchanged entries are not handed out again: a drop-down given a new list resets its choice.
     if (std::tie(disciplines.first, disciplines.second, shooters.first, shooters.second)
         != std::tie(m_disciplineEntries, m_disciplineIndex, m_shooterEntries, m_shooterIndex)) {
@@ -82,7 +69,7 @@ void ErgebnisseController::refresh()
         Q_EMIT filtersChanged();
     }
     // Without a filter the list is the stored list itself: shared, not copied result by result.
-    const bool filtered = m_provider->filterDiscipline() || m_provider->filterName();
-    m_model.setScheiben(filtered ? m_provider->filteredScheiben() : m_provider->scheiben(),
-                        m_provider->filterName().has_value());
+    const bool filtered = provider()->filterDiscipline() || provider()->filterName();
+    m_model.setScheiben(filtered ? provider()->filteredScheiben() : provider()->scheiben(),
+                        provider()->filterName().has_value());
 }

@@ -7,15 +7,14 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-#include "providers/app_provider.h"
+#include "screen_controller.h"
 
 // State of the results list screen: whether the filter row is shown, the entries of the two
 // filter drop-downs, and the list model, refreshed once per notification of the application state.
-class ErgebnisseController : public QObject
+class ErgebnisseController : public ScreenController
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppProvider *provider READ provider WRITE setProvider NOTIFY providerChanged)
     Q_PROPERTY(ErgebnisseListModel *model READ model CONSTANT)
     Q_PROPERTY(bool showFilter READ showFilter WRITE setShowFilter NOTIFY showFilterChanged)
     Q_PROPERTY(QStringList disciplineEntries READ disciplineEntries NOTIFY filtersChanged)
@@ -28,8 +27,6 @@ public:
 
     explicit ErgebnisseController(QObject *parent = nullptr);
 
-    AppProvider *provider() const { return m_provider; }
-    void setProvider(AppProvider *provider);
     ErgebnisseListModel *model() { return &m_model; }
 
     bool showFilter() const { return m_showFilter; }
@@ -48,14 +45,14 @@ public:
     Q_INVOKABLE void chooseShooter(int index);
 
 Q_SIGNALS:
-    void providerChanged();
     void showFilterChanged();
     void filtersChanged();
 
-private:
-    void refresh();
+protected:
+    void refresh() override;
 
-    QPointer<AppProvider> m_provider;
+private:
+
     ErgebnisseListModel m_model;
     bool m_showFilter = false;
     QStringList m_disciplineEntries{allEntry()};

@@ -7,7 +7,7 @@
 Q_LOGGING_CATEGORY(lcMainScreen, "ringfolio.ui")
 
 MainScreenController::MainScreenController(QObject *parent)
-    : QObject(parent)
+    : ScreenController(parent)
     , m_destinations(destinationsFor(false))
 {
 }
@@ -33,22 +33,9 @@ QList<MainScreenController::Destination> MainScreenController::destinationsFor(b
     return list;
 }
 
-void MainScreenController::setProvider(AppProvider *provider)
-{
-    if (m_provider == provider)
-        return;
-    if (m_provider)
-        disconnect(m_provider, nullptr, this, nullptr);
-    m_provider = provider;
-    if (m_provider)
-        connect(m_provider, &AppProvider::changed, this, &MainScreenController::refresh);
-    Q_EMIT providerChanged();
-    refresh();
-}
-
 void MainScreenController::refresh()
 {
-    auto next = destinationsFor(m_provider && m_provider->isAdmin());
+    auto next = destinationsFor(provider() && provider()->isAdmin());
     const bool same = next.size() == m_destinations.size();
     m_destinations = std::move(next);
     if (!same)
@@ -93,11 +80,11 @@ void MainScreenController::select(int index)
 
 void MainScreenController::startLoading()
 {
-    if (m_loadingStarted || !m_provider)
+    if (m_loadingStarted || !provider())
         return;
     m_loadingStarted = true;
     // An error of the first load is not shown: the list then stays empty. It goes to the log.
-    m_provider->loadData().then([] {}, [](const std::exception &error) {
+    provider()->loadData().then([] {}, [](const std::exception &error) {
         qCWarning(lcMainScreen).noquote() << "loading the stored results failed:" << errorDisplayText(error);
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "providers/app_provider.h"
+#include "screen_controller.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,11 +9,10 @@
 
 // The main window's navigation: the destinations (the "Admin" entry only for an administrator
 // login), the selected index and the screen shown for it.
-class MainScreenController : public QObject
+class MainScreenController : public ScreenController
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppProvider *provider READ provider WRITE setProvider NOTIFY providerChanged)
     Q_PROPERTY(QVariantList destinations READ destinations NOTIFY destinationsChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY destinationsChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY destinationsChanged)
@@ -31,8 +30,6 @@ public:
 
     explicit MainScreenController(QObject *parent = nullptr);
 
-    AppProvider *provider() const { return m_provider; }
-    void setProvider(AppProvider *provider);
 
     // The destinations in drawer order for the current settings.
     static QList<Destination> destinationsFor(bool admin);
@@ -51,13 +48,13 @@ public:
     Q_INVOKABLE void startLoading();
 
 Q_SIGNALS:
-    void providerChanged();
     void destinationsChanged();
 
-private:
-    void refresh();
+protected:
+    void refresh() override;
 
-    QPointer<AppProvider> m_provider;
+private:
+
     QList<Destination> m_destinations;
     int m_selectedIndex = 0;
     bool m_loadingStarted = false;
