@@ -29,9 +29,16 @@ packages=(
   libbenchmark-dev sqlite3 poppler-utils xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
   # Fonts for rendered screens
   fonts-dejavu-core fonts-material-design-icons-iconfont
+  # Checks of the desktop entry and the AppStream metadata
+  desktop-file-utils appstream
   # Fuzzing (built only on request)
   clang libclang-rt-dev
 )
+
+# The run-time packages (QML modules, plugins, translations, fonts), shared with the Debian package.
+while read -r p; do
+  case "$p" in ''|'#'*) ;; *) packages+=("$p") ;; esac
+done < "$(dirname "$0")/runtime-packages.txt"
 
 missing=()
 for p in "${packages[@]}"; do
