@@ -11,7 +11,8 @@ ApplicationWindow {
     minimumWidth: 420
     minimumHeight: 480
     visible: true
-    title: "Ringfolio"
+    // The window list and the task bar name the screen shown.
+    title: mainScreen.controller.currentLabel + " – Ringfolio"
 
     Material.theme: Material.Light
     Material.primary: Style.primary

@@ -69,7 +69,7 @@ private Q_SLOTS:
         QCOMPARE(engine.rootObjects().size(), 1);
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
         QVERIFY(window);
-        QCOMPARE(window->title(), QStringLiteral("Ringfolio"));
+        QCOMPARE(window->title(), QStringLiteral("Ergebnisse – Ringfolio"));
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_COMPARE(provider->scheibenCount(), 1);
 
@@ -84,6 +84,7 @@ private Q_SLOTS:
         QVERIFY(controller);
         controller->select(6);
         QCOMPARE(title->property("text").toString(), QStringLiteral("Einstellungen"));
+        QCOMPARE(window->title(), QStringLiteral("Einstellungen – Ringfolio"));
         QTest::qWait(50);
         QVERIFY2(recorder.warnings().isEmpty(), qPrintable(recorder.warnings().join(QLatin1Char('\n'))));
     }
