@@ -25,9 +25,13 @@ ApplicationWindow {
         return pageStack.push(url, properties || {})
     }
 
-    // kind: "success", "error" or "partial"
-    function showNotice(text, kind) {
-        noticeBar.show(text, kind)
+    // kind: "success", "error", "partial" or "info"; durationMs: 0 or absent = 4 seconds
+    function showNotice(text, kind, durationMs) {
+        noticeBar.show(text, kind, durationMs || 0)
+    }
+
+    function hideNotice() {
+        noticeBar.hide()
     }
 
     StackView {

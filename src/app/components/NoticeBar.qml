@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Ringfolio
 
 // The short notice at the bottom of the window: 4 seconds, green for success, red for a failure,
-// orange for a partly failed batch. A new notice replaces the one shown.
+// orange for a partly failed batch; "info" (dark) for a running step that a later notice replaces.
+// A new notice replaces the one shown.
 Item {
     id: root
     property int duration: 4000
@@ -17,9 +18,10 @@ Item {
     height: bar.height + 16
     z: 1000
 
-    function show(text, kind) {
+    function show(text, kind, durationMs) {
         label.text = text
-        internal.kind = kind === "error" || kind === "partial" ? kind : "success"
+        internal.kind = kind === "error" || kind === "partial" || kind === "info" ? kind : "success"
+        timer.interval = durationMs > 0 ? durationMs : root.duration
         timer.restart()
     }
 
@@ -44,7 +46,8 @@ Item {
         height: label.implicitHeight + 28
         radius: 4
         color: internal.kind === "error" ? Style.failure
-             : internal.kind === "partial" ? Style.partial : Style.success
+             : internal.kind === "partial" ? Style.partial
+             : internal.kind === "info" ? "#323232" : Style.success
         opacity: timer.running ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 150 } }

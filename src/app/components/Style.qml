@@ -24,6 +24,8 @@ QtObject {
     readonly property color outline: "#72796F"
     readonly property color outlineVariant: "#C2C9BD"
     readonly property color error: "#BA1A1A"
+    readonly property color errorContainer: "#FFDAD6"
+    readonly property color colorOnErrorContainer: "#410002"
 
     readonly property color grey: "#9E9E9E"
     readonly property color grey200: "#EEEEEE"

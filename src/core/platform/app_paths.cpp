@@ -27,4 +27,9 @@ QString documentsDirectory()
     return QDir(dir).filePath(QStringLiteral("Ringfolio"));
 }
 
+QString attachmentsDirectory()
+{
+    return QDir(documentsDirectory()).filePath(QStringLiteral("attachments"));
+}
+
 } // namespace AppPaths

@@ -11,5 +11,7 @@ void initApplicationNames();
 QString defaultDatabasePath();
 // The application documents directory (restored attachments, downloaded sheets).
 QString documentsDirectory();
+// The folder "attachments" in the documents directory: restored and downloaded attachments.
+QString attachmentsDirectory();
 
 } // namespace AppPaths

@@ -172,7 +172,6 @@ Item {
         anchors.margins: 16
         iconName: "add"
         toolTipText: "Ergebnis erfassen"
-        onClicked: ApplicationWindow.window.openPage("qrc:/Ringfolio/components/SubPage.qml",
-                                                     { title: "Ergebnis erfassen" })
+        onClicked: ApplicationWindow.window.openPage("qrc:/Ringfolio/screens/erfassen/ErgebnisErfassenScreen.qml")
     }
 }

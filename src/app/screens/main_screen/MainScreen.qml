@@ -32,6 +32,18 @@ Page {
 
     Component.onCompleted: showCurrent()
 
+    // PDFs dropped anywhere on the main window are imported on the "Datei öffnen" screen, where the
+    // progress and the failures are shown.
+    function importDropped(urls) {
+        const index = controller.destinations.findIndex(d => d.label === "Datei öffnen")
+        if (index < 0)
+            return
+        if (controller.currentIndex !== index)
+            controller.select(index)
+        if (body.item && body.item.importDropped)
+            body.item.importDropped(urls)
+    }
+
     header: ToolBar {
         Material.background: Style.primaryContainer
         Material.foreground: Style.colorOnPrimaryContainer
@@ -63,6 +75,33 @@ Page {
         property string shownUrl
         property string shownLabel
         anchors.fill: parent
+    }
+
+    DropArea {
+        id: dropArea
+        objectName: "fileDropArea"
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onDropped: (drop) => {
+            if (!drop.hasUrls)
+                return
+            drop.accept(Qt.CopyAction)
+            root.importDropped(drop.urls)
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            visible: dropArea.containsDrag
+            color: "#33006E1C"
+            border.color: Style.primary
+            border.width: 3
+            Label {
+                anchors.centerIn: parent
+                text: "PDF-Dateien hier ablegen"
+                font.pixelSize: Style.sp(Style.titleLarge)
+                color: Style.primary
+            }
+        }
     }
 
     Drawer {

@@ -22,8 +22,8 @@ QList<MainScreenController::Destination> MainScreenController::destinationsFor(b
     QList<Destination> list{
         {QStringLiteral("Ergebnisse"), QStringLiteral("list"), QStringLiteral("qrc:/Ringfolio/screens/ergebnisse/ErgebnisseScreen.qml")},
         {QStringLiteral("Statistik"), QStringLiteral("bar_chart"), placeholderUrl()},
-        {QStringLiteral("QR Code"), QStringLiteral("qr_code_scanner"), placeholderUrl()},
-        {QStringLiteral("Datei öffnen"), QStringLiteral("file_open"), placeholderUrl()},
+        {QStringLiteral("QR Code"), QStringLiteral("qr_code_scanner"), QStringLiteral("qrc:/Ringfolio/screens/qr_scanner/QrScannerScreen.qml")},
+        {QStringLiteral("Datei öffnen"), QStringLiteral("file_open"), QStringLiteral("qrc:/Ringfolio/screens/import_file/ImportFileScreen.qml")},
         {QStringLiteral("Meyton API"), QStringLiteral("cloud_download"), placeholderUrl()},
     };
     if (admin)

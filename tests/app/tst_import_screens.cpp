@@ -1,0 +1,237 @@
+// The file import, QR and manual entry screens load offscreen without QML warnings and show their
+// states; PDFs dropped on the main window are imported on the "Datei öffnen" screen.
+
+#include "app_setup.h"
+#include "camera_scanner.h"
+#include "main_screen_controller.h"
+#include "qml_warning_recorder.h"
+#include "sync_wait.h"
+#include "temp_app.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
+
+using namespace TestSupport;
+
+namespace {
+
+const char *const harness = R"(
+import QtQuick
+import QtQuick.Controls
+ApplicationWindow {
+    width: 480
+    height: 800
+    visible: true
+    property var notices: []
+    function openPage(url, properties) { return stack.push(url, properties || {}) }
+    function showNotice(text, kind, durationMs) { notices.push(kind + ":" + text) }
+    function hideNotice() {}
+    property alias stack: stack
+    StackView { id: stack; anchors.fill: parent }
+}
+)";
+
+QUrl sample(const char *name)
+{
+    return QUrl::fromLocalFile(QDir(samplesDir()).filePath(QString::fromLatin1(name)));
+}
+
+} // namespace
+
+class TestImportScreens : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempApp> app;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+    QmlWarningRecorder *recorder = nullptr;
+
+    QQuickItem *push(const QString &url)
+    {
+        QVariant page;
+        QMetaObject::invokeMethod(window, "openPage", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, url),
+                                  Q_ARG(QVariant, QVariantMap()));
+        return page.value<QQuickItem *>();
+    }
+
+    QStringList notices() const { return window->property("notices").toStringList(); }
+
+    template<typename T = QQuickItem>
+    static T *child(QObject *root, const char *name)
+    {
+        return root->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    static QObject *controllerOf(QQuickItem *screen) { return screen->property("controller").value<QObject *>(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        AppSetup::configureApplication(*QCoreApplication::instance());
+    }
+
+    void init()
+    {
+        app = std::make_unique<TempApp>();
+        SyncWait::run(app->provider->loadData());
+        recorder = new QmlWarningRecorder;
+        engine = std::make_unique<QQmlApplicationEngine>();
+        AppSetup::registerProvider(*engine, app->provider.get());
+        engine->loadData(harness);
+        QCOMPARE(engine->rootObjects().size(), 1);
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+
+    void cleanup()
+    {
+        QTest::qWait(100);
+        const QStringList warnings = recorder->warnings();
+        engine.reset();
+        delete recorder;
+        app.reset();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+
+    void importFileScreen()
+    {
+        QQuickItem *screen = push("qrc:/Ringfolio/screens/import_file/ImportFileScreen.qml");
+        QVERIFY(screen);
+        QObject *controller = controllerOf(screen);
+        QVERIFY(!child(screen, "fileCard")->isVisible());
+        QVERIFY(!child(screen, "importButton")->isVisible());
+
+        QMetaObject::invokeMethod(controller, "chooseFiles", Q_ARG(QList<QUrl>, {sample("lg_matrix_ring.pdf")}));
+        QTRY_VERIFY(child(screen, "fileCard")->isVisible());
+        QCOMPARE(child(screen, "fileTitle")->property("text").toString(), QStringLiteral("lg_matrix_ring.pdf"));
+        QMetaObject::invokeMethod(child(screen, "closeFileButton"), "clicked");
+        QTRY_VERIFY(!child(screen, "fileCard")->isVisible());
+
+        // Several files: the progress shows while they are imported, the failures afterwards.
+        QMetaObject::invokeMethod(screen, "importDropped",
+                                  Q_ARG(QVariant, QVariant::fromValue(QList<QUrl>{sample("lg_matrix_ring.pdf"),
+                                                                                 QUrl::fromLocalFile("/nirgends.txt"),
+                                                                                 sample("lp_matrix_zehntel.pdf")})));
+        QVERIFY(child(screen, "progress")->isVisible());
+        QTRY_VERIFY(!controller->property("importing").toBool());
+        QVERIFY(!child(screen, "progress")->isVisible());
+        QVERIFY(child(screen, "errorCard")->isVisible());
+        QCOMPARE(notices(), QStringList{"partial:2 importiert, 1 fehlgeschlagen"});
+        QCOMPARE(app->provider->scheiben().size(), 2);
+    }
+
+    void qrScreenWithoutCamera()
+    {
+        QQuickItem *screen = push("qrc:/Ringfolio/screens/qr_scanner/QrScannerScreen.qml");
+        QVERIFY(screen);
+        const bool camera = CameraScanner::camerasPresent();
+        QCOMPARE(child(screen, "noCameraView")->isVisible(), !camera);
+        QCOMPARE(child(screen, "cameraView")->isVisible(), camera);
+        QVERIFY(!child(screen, "processingOverlay")->isVisible());
+
+        // A detected link asks first; "Abbrechen" goes back to scanning.
+        QObject *controller = controllerOf(screen);
+        QMetaObject::invokeMethod(controller, "onDetect", Q_ARG(QStringList, {"https://x.example/a.pdf"}));
+        auto *dialog = child<QObject>(screen, "urlDialog");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QCOMPARE(child<QObject>(screen, "urlText")->property("text").toString(), QStringLiteral("https://x.example/a.pdf"));
+        QVERIFY(child(screen, "processingOverlay")->isVisible());
+        QMetaObject::invokeMethod(dialog, "close");
+        QTRY_VERIFY(!controller->property("processing").toBool());
+        QVERIFY(!child(screen, "processingOverlay")->isVisible());
+    }
+
+    void manualEntryScreen()
+    {
+        QQuickItem *list = push("qrc:/Ringfolio/screens/ergebnisse/ErgebnisseScreen.qml");
+        QMetaObject::invokeMethod(child(list, "addButton"), "clicked");
+        auto *stack = window->property("stack").value<QObject *>();
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        auto *page = stack->property("currentItem").value<QQuickItem *>();
+        QVERIFY(page);
+        QCOMPARE(page->property("title").toString(), QStringLiteral("Ergebnis erfassen"));
+        QObject *controller = controllerOf(page);
+        QTRY_COMPARE(child(page, "shooterCombo")->property("currentText").toString(), QStringLiteral("Schütze 1"));
+
+        // Saving the empty form: the message under the result field, nothing stored.
+        QMetaObject::invokeMethod(child(page, "saveButton"), "clicked");
+        QTRY_VERIFY(child(page, "resultError")->isVisible());
+        QCOMPARE(child(page, "resultError")->property("text").toString(), QStringLiteral("Pflichtfeld"));
+
+        // Attachments: a picture shows itself, a PDF its name; "×" removes it.
+        const QString picture = app->dir.filePath("scheibe.png");
+        QImage image(200, 120, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QVERIFY(image.save(picture));
+        QMetaObject::invokeMethod(controller, "setAttachment", Q_ARG(QUrl, QUrl::fromLocalFile(picture)));
+        QTRY_COMPARE(child(page, "previewImage")->property("status").toInt(), 1);
+        QVERIFY(child(page, "previewImage")->isVisible());
+        QMetaObject::invokeMethod(controller, "setAttachment", Q_ARG(QUrl, sample("lg_matrix_ring.pdf")));
+        QTRY_VERIFY(child(page, "filePlaceholder")->isVisible());
+        QCOMPARE(child(page, "fileNameText")->property("text").toString(), QStringLiteral("lg_matrix_ring.pdf"));
+        QMetaObject::invokeMethod(child(page, "removeAttachmentButton"), "clicked");
+        QTRY_VERIFY(!child(page, "attachmentPreview")->isVisible());
+
+        // Without a camera the "Kamera" button only tells so.
+        if (!CameraScanner::camerasPresent()) {
+            QMetaObject::invokeMethod(child(page, "cameraButton"), "clicked");
+            QTRY_VERIFY(notices().contains("error:Kamera nicht verfügbar"));
+        }
+
+        // The pickers open at the form's values and give them back.
+        auto *datePicker = child<QObject>(page, "datePicker");
+        QMetaObject::invokeMethod(child(page, "dateButton"), "clicked");
+        QTRY_VERIFY(datePicker->property("opened").toBool());
+        datePicker->setProperty("chosenYear", 2024);
+        datePicker->setProperty("chosenMonth", 3);
+        datePicker->setProperty("chosenDay", 5);
+        QMetaObject::invokeMethod(datePicker, "accept");
+        QTRY_COMPARE(controller->property("dateText").toString(), QStringLiteral("05.03.2024"));
+        auto *timePicker = child<QObject>(page, "timePicker");
+        QMetaObject::invokeMethod(child(page, "timeButton"), "clicked");
+        QTRY_VERIFY(timePicker->property("opened").toBool());
+        child<QObject>(page, "hourWheel")->setProperty("currentIndex", 19);
+        child<QObject>(page, "minuteWheel")->setProperty("currentIndex", 45);
+        QMetaObject::invokeMethod(timePicker, "accept");
+        QTRY_COMPARE(controller->property("timeText").toString(), QStringLiteral("19:45"));
+
+        // A valid result is stored, the page closes and the list shows the new result.
+        controller->setProperty("resultText", "385,2");
+        QMetaObject::invokeMethod(child(page, "saveButton"), "clicked");
+        QTRY_COMPARE(app->provider->scheiben().size(), 1);
+        QTRY_COMPARE(stack->property("depth").toInt(), 1);
+        QCOMPARE(app->provider->scheiben().first().totalRing01, 385.2);
+        QTRY_COMPARE(child(list, "resultList")->property("count").toInt(), 1);
+    }
+
+    void droppedFilesAreImportedOnTheFileScreen()
+    {
+        engine.reset();
+        engine = std::make_unique<QQmlApplicationEngine>();
+        AppSetup::registerProvider(*engine, app->provider.get());
+        AppSetup::loadMainWindow(*engine);
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *mainScreen = child<QQuickItem>(window, "mainScreen");
+        QMetaObject::invokeMethod(mainScreen, "importDropped",
+                                  Q_ARG(QVariant, QVariant::fromValue(QList<QUrl>{sample("lg_bezier_zehntel.pdf")})));
+        auto *controller = mainScreen->property("controller").value<MainScreenController *>();
+        QCOMPARE(controller->currentLabel(), QStringLiteral("Datei öffnen"));
+        QTRY_COMPARE(app->provider->scheiben().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestImportScreens)
+#include "tst_import_screens.moc"
