@@ -19,6 +19,8 @@ ApplicationWindow {
     Material.accent: Style.primary
     Material.background: Style.surface
     font.pixelSize: 14 * Style.textScale
+    // Material writes button captions in capitals; the texts are shown as written ("Abbrechen").
+    font.capitalization: Font.MixedCase
 
     // Pushes a page above the main window; it closes itself with StackView.view.pop().
     function openPage(url, properties) {

@@ -202,6 +202,9 @@ private Q_SLOTS:
         auto *timePicker = child<QObject>(page, "timePicker");
         QMetaObject::invokeMethod(child(page, "timeButton"), "clicked");
         QTRY_VERIFY(timePicker->property("opened").toBool());
+        QCOMPARE(child<QObject>(page, "hourWheel")->property("currentIndex").toInt(), controller->property("hour").toInt());
+        QCOMPARE(child<QObject>(page, "minuteWheel")->property("currentIndex").toInt(),
+                 controller->property("minute").toInt());
         child<QObject>(page, "hourWheel")->setProperty("currentIndex", 19);
         child<QObject>(page, "minuteWheel")->setProperty("currentIndex", 45);
         QMetaObject::invokeMethod(timePicker, "accept");

@@ -4,6 +4,7 @@
 // draws Material tool bars, drawers and popups transparent.
 
 #include "app_setup.h"
+#include "import_shots.h"
 #include "platform/credential_store.h"
 #include "providers/app_provider.h"
 #include "sample_results.h"
@@ -229,6 +230,26 @@ int main(int argc, char *argv[])
             pause(300);
         }
         closePage(detail);
+    }
+
+    // File import, QR screen and manual entry.
+    {
+        ImportShots::Inputs inputs;
+        for (const Scheibe &s : provider.scheiben()) {
+            if (s.id == samples.withPdf && s.pdfPath)
+                inputs.sheetPdf = *s.pdfPath;
+            if (s.id == samples.withImage && s.pdfPath)
+                inputs.photo = *s.pdfPath;
+        }
+        inputs.scratchDir = data.path();
+        const auto grab = [&](const QString &name) {
+            const QString path = QDir(outDir).filePath(name + QStringLiteral(".png"));
+            const bool saved = window->grabWindow().save(path);
+            std::printf("%s\n", qPrintable(path));
+            return saved;
+        };
+        ok &= ImportShots::run(window, provider, inputs, [&](const QString &name) { return shooter.shoot(name); },
+                               grab);
     }
 
     if (!warnings.isEmpty()) {

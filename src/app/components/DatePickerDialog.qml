@@ -51,7 +51,8 @@ Dialog {
     modal: true
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    padding: 16
+    padding: 24
+    topPadding: 8
     title: "Datum auswählen"
     onAccepted: picked(chosenYear, chosenMonth, chosenDay)
 

@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Ringfolio
 
-// A 24-hour time picker: hour and minute wheels.
+// A 24-hour time picker: hour and minute, each stepped with its arrows, the mouse wheel or the
+// arrow keys (wrapping around).
 Dialog {
     id: root
     signal picked(int hour, int minute)
@@ -18,9 +19,11 @@ Dialog {
     modal: true
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    padding: 16
+    padding: 24
+    topPadding: 8
     title: "Uhrzeit auswählen"
     onAccepted: picked(hours.currentIndex, minutes.currentIndex)
+    onOpened: hours.forceActiveFocus()
 
     Shortcut {
         sequences: ["Return", "Enter"]
@@ -28,19 +31,53 @@ Dialog {
         onActivated: root.accept()
     }
 
-    component Wheel: Tumbler {
-        implicitWidth: 72
-        implicitHeight: 180
-        visibleItemCount: 5
-        delegate: Component {
-            Label {
-                required property int index
-                text: String(index).padStart(2, "0")
-                font.pixelSize: Style.sp(Style.titleLarge)
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                opacity: 1.0 - Math.abs(Tumbler.displacement) / 3
-                color: Math.abs(Tumbler.displacement) < 0.5 ? Style.primary : Style.colorOnSurface
+    component Stepper: FocusScope {
+        id: stepper
+        property int count: 60
+        property int currentIndex: 0
+        property string label
+        function step(delta) { currentIndex = (currentIndex + delta + count) % count }
+
+        implicitWidth: column.implicitWidth
+        implicitHeight: column.implicitHeight
+        activeFocusOnTab: true
+        Accessible.name: label
+        Keys.onUpPressed: step(1)
+        Keys.onDownPressed: step(-1)
+
+        ColumnLayout {
+            id: column
+            spacing: 0
+            IconButton {
+                iconName: "expand_less"
+                toolTipText: stepper.label + " +1"
+                focusPolicy: Qt.NoFocus
+                Layout.alignment: Qt.AlignHCenter
+                onClicked: stepper.step(1)
+            }
+            Rectangle {
+                implicitWidth: 72
+                implicitHeight: 56
+                radius: 8
+                color: stepper.activeFocus ? Style.primaryContainer : Style.surfaceTint
+                Label {
+                    anchors.centerIn: parent
+                    text: String(stepper.currentIndex).padStart(2, "0")
+                    font.pixelSize: Style.sp(32)
+                    color: Style.colorOnSurface
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: stepper.forceActiveFocus()
+                    onWheel: (wheel) => stepper.step(wheel.angleDelta.y > 0 ? 1 : -1)
+                }
+            }
+            IconButton {
+                iconName: "expand_more"
+                toolTipText: stepper.label + " −1"
+                focusPolicy: Qt.NoFocus
+                Layout.alignment: Qt.AlignHCenter
+                onClicked: stepper.step(-1)
             }
         }
     }
@@ -48,20 +85,21 @@ Dialog {
     contentItem: RowLayout {
         spacing: 8
         Item { Layout.fillWidth: true }
-        Wheel {
+        Stepper {
             id: hours
             objectName: "hourWheel"
-            model: 24
-            focus: true
+            label: "Stunde"
+            count: 24
         }
         Label {
             text: ":"
-            font.pixelSize: Style.sp(Style.titleLarge)
+            font.pixelSize: Style.sp(32)
         }
-        Wheel {
+        Stepper {
             id: minutes
             objectName: "minuteWheel"
-            model: 60
+            label: "Minute"
+            count: 60
         }
         Item { Layout.fillWidth: true }
     }

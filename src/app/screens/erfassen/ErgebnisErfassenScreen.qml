@@ -78,6 +78,7 @@ SubPage {
 
     ScrollView {
         id: scroll
+        objectName: "formScroll"
         anchors.fill: parent
         contentWidth: availableWidth
 
