@@ -88,19 +88,30 @@ private Q_SLOTS:
     {
         QObject *notice = child("notice");
         QCOMPARE(notice->property("shown").toBool(), false);
-        QMetaObject::invokeMethod(notice, "show", Q_ARG(QVariant, "Gespeichert"), Q_ARG(QVariant, "success"));
+        QMetaObject::invokeMethod(notice, "show", Q_ARG(QVariant, "Gespeichert"), Q_ARG(QVariant, "success"),
+                                  Q_ARG(QVariant, 0));
         QVERIFY(notice->property("shown").toBool());
         QCOMPARE(notice->property("kind").toString(), "success");
         // A second notice replaces the first at once and starts its own time.
         QTest::qWait(200);
-        QMetaObject::invokeMethod(notice, "show", Q_ARG(QVariant, "Fehler: x"), Q_ARG(QVariant, "error"));
+        QMetaObject::invokeMethod(notice, "show", Q_ARG(QVariant, "Fehler: x"), Q_ARG(QVariant, "error"),
+                                  Q_ARG(QVariant, 0));
         QCOMPARE(notice->property("text").toString(), "Fehler: x");
         QCOMPARE(notice->property("kind").toString(), "error");
         QTest::qWait(200);
         QVERIFY(notice->property("shown").toBool());
         QTRY_VERIFY(!notice->property("shown").toBool());
-        QMetaObject::invokeMethod(notice, "show", Q_ARG(QVariant, "2 von 3"), Q_ARG(QVariant, "partial"));
+        QMetaObject::invokeMethod(notice, "show", Q_ARG(QVariant, "2 von 3"), Q_ARG(QVariant, "partial"),
+                                  Q_ARG(QVariant, 0));
         QCOMPARE(notice->property("kind").toString(), "partial");
+        // A running step stays as long as asked and goes when hidden.
+        QMetaObject::invokeMethod(notice, "show", Q_ARG(QVariant, "PDF wird heruntergeladen…"), Q_ARG(QVariant, "info"),
+                                  Q_ARG(QVariant, 30000));
+        QCOMPARE(notice->property("kind").toString(), "info");
+        QTest::qWait(200);
+        QVERIFY(notice->property("shown").toBool());
+        QMetaObject::invokeMethod(notice, "hide");
+        QVERIFY(!notice->property("shown").toBool());
     }
 
     void confirmationCountsOnlyTheActionAsYes()
