@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMimeData>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -228,8 +229,17 @@ private Q_SLOTS:
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
         QVERIFY(QTest::qWaitForWindowExposed(window));
         auto *mainScreen = child<QQuickItem>(window, "mainScreen");
-        QMetaObject::invokeMethod(mainScreen, "importDropped",
-                                  Q_ARG(QVariant, QVariant::fromValue(QList<QUrl>{sample("lg_bezier_zehntel.pdf")})));
+        // A file dragged from a file manager onto the results list.
+        QMimeData data;
+        data.setUrls({sample("lg_bezier_zehntel.pdf")});
+        const QPointF at(window->width() / 2.0, window->height() / 2.0);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+        QVERIFY(drop.isAccepted());
         auto *controller = mainScreen->property("controller").value<MainScreenController *>();
         QCOMPARE(controller->currentLabel(), QStringLiteral("Datei öffnen"));
         QTRY_COMPARE(app->provider->scheiben().size(), 1);
