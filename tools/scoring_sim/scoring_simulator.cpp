@@ -216,10 +216,17 @@ void ScoringSimulator::script(const std::string &method, const std::string &path
     m_scripts[{method, path}] = std::move(answer);
 }
 
+void ScoringSimulator::delayAnswers(const std::string &method, const std::string &path, std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(m_mutex);
+    m_delays[{method, path}] = delay;
+}
+
 void ScoringSimulator::clearScripts()
 {
     std::lock_guard lock(m_mutex);
     m_scripts.clear();
+    m_delays.clear();
 }
 
 void ScoringSimulator::putUser(const std::string &login, const std::string &password, const std::string &role)
@@ -256,9 +263,12 @@ void ScoringSimulator::handle(const httplib::Request &request, httplib::Response
     const std::string query = queryAt == std::string::npos ? std::string() : request.target.substr(queryAt + 1);
 
     Reply reply{500, detail("Internal Server Error")};
+    std::chrono::milliseconds delay{0};
     {
         std::lock_guard lock(m_mutex);
         m_received.push_back(std::move(received));
+        if (const auto slow = m_delays.find({request.method, path}); slow != m_delays.end())
+            delay = slow->second;
         const auto scripted = m_scripts.find({request.method, path});
         if (scripted != m_scripts.end()) {
             const ScriptedAnswer &answer = scripted->second;
@@ -270,6 +280,8 @@ void ScoringSimulator::handle(const httplib::Request &request, httplib::Response
             reply = route(request.method, segments, parseFields(query), request);
         }
     }
+    if (delay.count() > 0)
+        std::this_thread::sleep_for(delay); // outside the lock: other requests go on
     response.status = reply.status;
     if (reply.status == 401)
         response.set_header("WWW-Authenticate", "Bearer");

@@ -2,6 +2,7 @@
 
 #include "sim_results.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -75,6 +76,10 @@ public:
     std::vector<ReceivedRequest> received() const;
     void clearReceived();
     void script(const std::string &method, const std::string &path, ScriptedAnswer answer);
+    // Holds back the answers to one method and path (the target without its query) by the given
+    // time, as a slow server would; the other requests are served meanwhile.
+    void delayAnswers(const std::string &method, const std::string &path, std::chrono::milliseconds delay);
+    // Forgets the scripted answers and the delays.
     void clearScripts();
 
     // Adds a user or replaces its password and role.
@@ -122,5 +127,6 @@ private:
     std::vector<SimResult> m_results;
     std::vector<ReceivedRequest> m_received;
     std::map<std::pair<std::string, std::string>, ScriptedAnswer> m_scripts;
+    std::map<std::pair<std::string, std::string>, std::chrono::milliseconds> m_delays;
     std::function<void(const std::string &)> m_logger;
 };

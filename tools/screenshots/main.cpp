@@ -5,6 +5,7 @@
 
 #include "app_setup.h"
 #include "import_shots.h"
+#include "meyton_api_shots.h"
 #include "platform/credential_store.h"
 #include "providers/app_provider.h"
 #include "sample_results.h"
@@ -251,6 +252,11 @@ int main(int argc, char *argv[])
         ok &= ImportShots::run(window, provider, inputs, [&](const QString &name) { return shooter.shoot(name); },
                                grab);
     }
+    // Import from the scoring server and its user administration, against a simulator.
+    ok &= MeytonApiShots::run(window, provider,
+                              {[&](const QString &name) { return shooter.shoot(name); },
+                               [](const std::function<bool()> &condition, int ms) { return waitFor(condition, ms); },
+                               [](int ms) { pause(ms); }});
 
     if (!warnings.isEmpty()) {
         std::fprintf(stderr, "%lld QML warning(s):\n%s\n", qlonglong(warnings.size()),

@@ -10,6 +10,8 @@ Dialog {
     id: root
     property string message
     property string actionText
+    // The fill of the action button (the error colour for a deletion).
+    property color actionColor: Style.primary
     signal confirmed()
     signal declined()
 
@@ -48,7 +50,7 @@ Dialog {
                 objectName: "confirmButton"
                 text: root.actionText
                 highlighted: true
-                Material.accent: Style.primary
+                Material.accent: root.actionColor
                 Layout.alignment: Qt.AlignVCenter
                 onClicked: {
                     root.answeredYes = true

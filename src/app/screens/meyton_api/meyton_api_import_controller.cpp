@@ -1,0 +1,351 @@
+#include "meyton_api_import_controller.h"
+
+#include "meyton_api_texts.h"
+#include "ringfolio_error.h"
+#include "services/meyton_api_service.h"
+
+#include <QPointer>
+#include <algorithm>
+
+MeytonApiImportController::MeytonApiImportController(QObject *parent)
+    : ScreenController(parent)
+{
+}
+
+// Destroying the clients drops their requests; the waiting steps are then never resumed.
+MeytonApiImportController::~MeytonApiImportController() = default;
+
+QString MeytonApiImportController::notConfiguredText()
+{
+    return QStringLiteral("API nicht konfiguriert.\nBitte Endpunkt, Login und Passwort in den Einstellungen hinterlegen.");
+}
+
+QString MeytonApiImportController::queryLabel() const
+{
+    if (!provider())
+        return QStringLiteral("Heute");
+    const AppSettings &settings = provider()->settings();
+    if (settings.apiSportpassId)
+        return QStringLiteral("SportpassID ") + QString::number(*settings.apiSportpassId);
+    if (!settings.apiNachname.isEmpty())
+        return settings.apiNachname + QLatin1Char(' ') + settings.apiVorname;
+    return QStringLiteral("Heute");
+}
+
+QString MeytonApiImportController::headerText() const
+{
+    return QStringLiteral("Verbunden · ") + queryLabel();
+}
+
+void MeytonApiImportController::refresh()
+{
+    if (!provider())
+        return;
+    const QString header = headerText();
+    if (header != m_headerText) {
+        m_headerText = header;
+        Q_EMIT headerChanged();
+    }
+    QSet<qint64> stored;
+    for (const Scheibe &scheibe : provider()->scheiben())
+        stored.insert(scheibe.scheibenId);
+    m_model.setStored(stored);
+}
+
+QList<MeytonApiScheibeItem> MeytonApiImportController::filtered() const
+{
+    if (!m_filterDisziplin)
+        return m_items;
+    QList<MeytonApiScheibeItem> list;
+    for (const MeytonApiScheibeItem &item : m_items) {
+        if (item.disziplin == *m_filterDisziplin)
+            list.append(item);
+    }
+    return list;
+}
+
+QStringList MeytonApiImportController::disziplinen() const
+{
+    QStringList list;
+    for (const MeytonApiScheibeItem &item : m_items) {
+        if (!list.contains(item.disziplin))
+            list.append(item.disziplin);
+    }
+    std::sort(list.begin(), list.end()); // UTF-16 code units: plain character order
+    return list;
+}
+
+QStringList MeytonApiImportController::filterChips() const
+{
+    const QStringList list = disziplinen();
+    if (list.size() < 2)
+        return {};
+    return QStringList{MeytonApiTexts::allChip()} + list;
+}
+
+int MeytonApiImportController::filterIndex() const
+{
+    if (!m_filterDisziplin)
+        return 0;
+    return int(disziplinen().indexOf(*m_filterDisziplin)) + 1;
+}
+
+bool MeytonApiImportController::allSelected() const
+{
+    const QList<MeytonApiScheibeItem> list = filtered();
+    if (list.isEmpty())
+        return false;
+    return std::all_of(list.begin(), list.end(),
+                       [this](const MeytonApiScheibeItem &item) { return m_selected.contains(item.scheibenId); });
+}
+
+QString MeytonApiImportController::selectAllText() const
+{
+    if (allSelected())
+        return QStringLiteral("Alle abwählen");
+    return QStringLiteral("Alle auswählen (%1)").arg(m_model.rowCount());
+}
+
+double MeytonApiImportController::progress() const
+{
+    return m_selected.isEmpty() ? 0.0 : double(m_importedCount) / double(m_selected.size());
+}
+
+QString MeytonApiImportController::importButtonText() const
+{
+    if (m_loading)
+        return QStringLiteral("%1 / %2 importiert…").arg(m_importedCount).arg(m_selected.size());
+    return MeytonApiTexts::scheiben(int(m_selected.size())) + QStringLiteral(" importieren");
+}
+
+QString MeytonApiImportController::importQuestion() const
+{
+    return MeytonApiTexts::scheiben(int(m_selected.size())) + QStringLiteral(" werden importiert.");
+}
+
+void MeytonApiImportController::toggleItem(qint64 scheibenId)
+{
+    if (m_loading)
+        return;
+    QSet<qint64> selected = m_selected;
+    if (!selected.remove(scheibenId))
+        selected.insert(scheibenId);
+    setSelected(std::move(selected));
+}
+
+void MeytonApiImportController::toggleAll()
+{
+    if (m_loading)
+        return;
+    QSet<qint64> selected = m_selected;
+    const bool all = allSelected();
+    for (const MeytonApiScheibeItem &item : filtered()) {
+        if (all)
+            selected.remove(item.scheibenId);
+        else
+            selected.insert(item.scheibenId);
+    }
+    setSelected(std::move(selected));
+}
+
+void MeytonApiImportController::chooseFilter(int index)
+{
+    if (m_loading)
+        return;
+    const QStringList list = disziplinen();
+    if (index < 0 || index > list.size())
+        return;
+    m_filterDisziplin = index == 0 ? std::nullopt : std::optional<QString>(list.at(index - 1));
+    // Entries hidden by a filter are never imported.
+    setSelected({});
+    updateList();
+}
+
+QCoro::Task<void> MeytonApiImportController::connectToServer()
+{
+    QPointer<MeytonApiImportController> self(this);
+    if (!provider())
+        co_return;
+    const AppSettings settings = provider()->settings();
+    if (!settings.apiConfigured()) {
+        setError(notConfiguredText());
+        co_return;
+    }
+    setConnecting(true);
+    setError(std::nullopt);
+    m_pendingApi = std::make_unique<MeytonApiService>(settings.apiEndpoint);
+    MeytonApiService *api = m_pendingApi.get();
+    bool loggedIn = false;
+    try {
+        // Leaving the screen destroys the client, which drops this step without resuming it.
+        co_await api->login(settings.apiLogin, settings.apiPassword);
+        loggedIn = true;
+    } catch (const std::exception &e) {
+        if (self)
+            setError(MeytonApiTexts::connectFailed(e));
+    }
+    if (!self)
+        co_return;
+    if (loggedIn) {
+        m_api = std::move(m_pendingApi);
+        co_await fetchScheiben();
+        if (!self)
+            co_return;
+    }
+    m_pendingApi.reset();
+    setConnecting(false);
+}
+
+QCoro::Task<void> MeytonApiImportController::fetchScheiben()
+{
+    QPointer<MeytonApiImportController> self(this);
+    if (!m_api || !provider())
+        co_return;
+    setLoading(true);
+    setError(std::nullopt);
+    setSelected({});
+    m_filterDisziplin.reset();
+    m_importErrors.clear();
+    m_model.setErrors(m_importErrors);
+    updateList();
+
+    const AppSettings settings = provider()->settings();
+    try {
+        QList<MeytonApiScheibeItem> items;
+        if (settings.apiSportpassId)
+            items = co_await m_api->getScheibenBySportpass(*settings.apiSportpassId);
+        else if (!settings.apiNachname.isEmpty() && !settings.apiVorname.isEmpty())
+            items = co_await m_api->getScheibenByName(settings.apiNachname, settings.apiVorname);
+        else
+            items = co_await m_api->getScheibenToday();
+        if (self) {
+            m_items = std::move(items);
+            updateList();
+        }
+    } catch (const std::exception &e) {
+        if (self)
+            setError(QStringLiteral("Abfrage fehlgeschlagen:\n") + errorDisplayText(e));
+    }
+    if (self)
+        setLoading(false);
+}
+
+QCoro::Task<void> MeytonApiImportController::importSelected()
+{
+    QPointer<MeytonApiImportController> self(this);
+    if (!m_api || m_selected.isEmpty() || m_loading)
+        co_return;
+    QList<qint64> chosen;
+    for (const MeytonApiScheibeItem &item : m_items) {
+        if (m_selected.contains(item.scheibenId))
+            chosen.append(item.scheibenId);
+    }
+    MeytonApiService *api = m_api.get();
+    setImportedCount(0);
+    setLoading(true);
+    for (qint64 id : chosen)
+        m_importErrors.remove(id);
+    m_model.setErrors(m_importErrors);
+
+    int successes = 0;
+    QSet<qint64> failed;
+    for (qint64 id : chosen) {
+        if (!self)
+            co_return;
+        QPointer<AppProvider> state = provider();
+        try {
+            MeytonApiImportResult result = co_await api->fetchImportData(id);
+            if (!self)
+                co_return;
+            if (!state) // the application is closing
+                co_return;
+            co_await state->addScheibe(result.scheibe, result.serien, result.treffer);
+            ++successes;
+        } catch (const std::exception &e) {
+            if (!self)
+                co_return;
+            failed.insert(id);
+            m_importErrors.insert(id, errorDisplayText(e));
+        }
+        if (!self)
+            co_return;
+        setImportedCount(m_importedCount + 1);
+    }
+
+    m_model.setErrors(m_importErrors);
+    setLoading(false);
+    // Failed entries stay selected, so that one more press retries them.
+    setSelected(failed);
+    if (failed.isEmpty()) {
+        Q_EMIT notice(MeytonApiTexts::scheiben(successes) + QStringLiteral(" importiert"), QStringLiteral("success"));
+    } else {
+        Q_EMIT notice(QStringLiteral("%1 importiert, %2 fehlgeschlagen").arg(successes).arg(failed.size()),
+                      QStringLiteral("partial"));
+    }
+}
+
+void MeytonApiImportController::startConnect()
+{
+    if (!m_connecting && !m_loading)
+        connectToServer();
+}
+
+void MeytonApiImportController::startFetch()
+{
+    if (!m_loading)
+        fetchScheiben();
+}
+
+void MeytonApiImportController::startImport()
+{
+    importSelected();
+}
+
+void MeytonApiImportController::setConnecting(bool value)
+{
+    if (value == m_connecting)
+        return;
+    m_connecting = value;
+    Q_EMIT stateChanged();
+}
+
+void MeytonApiImportController::setLoading(bool value)
+{
+    if (value == m_loading)
+        return;
+    m_loading = value;
+    Q_EMIT stateChanged();
+    Q_EMIT progressChanged();
+}
+
+void MeytonApiImportController::setError(std::optional<QString> error)
+{
+    if (error == m_error)
+        return;
+    m_error = std::move(error);
+    Q_EMIT stateChanged();
+}
+
+void MeytonApiImportController::setSelected(QSet<qint64> selected)
+{
+    const bool importingBefore = importing();
+    m_selected = std::move(selected);
+    m_model.setSelected(m_selected);
+    Q_EMIT selectionChanged();
+    Q_EMIT progressChanged();
+    if (importing() != importingBefore)
+        Q_EMIT stateChanged();
+}
+
+void MeytonApiImportController::setImportedCount(int count)
+{
+    m_importedCount = count;
+    Q_EMIT progressChanged();
+}
+
+void MeytonApiImportController::updateList()
+{
+    m_model.setItems(filtered());
+    Q_EMIT listChanged();
+    Q_EMIT selectionChanged();
+}
