@@ -175,7 +175,8 @@ bool run(QQuickWindow *window, AppProvider &provider, const Tools &tools)
     tools.pause(200);
     ok &= tools.shoot(QStringLiteral("meyton_api_importiert"));
 
-    // The users: the admin and two others, then each dialog.
+    // The users: the admin and two others, then each dialog (once the import's notice is gone).
+    tools.pause(4000);
     screen = navigator.show(QStringLiteral("Admin"), QStringLiteral("meytonApiAdminScreen"));
     QObject *admin = screen ? screen->property("controller").value<QObject *>() : nullptr;
     ok &= admin && tools.waitFor([&] { return admin->property("users").toList().size() == 3; }, 5000);

@@ -66,7 +66,11 @@ Item {
 
     ColumnLayout {
         objectName: "userView"
-        anchors.fill: parent
+        // On a wide window the list keeps a readable width.
+        width: Math.min(parent.width, 960)
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
         spacing: 0
         visible: root.started && !controller.connecting && !controller.hasError
 

@@ -14,6 +14,8 @@ Pane {
     property bool selected: false
     property bool stored: false
     property string errorText
+    // Off while an import runs: the entry stays readable but cannot be toggled.
+    property bool interactive: true
     signal toggled()
 
     padding: 8
@@ -39,7 +41,7 @@ Pane {
         }
         MouseArea { // the whole line toggles, as the checkbox does
             anchors.fill: parent
-            enabled: root.enabled
+            enabled: root.interactive
             cursorShape: Qt.PointingHandCursor
             onClicked: root.toggled()
         }
@@ -51,6 +53,7 @@ Pane {
         CheckBox {
             objectName: "entryCheckBox"
             checked: root.selected
+            enabled: root.interactive
             onToggled: root.toggled()
             Accessible.name: root.title
         }

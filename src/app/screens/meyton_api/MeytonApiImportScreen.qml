@@ -47,7 +47,11 @@ Item {
 
     ColumnLayout {
         objectName: "listView"
-        anchors.fill: parent
+        // On a wide window the list keeps a readable width.
+        width: Math.min(parent.width, 960)
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
         spacing: 0
         visible: root.started && !controller.connecting && !controller.hasError
 
@@ -198,7 +202,7 @@ Item {
                         x: 12
                         y: 4
                         width: parent.width - 24
-                        enabled: !controller.loading
+                        interactive: !controller.loading
                         title: row.title
                         subtitle: row.subtitle
                         badgeText: row.badgeText
@@ -217,14 +221,17 @@ Item {
         objectName: "importButton"
         visible: root.started && !controller.connecting && !controller.hasError && controller.selectedCount > 0
         enabled: !controller.loading
-        highlighted: true
-        Material.accent: Style.primary
-        anchors.left: parent.left
-        anchors.right: parent.right
+        width: Math.min(parent.width, 960) - 24
+        anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.margins: 12
-        height: 52
+        anchors.bottomMargin: 12
+        height: 48
         text: controller.importButtonText
+        // Filled also while it is disabled during an import, so the white progress shows.
+        background: Rectangle {
+            radius: 4
+            color: controller.loading ? Qt.lighter(Style.primary, 1.35) : Style.primary
+        }
         contentItem: Item {
             implicitHeight: 24
             Row {
@@ -254,7 +261,7 @@ Item {
                 Label {
                     objectName: "importButtonText"
                     text: controller.importButtonText
-                    color: controller.loading ? Style.grey600 : Style.colorOnPrimary
+                    color: Style.colorOnPrimary
                     font.weight: Font.Medium
                     anchors.verticalCenter: parent.verticalCenter
                 }
