@@ -310,7 +310,7 @@ private Q_SLOTS:
         QObject *deleteDialog = child(screen, "deleteUserDialog");
         QTRY_VERIFY(deleteDialog->property("opened").toBool());
         QCOMPARE(deleteDialog->property("message").toString(), "Benutzer \"anna\" wird unwiderruflich gelöscht.");
-        click(child(deleteDialog, "confirmButton"));
+        QTest::keyClick(m_window, Qt::Key_Return); // Enter answers yes
         QTRY_COMPARE(lastNotice(), "success:Benutzer \"anna\" gelöscht");
     }
 

@@ -24,7 +24,17 @@ Dialog {
     onAboutToShow: answeredYes = false
     onClosed: answeredYes ? confirmed() : declined()
 
+    function answerYes() {
+        answeredYes = true
+        close()
+    }
+
+    focus: true
+    // Enter answers yes, as the filled button does.
     contentItem: Label {
+        focus: true
+        Keys.onReturnPressed: root.answerYes()
+        Keys.onEnterPressed: root.answerYes()
         text: root.message
         wrapMode: Text.Wrap
         color: Style.colorOnSurfaceVariant
@@ -52,10 +62,7 @@ Dialog {
                 highlighted: true
                 Material.accent: root.actionColor
                 Layout.alignment: Qt.AlignVCenter
-                onClicked: {
-                    root.answeredYes = true
-                    root.close()
-                }
+                onClicked: root.answerYes()
             }
         }
     }
