@@ -175,6 +175,15 @@ bool run(QQuickWindow *window, AppProvider &provider, const Tools &tools)
     tools.pause(200);
     ok &= tools.shoot(QStringLiteral("meyton_api_importiert"));
 
+    // An entry the server fails on stays selected and shows why.
+    const qint64 failing = model->rowCount() > 3 ? model->index(3, 0).data(Qt::UserRole + 1).toLongLong() : 0;
+    sim.script("GET", "/api/scheibe/" + std::to_string(failing),
+               {500, "Datenbank nicht erreichbar", "text/plain", {}});
+    QMetaObject::invokeMethod(controller, "toggleItem", Q_ARG(qint64, failing));
+    QMetaObject::invokeMethod(controller, "startImport");
+    ok &= tools.waitFor([&] { return !controller->property("loading").toBool(); }, 5000);
+    ok &= tools.shoot(QStringLiteral("meyton_api_fehlgeschlagen"));
+
     // The users: the admin and two others, then each dialog (once the import's notice is gone).
     tools.pause(4000);
     screen = navigator.show(QStringLiteral("Admin"), QStringLiteral("meytonApiAdminScreen"));
