@@ -6,6 +6,7 @@
 #include "temp_app.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -300,6 +301,24 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(dialog, "close");
         QTRY_VERIFY(app->provider->scheiben().isEmpty());
         QTRY_VERIFY(stackTop() != detail);
+    }
+
+    // The controller's notices reach the window (a handler inside the controller's scope cannot
+    // find the window through the attached property; the screen's root item must).
+    void noticesReachTheWindow()
+    {
+        const QString source = app->dir.filePath("blatt.pdf");
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+        file.close();
+        const qint64 id = store(600, "2024-03-06T18:07:00.000", "LG", source);
+        QQuickItem *detail = openDetailOf(id);
+        settle();
+        auto *controller = detail->property("controller").value<ErgebnisDetailController *>();
+        QVERIFY(controller);
+        controller->saveAttachmentTo(QUrl::fromLocalFile(app->dir.filePath("kopie.pdf")));
+        QCOMPARE(window->property("notices").toStringList(), QStringList{"success:Gespeichert: kopie.pdf"});
     }
 
     void draggingTheDiagramPansItNotThePage()

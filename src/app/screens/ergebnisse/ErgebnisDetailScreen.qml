@@ -22,7 +22,7 @@ SubPage {
         provider: AppProvider
         scheibe: root.scheibe
         onCloseRequested: root.close()
-        onNotice: (text, kind) => ApplicationWindow.window.showNotice(text, kind)
+        onNotice: (text, kind) => root.ApplicationWindow.window.showNotice(text, kind)
         // A new set of tabs starts again at the first one.
         onTabsChanged: tabs.currentIndex = 0
     }
