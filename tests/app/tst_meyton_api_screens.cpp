@@ -222,10 +222,16 @@ private Q_SLOTS:
         QVERIFY(!visible(screen, "importButton"));
         QCOMPARE(child(screen, "headerText")->property("text").toString(), "Verbunden · Heute");
 
-        // Select all through the checkbox line, then ask; "Abbrechen" imports nothing.
+        // One entry through its checkbox, then all through the checkbox line.
+        const QList<QQuickItem *> boxes = itemsNamed(screen, "entryCheckBox");
+        QVERIFY(!boxes.isEmpty());
+        click(boxes.first());
+        QTRY_COMPARE(controller->selectedCount(), 1);
+        QCOMPARE(child(screen, "importButtonText")->property("text").toString(), "1 Scheibe importieren");
         click(child(screen, "selectAll"));
         QTRY_VERIFY(controller->allSelected());
         QVERIFY(visible(screen, "importButton"));
+        // Then ask; "Abbrechen" (here Escape) imports nothing.
         QCOMPARE(child(screen, "importButtonText")->property("text").toString(),
                  QStringLiteral("%1 Scheiben importieren").arg(controller->items().size()));
         QObject *dialog = child(screen, "importDialog");
