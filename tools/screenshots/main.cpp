@@ -5,6 +5,7 @@
 
 #include "app_setup.h"
 #include "import_shots.h"
+#include "backup_statistik_shots.h"
 #include "platform/credential_store.h"
 #include "providers/app_provider.h"
 #include "sample_results.h"
@@ -251,6 +252,8 @@ int main(int argc, char *argv[])
         ok &= ImportShots::run(window, provider, inputs, [&](const QString &name) { return shooter.shoot(name); },
                                grab);
     }
+
+    ok &= shootStatistikAndBackup(window, provider, [&](const QString &name) { return shooter.shoot(name); });
 
     if (!warnings.isEmpty()) {
         std::fprintf(stderr, "%lld QML warning(s):\n%s\n", qlonglong(warnings.size()),
