@@ -80,6 +80,7 @@ Item {
                             color: Style.colorOnSurfaceVariant
                         }
                     }
+                    Item { Layout.fillWidth: true }
                     Switch {
                         objectName: "attachmentsSwitch"
                         checked: controller.includeAttachments

@@ -62,7 +62,8 @@ QString ImportExportController::formatText() const
 
 QUrl ImportExportController::proposedFolder() const
 {
-    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QUrl::fromLocalFile(QFileInfo(documents).isDir() ? documents : QDir::homePath());
 }
 
 void ImportExportController::setExporting(bool on)

@@ -55,6 +55,9 @@ Item {
                     id: axisY
                     min: root.controller.yMin
                     max: root.controller.yMax
+                    tickType: ValueAxis.TicksDynamic
+                    tickAnchor: root.controller.yMin
+                    tickInterval: root.controller.yStep
                     labelFormat: "%.1f"
                     labelsFont.pixelSize: Style.sp(10)
                     gridVisible: true

@@ -19,6 +19,7 @@ class StatistikController : public ScreenController
     Q_PROPERTY(double xMax READ xMax NOTIFY dataChanged)
     Q_PROPERTY(double yMin READ yMin NOTIFY dataChanged)
     Q_PROPERTY(double yMax READ yMax NOTIFY dataChanged)
+    Q_PROPERTY(double yStep READ yStep NOTIFY dataChanged)
     // Rows of [discipline, count, mean, best].
     Q_PROPERTY(QVariantList disziplinRows READ disziplinRows NOTIFY dataChanged)
     Q_PROPERTY(QStringList monthLabels READ monthLabels NOTIFY dataChanged)
@@ -42,6 +43,7 @@ public:
     double xMax() const { return m_data.xMax; }
     double yMin() const { return m_data.yMin; }
     double yMax() const { return m_data.yMax; }
+    double yStep() const { return m_data.yStep; }
     QVariantList disziplinRows() const;
     QStringList monthLabels() const;
     QVariantList resultCounts() const;

@@ -62,19 +62,23 @@ QString StatistikData::oneDecimal(double value)
     return QString::number(value, 'f', 1); // always a point, whatever the locale
 }
 
+double StatistikData::niceStep(double raw)
+{
+    if (!(raw > 0))
+        return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double factor : {1.0, 2.0, 5.0}) {
+        if (factor * power >= raw)
+            return factor * power;
+    }
+    return 10 * power;
+}
+
 StatistikData::Scale StatistikData::wholeScale(double max)
 {
     if (!(max > 0))
         return {1, 1};
-    const double raw = max / 5;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = power;
-    for (double factor : {1.0, 2.0, 5.0, 10.0}) {
-        step = factor * power;
-        if (step >= raw)
-            break;
-    }
-    step = std::max(1.0, std::round(step));
+    const double step = std::max(1.0, std::round(niceStep(max / 5)));
     return {std::ceil(max / step) * step, step};
 }
 
@@ -124,9 +128,11 @@ StatistikData StatistikData::from(const QList<Scheibe> &filtered)
     std::sort(data.disziplinRows.begin(), data.disziplinRows.end(),
               [](const DisziplinRow &a, const DisziplinRow &b) { return a.discipline < b.discipline; });
     data.xMax = std::max<double>(1, double(longest - 1));
-    const double pad = std::max(1.0, (yMax - yMin) * 0.1);
-    data.yMin = std::floor(yMin - pad);
-    data.yMax = std::ceil(yMax + pad);
+    // Round labels: about five steps of 1, 2 or 5 times a power of ten around the values.
+    const double pad = std::max(0.5, (yMax - yMin) * 0.05);
+    data.yStep = niceStep((yMax - yMin + 2 * pad) / 5);
+    data.yMin = std::floor((yMin - pad) / data.yStep) * data.yStep;
+    data.yMax = std::ceil((yMax + pad) / data.yStep) * data.yStep;
 
     // Per month, ascending (the keys sort as text in time order).
     auto months = groupByMonth(filtered);

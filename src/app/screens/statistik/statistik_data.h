@@ -53,6 +53,8 @@ public:
     static QString tableLabel(const QString &monthKey);
     static QString oneDecimal(double value);
     static const std::array<QColor, 6> &palette();
+    // The smallest of 1, 2 or 5 times a power of ten that is at least raw.
+    static double niceStep(double raw);
     // Whole-number steps of 1, 2 or 5 times a power of ten, about five of them, covering max.
     static Scale wholeScale(double max);
 
@@ -65,6 +67,7 @@ public:
     double xMax = 1;
     double yMin = 0;
     double yMax = 1;
+    double yStep = 1;
     Scale resultScale;
     Scale shotScale;
 };
