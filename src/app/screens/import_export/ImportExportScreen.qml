@@ -102,6 +102,7 @@ Item {
                         Material.background: "transparent"
                         Material.foreground: Style.primary
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1 // both buttons share the row equally
                         contentItem: RowLayout {
                             spacing: 8
                             Item { Layout.fillWidth: true }
@@ -123,6 +124,7 @@ Item {
                         highlighted: true
                         Material.accent: Style.primary
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         contentItem: RowLayout {
                             spacing: 8
                             Item { Layout.fillWidth: true }
