@@ -91,7 +91,9 @@ private Q_SLOTS:
         QCOMPARE(data.lines[1].points, QList<QPointF>({{0, 395.0}, {1, 390.04}, {2, 401.25}}));
         QCOMPARE(data.lines[2].points, QList<QPointF>({{0, 380.0}}));
         QCOMPARE(data.xMax, 2.0);
-        QVERIFY(data.yMin < 360.5 && data.yMax > 401.25);
+        QCOMPARE(data.yMin, 350.0);
+        QCOMPARE(data.yMax, 410.0);
+        QCOMPARE(data.yStep, 10.0);
 
         QCOMPARE(data.disziplinRows.size(), 3);
         QCOMPARE(data.disziplinRows[0].discipline, QStringLiteral("LG"));
