@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 const std::array<QColor, 6> &StatistikData::palette()
 {
@@ -103,10 +104,17 @@ StatistikData StatistikData::from(const QList<Scheibe> &filtered)
     double yMax = yMin;
     qsizetype longest = 0;
     for (qsizetype j = 0; j < byDiscipline.size(); ++j) {
-        auto list = byDiscipline[j].second;
-        std::stable_sort(list.begin(), list.end(), [](const Scheibe *a, const Scheibe *b) {
-            return a->date.microsecondsSinceEpoch() < b->date.microsecondsSinceEpoch();
-        });
+        // The instant of a local time needs the time zone: computed once per result, not per comparison.
+        std::vector<std::pair<qint64, const Scheibe *>> keyed;
+        keyed.reserve(std::size_t(byDiscipline[j].second.size()));
+        for (const Scheibe *s : std::as_const(byDiscipline[j].second))
+            keyed.emplace_back(s->date.microsecondsSinceEpoch(), s);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        QList<const Scheibe *> list;
+        list.reserve(qsizetype(keyed.size()));
+        for (const auto &entry : keyed)
+            list.append(entry.second);
         Line line{byDiscipline[j].first, palette()[std::size_t(j % 6)], {}};
         line.points.reserve(list.size());
         double sum = 0;
