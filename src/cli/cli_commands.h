@@ -8,3 +8,7 @@ int runInfoCommand(CliContext &context);
 int runListCommand(CliContext &context);
 int runServerCommand(CliContext &context);
 int runImportCommand(CliContext &context);
+// Backup and spreadsheet export (backup_commands.cpp)
+int runExportCommand(CliContext &context);
+int runRestoreCommand(CliContext &context);
+int runCsvCommand(CliContext &context);

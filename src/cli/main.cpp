@@ -23,6 +23,9 @@ const std::map<QString, Command> &commands()
         {QStringLiteral("parse"), {true, "parse DATEI.pdf           Ergebnisliste lesen und als JSON ausgeben (speichert nichts)"}},
         {QStringLiteral("import"), {false, "import DATEI.pdf...       Ergebnislisten importieren und speichern"}},
         {QStringLiteral("server"), {false, "server [OPTIONEN] BEFEHL  Scoring-Server (Meyton API): Listen, Abruf, Import, Benutzer"}},
+        {QStringLiteral("export"), {false, "export [--attachments] DATEI  Datensicherung als JSON (\"-\": Standardausgabe) oder mit Anhängen als ZIP"}},
+        {QStringLiteral("restore"), {false, "restore DATEI             Datensicherung (JSON oder ZIP) einspielen"}},
+        {QStringLiteral("csv"), {false, "csv [--shots] DATEI       Ergebnisse (oder mit --shots alle Schüsse) als CSV für Tabellenprogramme"}},
     };
     return table;
 }

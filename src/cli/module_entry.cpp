@@ -16,6 +16,9 @@ extern "C" Q_DECL_EXPORT int ringfolioCliRun(const QString &command, const QStri
         {QStringLiteral("list"), runListCommand},
         {QStringLiteral("import"), runImportCommand},
         {QStringLiteral("server"), runServerCommand},
+        {QStringLiteral("export"), runExportCommand},
+        {QStringLiteral("restore"), runRestoreCommand},
+        {QStringLiteral("csv"), runCsvCommand},
     };
     const auto it = commands.find(command);
     CliContext context(databasePath, args);

@@ -6,6 +6,7 @@
 #include "app_setup.h"
 #include "import_shots.h"
 #include "meyton_api_shots.h"
+#include "backup_statistik_shots.h"
 #include "platform/credential_store.h"
 #include "providers/app_provider.h"
 #include "sample_results.h"
@@ -257,6 +258,8 @@ int main(int argc, char *argv[])
                               {[&](const QString &name) { return shooter.shoot(name); },
                                [](const std::function<bool()> &condition, int ms) { return waitFor(condition, ms); },
                                [](int ms) { pause(ms); }});
+
+    ok &= shootStatistikAndBackup(window, provider, [&](const QString &name) { return shooter.shoot(name); });
 
     if (!warnings.isEmpty()) {
         std::fprintf(stderr, "%lld QML warning(s):\n%s\n", qlonglong(warnings.size()),

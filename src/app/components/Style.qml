@@ -15,6 +15,7 @@ QtObject {
     readonly property color colorOnPrimary: "#FFFFFF"
     readonly property color primaryContainer: "#94F990"
     readonly property color colorOnPrimaryContainer: "#002204"
+    readonly property color secondary: "#52634F"
     readonly property color secondaryContainer: "#D5E8CF"
     readonly property color colorOnSecondaryContainer: "#101F10"
     readonly property color surface: "#FCFDF6"

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 Q_LOGGING_CATEGORY(lcDatabase, "ringfolio.database")
 
@@ -595,6 +596,16 @@ void DatabaseHelper::importAll(const RecordMap &rows, bool allowDuplicates)
     if (!rows.is_array())
         throw FormatError(QStringLiteral("Die Sicherung enthält keine Liste von Ergebnissen"));
     transaction([&] {
+        // The source ids already stored, read once: the duplicate rule then deletes only where a
+        // stored row can match, instead of scanning the table for every imported result.
+        std::unordered_set<qint64> storedIds;
+        if (!allowDuplicates) {
+            QSqlQuery &query = prepared(QStringLiteral("SELECT DISTINCT scheibenId FROM scheiben"));
+            exec(query, QStringLiteral("Import"));
+            while (query.next())
+                storedIds.insert(query.value(0).toLongLong());
+            query.finish();
+        }
         int index = 0;
         for (const RecordMap &row : rows) {
             ++index;
@@ -607,7 +618,8 @@ void DatabaseHelper::importAll(const RecordMap &rows, bool allowDuplicates)
             } catch (const RecordFormatError &e) {
                 throw FormatError(where + QStringLiteral(": ") + e.message());
             }
-            removeDuplicatesOf(parsed, allowDuplicates);
+            if (!allowDuplicates && !storedIds.insert(parsed.scheibenId).second)
+                removeDuplicatesOf(parsed, allowDuplicates);
             const qint64 scheibeId = insertRow(QStringLiteral("scheiben"), scheibeRow);
 
             int serieIndex = 0;

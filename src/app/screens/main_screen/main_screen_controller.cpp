@@ -21,14 +21,15 @@ QList<MainScreenController::Destination> MainScreenController::destinationsFor(b
 {
     QList<Destination> list{
         {QStringLiteral("Ergebnisse"), QStringLiteral("list"), QStringLiteral("qrc:/Ringfolio/screens/ergebnisse/ErgebnisseScreen.qml")},
-        {QStringLiteral("Statistik"), QStringLiteral("bar_chart"), placeholderUrl()},
+        {QStringLiteral("Statistik"), QStringLiteral("bar_chart"), QStringLiteral("qrc:/Ringfolio/screens/statistik/StatistikScreen.qml")},
         {QStringLiteral("QR Code"), QStringLiteral("qr_code_scanner"), QStringLiteral("qrc:/Ringfolio/screens/qr_scanner/QrScannerScreen.qml")},
         {QStringLiteral("Datei öffnen"), QStringLiteral("file_open"), QStringLiteral("qrc:/Ringfolio/screens/import_file/ImportFileScreen.qml")},
         {QStringLiteral("Meyton API"), QStringLiteral("cloud_download"), QStringLiteral("qrc:/Ringfolio/screens/meyton_api/MeytonApiImportScreen.qml")},
     };
     if (admin)
         list.append({QStringLiteral("Admin"), QStringLiteral("admin_panel_settings"), QStringLiteral("qrc:/Ringfolio/screens/meyton_api/MeytonApiAdminScreen.qml")});
-    list.append({QStringLiteral("Import / Export"), QStringLiteral("import_export"), placeholderUrl()});
+    list.append({QStringLiteral("Import / Export"), QStringLiteral("import_export"),
+                 QStringLiteral("qrc:/Ringfolio/screens/import_export/ImportExportScreen.qml")});
     list.append({QStringLiteral("Einstellungen"), QStringLiteral("settings"), placeholderUrl()});
     return list;
 }

@@ -1,0 +1,250 @@
+// Backup benchmarks on 10,000 results with 400,000 shots (4 series of 10), each against its peer
+// on the same file, alternated in one run:
+//   - ExportVsSqlite3Json: `ringfolio-cli export -` (the JSON backup to stdout) against
+//     `sqlite3 -json` printing the three tables (goal: at most 2x);
+//   - RestoreVsSqlite3Dump: `ringfolio-cli restore backup.json` into an empty database against
+//     `sqlite3` replaying a `.dump` of the same database into an empty file (goal: at most 2x);
+//   - the parts in this process: exportAll, writing the document, parsing it, importAll.
+
+#include "database/database_helper.h"
+#include "services/backup_archive.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+constexpr int resultCount = 10000;
+
+QTemporaryDir &workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+std::string work(const char *name)
+{
+    return workDir().filePath(QString::fromLatin1(name)).toStdString();
+}
+
+// The source database, written once per run.
+const std::string &sourceDb()
+{
+    static const std::string path = [] {
+        const std::string file = work("quelle.db");
+        DatabaseHelper db(QString::fromStdString(file));
+        db.transaction([&] {
+            const QDateTime newest(QDate(2024, 4, 12), QTime(19, 30));
+            for (int i = 0; i < resultCount; ++i) {
+                Scheibe s;
+                s.scheibenId = 1000 + i;
+                s.shooterName = i % 3 ? QStringLiteral("Muster, Max") : QStringLiteral("Beispiel, Erika");
+                s.discipline = i % 2 ? QStringLiteral("LG") : QStringLiteral("LP");
+                s.shooterClass = QStringLiteral("Herren I");
+                s.date = DateTimeValue::fromQDateTime(newest.addSecs(-3600LL * 7 * i));
+                s.totalRing = 380 + i % 20;
+                s.totalRing01 = 400.1 + i % 20;
+                s.innerZehner = i % 15;
+                s.bestTeiler = 20.5 + i % 50;
+                s.seriesCount = 4;
+                s.pdfPath = QStringLiteral("/home/schuetze/Ergebnisse/%1.pdf").arg(i);
+                s.targetType = i % 2 ? QStringLiteral("lg") : QStringLiteral("lp");
+                s.scoringFormat = i % 2 ? QStringLiteral("zehntel") : QStringLiteral("ring");
+                const qint64 id = db.insertScheibe(s);
+                for (int k = 0; k < 4; ++k) {
+                    Serie serie;
+                    serie.scheibeId = id;
+                    serie.serieNumber = k + 1;
+                    serie.totalRing = 96;
+                    serie.totalRing01 = 100.2;
+                    const qint64 serieId = db.insertSerie(serie);
+                    for (int n = 0; n < 10; ++n) {
+                        Treffer t;
+                        t.serieId = serieId;
+                        t.shotNumber = n + 1;
+                        t.ring = 9 + n % 2;
+                        t.ring01 = 9.4 + (n % 10) / 10.0;
+                        t.posX = -300.25 + 61 * n;
+                        t.posY = 250.5 - 47 * n;
+                        db.insertTreffer(t);
+                    }
+                }
+            }
+        });
+        return file;
+    }();
+    return path;
+}
+
+// Runs a program with stdout to outPath (or discarded), stdin from inPath (if any); wall seconds.
+double timedRun(const std::vector<std::string> &args, const char *outPath = "/dev/null")
+{
+    std::vector<char *> argv;
+    for (const std::string &arg : args)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        std::abort();
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const auto end = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed\n", args.front().c_str());
+        std::abort();
+    }
+    return std::chrono::duration<double>(end - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Runs both commands alternately; reports both medians and their ratio.
+void alternate(benchmark::State &state, const std::function<double()> &ours, const std::function<double()> &peer)
+{
+    ours();
+    peer(); // warm the page cache for both
+    std::vector<double> oursTimes;
+    std::vector<double> peerTimes;
+    for (auto _ : state) {
+        if (oursTimes.size() % 2 == 0) {
+            oursTimes.push_back(ours());
+            peerTimes.push_back(peer());
+        } else {
+            peerTimes.push_back(peer());
+            oursTimes.push_back(ours());
+        }
+        state.SetIterationTime(oursTimes.back());
+    }
+    state.counters["ringfolio_ms"] = median(oursTimes) * 1e3;
+    state.counters["sqlite3_ms"] = median(peerTimes) * 1e3;
+    state.counters["ratio"] = median(oursTimes) / median(peerTimes);
+}
+
+void ExportVsSqlite3Json(benchmark::State &state)
+{
+    const std::string db = sourceDb();
+    alternate(
+        state, [&] { return timedRun({RINGFOLIO_CLI_PATH, "--db", db, "export", "-"}); },
+        [&] {
+            return timedRun({"sqlite3", "-json", db, "SELECT * FROM scheiben; SELECT * FROM serien; SELECT * FROM treffer;"});
+        });
+}
+BENCHMARK(ExportVsSqlite3Json)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+void RestoreVsSqlite3Dump(benchmark::State &state)
+{
+    const std::string backup = work("sicherung.json");
+    const std::string dump = work("dump.sql");
+    timedRun({RINGFOLIO_CLI_PATH, "--db", sourceDb(), "export", backup});
+    timedRun({"sqlite3", sourceDb(), ".dump"}, dump.c_str());
+    const std::string ours = work("ziel.db");
+    const std::string peer = work("ziel_sqlite.db");
+    alternate(
+        state,
+        [&] {
+            QFile::remove(QString::fromStdString(ours));
+            return timedRun({RINGFOLIO_CLI_PATH, "--db", ours, "restore", backup});
+        },
+        [&] {
+            QFile::remove(QString::fromStdString(peer));
+            return timedRun({"sqlite3", peer, ".read " + dump});
+        });
+}
+BENCHMARK(RestoreVsSqlite3Dump)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// ---- the parts, in this process ----
+
+void ExportAll(benchmark::State &state)
+{
+    DatabaseHelper db(QString::fromStdString(sourceDb()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db.exportAll());
+}
+BENCHMARK(ExportAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void DocumentBytes(benchmark::State &state)
+{
+    DatabaseHelper db(QString::fromStdString(sourceDb()));
+    const RecordMap rows = db.exportAll();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BackupArchive::documentBytes(rows));
+}
+BENCHMARK(DocumentBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void ParseDocument(benchmark::State &state)
+{
+    DatabaseHelper db(QString::fromStdString(sourceDb()));
+    const QByteArray bytes = BackupArchive::documentBytes(db.exportAll());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BackupArchive::parseDocument(bytes));
+    state.counters["MB"] = bytes.size() / 1e6;
+}
+BENCHMARK(ParseDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void ImportAll(benchmark::State &state)
+{
+    RecordMap rows;
+    {
+        DatabaseHelper db(QString::fromStdString(sourceDb()));
+        rows = db.exportAll();
+    }
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString file = workDir().filePath(QStringLiteral("import_%1.db").arg(run++));
+        auto target = std::make_unique<DatabaseHelper>(file);
+        target->database();
+        state.ResumeTiming();
+        target->importAll(rows, false);
+    }
+}
+BENCHMARK(ImportAll)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    // The command-line tool runs with its own empty home: no user preferences, no keyring.
+    const QString home = workDir().filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toLocal8Bit());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,176 @@
+// Opening "Statistik" with 10,000 stored results against 10: the time from creating the screen to
+// the first frame that shows it (chart, legend and table), alternated in one run; reports both
+// medians and their ratio (goal: at most 1.5). Run under Xvfb (xvfb-run -a): the frame is drawn as
+// a person would see it.
+
+#include "app_setup.h"
+#include "in_memory_credential_store.h"
+#include "providers/app_provider.h"
+#include "sync_wait.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
+
+namespace {
+
+QTemporaryDir &workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A loaded application state over a database of n results (two disciplines, four years).
+std::unique_ptr<AppProvider> stateWith(int n)
+{
+    const QString dir = workDir().filePath(QStringLiteral("data_%1").arg(n));
+    QDir().mkpath(dir);
+    {
+        DatabaseHelper db(QDir(dir).filePath(QStringLiteral("ringfolio.db")));
+        db.transaction([&] {
+            const QDateTime newest(QDate(2024, 4, 12), QTime(19, 30));
+            for (int i = 0; i < n; ++i) {
+                Scheibe s;
+                s.scheibenId = 1000 + i;
+                s.shooterName = QStringLiteral("Muster, Max");
+                s.discipline = i % 2 ? QStringLiteral("LG") : QStringLiteral("LP");
+                s.date = DateTimeValue::fromQDateTime(newest.addSecs(-3600LL * 3 * i));
+                s.totalRing = 380 + i % 20;
+                s.totalRing01 = 400.1 + i % 20;
+                s.seriesCount = 4;
+                db.insertScheibe(s);
+            }
+        });
+    }
+    auto settings = std::make_unique<SettingsService>(
+        std::make_unique<QSettings>(QDir(dir).filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat),
+        std::make_unique<InMemoryCredentialStore>());
+    auto provider = std::make_unique<AppProvider>(
+        std::make_unique<DatabaseHelper>(QDir(dir).filePath(QStringLiteral("ringfolio.db"))), std::move(settings));
+    SyncWait::run(provider->loadData());
+    return provider;
+}
+
+const char *const harness = R"(
+import QtQuick
+import QtQuick.Controls
+ApplicationWindow {
+    width: 1280
+    height: 800
+    visible: true
+    function showNotice(text, kind) {}
+}
+)";
+
+// One window with its own state; opens the statistics screen on demand.
+struct Scene
+{
+    explicit Scene(int results)
+        : provider(stateWith(results))
+    {
+        AppSetup::registerProvider(engine, provider.get());
+        engine.loadData(harness);
+        window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+        component = std::make_unique<QQmlComponent>(
+            &engine, QUrl(QStringLiteral("qrc:/Ringfolio/screens/statistik/StatistikScreen.qml")));
+        if (!window || !component->isReady())
+            qFatal("statistics screen: %s", qPrintable(component->errorString()));
+        window->show();
+        QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [this] { synced = true; },
+                         Qt::DirectConnection);
+    }
+
+    // Seconds from creating the screen to the end of its first frame.
+    double open()
+    {
+        QEventLoop loop;
+        const auto frame = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+            if (synced)
+                loop.quit();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        synced = false;
+        auto *screen = qobject_cast<QQuickItem *>(component->create());
+        screen->setParentItem(window->contentItem());
+        screen->setSize(window->size());
+        window->update();
+        loop.exec();
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        QObject::disconnect(frame);
+        delete screen;
+        QEventLoop settle; // the next screen starts on a quiet window
+        QTimer::singleShot(200, &settle, &QEventLoop::quit);
+        settle.exec();
+        return seconds;
+    }
+
+    std::unique_ptr<AppProvider> provider;
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = nullptr;
+    std::unique_ptr<QQmlComponent> component;
+    std::atomic<bool> synced = false;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void OpenStatistik10000Vs10(benchmark::State &state)
+{
+    Scene few(10);
+    Scene many(10000);
+    few.open();
+    many.open();
+    std::vector<double> fewTimes;
+    std::vector<double> manyTimes;
+    for (auto _ : state) {
+        if (manyTimes.size() % 2 == 0) {
+            manyTimes.push_back(many.open());
+            fewTimes.push_back(few.open());
+        } else {
+            fewTimes.push_back(few.open());
+            manyTimes.push_back(many.open());
+        }
+        state.SetIterationTime(manyTimes.back());
+    }
+    state.counters["results_10000_ms"] = median(manyTimes) * 1e3;
+    state.counters["results_10_ms"] = median(fewTimes) * 1e3;
+    state.counters["ratio"] = median(manyTimes) / median(fewTimes);
+}
+BENCHMARK(OpenStatistik10000Vs10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    AppSetup::configureApplication(app);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,209 @@
+#include "import_export_controller.h"
+
+#include "platform/file_share.h"
+#include "providers/app_provider.h"
+#include "ringfolio_error.h"
+#include "services/backup_service.h"
+#include "services/csv_export.h"
+
+#include <QCoroTimer>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <chrono>
+
+namespace {
+
+// Long work runs on this thread; a short pause first lets the busy indicator reach the screen.
+constexpr auto paintPause = std::chrono::milliseconds(50);
+
+QString nameFilterOf(const QString &fileName)
+{
+    const QString extension = fileName.mid(fileName.lastIndexOf(QLatin1Char('.')) + 1);
+    return QStringLiteral("%1-Datei (*.%2)").arg(extension.toUpper(), extension);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw RingfolioError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(path), file.errorString());
+}
+
+} // namespace
+
+ImportExportController::ImportExportController(QObject *parent)
+    : ScreenController(parent)
+    , m_attachmentsDir(BackupService::attachmentsDirectory())
+{
+}
+
+QString ImportExportController::countText() const
+{
+    const int count = provider() ? provider()->scheibenCount() : 0;
+    return QString::number(count) + QStringLiteral(" Ergebnisse werden exportiert und können geteilt oder gesichert werden.");
+}
+
+void ImportExportController::setIncludeAttachments(bool on)
+{
+    if (on == m_includeAttachments)
+        return;
+    m_includeAttachments = on;
+    Q_EMIT includeAttachmentsChanged();
+}
+
+QString ImportExportController::formatText() const
+{
+    return m_includeAttachments ? QStringLiteral("Export als ZIP-Datei") : QStringLiteral("Export als JSON-Datei");
+}
+
+QUrl ImportExportController::proposedFolder() const
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QUrl::fromLocalFile(QFileInfo(documents).isDir() ? documents : QDir::homePath());
+}
+
+void ImportExportController::setExporting(bool on)
+{
+    if (on == m_exporting)
+        return;
+    m_exporting = on;
+    Q_EMIT exportingChanged();
+}
+
+void ImportExportController::setImporting(bool on)
+{
+    if (on == m_importing)
+        return;
+    m_importing = on;
+    Q_EMIT importingChanged();
+}
+
+void ImportExportController::exportSave()
+{
+    runExport(Kind::Save);
+}
+
+void ImportExportController::exportShare()
+{
+    runExport(Kind::Share);
+}
+
+void ImportExportController::exportCsv()
+{
+    runExport(Kind::Csv);
+}
+
+QCoro::Task<void> ImportExportController::runExport(Kind kind)
+{
+    if (m_exporting || !provider())
+        co_return;
+    QPointer<ImportExportController> self(this);
+    m_kind = kind;
+    setExporting(true);
+    co_await QCoro::sleepFor(paintPause);
+    if (!self || !provider()) {
+        if (self)
+            setExporting(false);
+        co_return;
+    }
+    try {
+        if (kind == Kind::Csv) {
+            m_pending = {CsvExport::results(provider()->exportData()),
+                         CsvExport::fileName(QDateTime::currentMSecsSinceEpoch())};
+        } else {
+            m_pending = BackupService::exportPayload(*provider(), m_includeAttachments);
+        }
+        if (kind == Kind::Share) {
+            // No share sheet on the desktop: the file goes to the temporary folder and the user
+            // picks where a copy of it goes.
+            m_sharedFile = QDir(QDir::tempPath()).filePath(m_pending.fileName);
+            writeFile(m_sharedFile, m_pending.bytes);
+            Q_EMIT saveRequested(QStringLiteral("Ringfolio – Datensicherung"), m_pending.fileName,
+                                 nameFilterOf(m_pending.fileName));
+        } else {
+            Q_EMIT saveRequested(QStringLiteral("Exportdatei speichern"), m_pending.fileName,
+                                 nameFilterOf(m_pending.fileName));
+        }
+    } catch (const std::exception &error) {
+        failExport(error);
+    }
+}
+
+void ImportExportController::failExport(const std::exception &error)
+{
+    const QString prefix = m_kind == Kind::Share ? QStringLiteral("Export fehlgeschlagen: ")
+                                                 : QStringLiteral("Speichern fehlgeschlagen: ");
+    Q_EMIT notice(prefix + errorDisplayText(error), QStringLiteral("error"));
+    cancelExport();
+}
+
+void ImportExportController::saveTo(const QUrl &target)
+{
+    if (!m_exporting || m_pending.fileName.isEmpty())
+        return;
+    const QString path = target.isLocalFile() ? target.toLocalFile() : target.toString();
+    try {
+        if (m_kind == Kind::Share)
+            FileShare::saveCopy(m_sharedFile, path);
+        else
+            writeFile(path, m_pending.bytes);
+        Q_EMIT notice(QStringLiteral("Gespeichert: ") + QFileInfo(path).fileName(), QStringLiteral("success"));
+        cancelExport();
+    } catch (const std::exception &error) {
+        failExport(error);
+    }
+}
+
+void ImportExportController::cancelExport()
+{
+    m_pending = {};
+    m_sharedFile.clear();
+    setExporting(false);
+}
+
+void ImportExportController::chooseImportFile(const QUrl &file)
+{
+    if (m_importing)
+        return;
+    m_importPath = file.isLocalFile() ? file.toLocalFile() : file.toString();
+    Q_EMIT confirmImportRequested();
+}
+
+void ImportExportController::confirmImport()
+{
+    if (!m_importPath.isEmpty())
+        importFile(m_importPath);
+}
+
+QCoro::Task<void> ImportExportController::importFile(QString path)
+{
+    if (m_importing || !provider())
+        co_return;
+    QPointer<ImportExportController> self(this);
+    QPointer<AppProvider> state(provider());
+    const QString attachmentsDir = m_attachmentsDir;
+    setImporting(true);
+    co_await QCoro::sleepFor(paintPause);
+    if (!self || !state) {
+        if (self)
+            setImporting(false);
+        co_return;
+    }
+    QString failure;
+    try {
+        co_await BackupService::importFile(*state, path, attachmentsDir);
+    } catch (const std::exception &error) {
+        failure = errorDisplayText(error);
+    }
+    if (!self)
+        co_return;
+    if (failure.isEmpty())
+        Q_EMIT notice(QStringLiteral("Import erfolgreich"), QStringLiteral("success"));
+    else
+        Q_EMIT notice(QStringLiteral("Import fehlgeschlagen: ") + failure, QStringLiteral("error"));
+    setImporting(false);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "screen_controller.h"
+#include "services/backup_archive.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+// State of the "Import / Export" screen: the switch, the two busy flags, and the export and import
+// runs. The dialogs live in QML: the controller asks for them with a signal and continues with
+// what the user chose (or cancelExport when the dialog was dismissed).
+class ImportExportController : public ScreenController
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString countText READ countText NOTIFY countChanged)
+    Q_PROPERTY(bool includeAttachments READ includeAttachments WRITE setIncludeAttachments NOTIFY includeAttachmentsChanged)
+    Q_PROPERTY(QString formatText READ formatText NOTIFY includeAttachmentsChanged)
+    Q_PROPERTY(bool exporting READ exporting NOTIFY exportingChanged)
+    Q_PROPERTY(bool importing READ importing NOTIFY importingChanged)
+    Q_PROPERTY(QUrl proposedFolder READ proposedFolder CONSTANT)
+
+public:
+    explicit ImportExportController(QObject *parent = nullptr);
+
+    QString countText() const;
+    bool includeAttachments() const { return m_includeAttachments; }
+    void setIncludeAttachments(bool on);
+    QString formatText() const;
+    bool exporting() const { return m_exporting; }
+    bool importing() const { return m_importing; }
+    QUrl proposedFolder() const;
+
+    // Where restored attachments go (the documents folder's "attachments"; tests choose another).
+    void setAttachmentsDirectory(const QString &dir) { m_attachmentsDir = dir; }
+
+    // "Speichern": builds the backup, then asks for the save dialog (saveRequested).
+    Q_INVOKABLE void exportSave();
+    // "Teilen": builds the backup into the temporary folder, then hands it on (shareRequested).
+    Q_INVOKABLE void exportShare();
+    // "Als CSV exportieren": the results as a spreadsheet file, then the save dialog.
+    Q_INVOKABLE void exportCsv();
+    // The file the user chose in the save or share dialog.
+    Q_INVOKABLE void saveTo(const QUrl &target);
+    // The save or share dialog was dismissed: nothing is written, no notice.
+    Q_INVOKABLE void cancelExport();
+
+    // The file chosen in the open dialog; asks the question (confirmImportRequested).
+    Q_INVOKABLE void chooseImportFile(const QUrl &file);
+    // The question was answered with "Importieren".
+    Q_INVOKABLE void confirmImport();
+    QCoro::Task<void> importFile(QString path);
+
+    // The pending export (for tests): its name and bytes.
+    const BackupArchive::Payload &pending() const { return m_pending; }
+
+Q_SIGNALS:
+    void countChanged();
+    void includeAttachmentsChanged();
+    void exportingChanged();
+    void importingChanged();
+    // Opens the save dialog with a proposed name and one file type ("JSON-Datei (*.json)").
+    void saveRequested(const QString &title, const QString &fileName, const QString &nameFilter);
+    void confirmImportRequested();
+    void notice(const QString &text, const QString &kind);
+
+protected:
+    void refresh() override { Q_EMIT countChanged(); }
+
+private:
+    enum class Kind { Save, Share, Csv };
+    QCoro::Task<void> runExport(Kind kind);
+    void setExporting(bool on);
+    void setImporting(bool on);
+    void failExport(const std::exception &error);
+
+    bool m_includeAttachments = true;
+    bool m_exporting = false;
+    bool m_importing = false;
+    Kind m_kind = Kind::Save;
+    BackupArchive::Payload m_pending;
+    QString m_sharedFile; // the backup in the temporary folder while "Teilen" waits for its target
+    QString m_importPath;
+    QString m_attachmentsDir;
+};

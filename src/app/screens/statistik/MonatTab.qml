@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtCharts
+import Ringfolio
+
+// A value per month: one bar per month (oldest left, "MM/yy" below) and the month table, newest
+// first. Used for "Ergebnisse/Monat" and "Schüsse/Monat".
+Item {
+    id: root
+    required property StatistikController controller
+    property var values: []
+    property real axisMax: 1
+    property real axisStep: 1
+    property color barColor
+    property int leftReserve: 28
+    property string valueHeading
+    property var rows: []
+    readonly property bool wide: width >= 900
+    readonly property alias barSet: barSet
+
+    EmptyState { visible: root.controller.empty }
+
+    GridLayout {
+        anchors.fill: parent
+        anchors.margins: 8
+        visible: !root.controller.empty
+        columns: root.wide ? 2 : 1
+        rowSpacing: 8
+        columnSpacing: 16
+
+        ChartView {
+            id: chart
+            objectName: "barChart"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumHeight: 200
+            theme: ChartView.ChartThemeLight
+            antialiasing: true
+            legend.visible: false
+            backgroundColor: "transparent"
+            animationOptions: ChartView.SeriesAnimations
+            animationDuration: 150
+            animationEasingCurve.type: Easing.Linear
+            margins { left: 0; right: 8; top: 8; bottom: 0 }
+
+            BarSeries {
+                id: bars
+                objectName: "bars"
+                // 14 logical pixels per bar, whatever the number of months
+                barWidth: Math.min(1, 14 / Math.max(1, chart.plotArea.width / Math.max(1, root.values.length)))
+                axisX: BarCategoryAxis {
+                    categories: root.controller.monthLabels
+                    labelsFont.pixelSize: Style.sp(9)
+                    gridVisible: false
+                }
+                axisY: ValueAxis {
+                    min: 0
+                    max: root.axisMax
+                    tickType: ValueAxis.TicksDynamic
+                    tickAnchor: 0
+                    tickInterval: root.axisStep
+                    labelFormat: "%d"
+                    labelsFont.pixelSize: Style.sp(10)
+                }
+                BarSet {
+                    id: barSet
+                    objectName: "barSet"
+                    values: root.values
+                    color: root.barColor
+                    borderColor: root.barColor
+                }
+            }
+        }
+
+        StatTable {
+            objectName: "monthTable"
+            Layout.fillWidth: !root.wide
+            Layout.preferredWidth: root.wide ? Style.sp(300) : -1
+            Layout.fillHeight: root.wide
+            Layout.maximumHeight: root.wide ? -1 : root.height * 0.35
+            Layout.preferredHeight: implicitHeight
+            headings: ["Monat", root.valueHeading]
+            columnWidths: [140, 100]
+            rows: root.rows
+        }
+    }
+}

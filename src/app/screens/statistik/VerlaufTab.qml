@@ -1,0 +1,121 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtCharts
+import Ringfolio
+
+// "Verlauf": one line per discipline (x = running number, oldest first), the legend and the
+// discipline table. Wide windows put the table beside the chart.
+Item {
+    id: root
+    required property StatistikController controller
+    readonly property bool wide: width >= 900
+
+    EmptyState { visible: root.controller.empty }
+
+    GridLayout {
+        anchors.fill: parent
+        anchors.margins: 8
+        visible: !root.controller.empty
+        columns: root.wide ? 2 : 1
+        rowSpacing: 8
+        columnSpacing: 16
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 4
+
+            ChartView {
+                id: chart
+                objectName: "verlaufChart"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumHeight: 200
+                theme: ChartView.ChartThemeLight
+                antialiasing: true
+                legend.visible: false
+                backgroundColor: "transparent"
+                animationOptions: ChartView.SeriesAnimations
+                animationDuration: 150
+                animationEasingCurve.type: Easing.Linear
+                margins { left: 0; right: 8; top: 8; bottom: 8 }
+
+                ValueAxis {
+                    id: axisX
+                    min: 0
+                    max: root.controller.xMax
+                    labelsVisible: false
+                    tickType: ValueAxis.TicksDynamic
+                    tickAnchor: 0
+                    tickInterval: Math.max(1, Math.ceil(root.controller.xMax / 10))
+                    gridVisible: true
+                }
+                ValueAxis {
+                    id: axisY
+                    min: root.controller.yMin
+                    max: root.controller.yMax
+                    tickType: ValueAxis.TicksDynamic
+                    tickAnchor: root.controller.yMin
+                    tickInterval: root.controller.yStep
+                    labelFormat: "%.1f"
+                    labelsFont.pixelSize: Style.sp(10)
+                    gridVisible: true
+                }
+
+                function rebuild() {
+                    removeAllSeries()
+                    const lines = root.controller.lines
+                    for (let i = 0; i < lines.length; ++i) {
+                        const series = createSeries(ChartView.SeriesTypeLine, lines[i].name, axisX, axisY)
+                        series.color = lines[i].color
+                        series.width = 2
+                        series.pointsVisible = true
+                        root.controller.fillLine(series, i)
+                    }
+                }
+                Component.onCompleted: rebuild()
+                Connections {
+                    target: root.controller
+                    function onDataChanged() { chart.rebuild() }
+                }
+            }
+
+            Flow {
+                objectName: "legend"
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+                spacing: 16
+                Repeater {
+                    model: root.controller.lines
+                    delegate: Row {
+                        required property var modelData
+                        spacing: 6
+                        Rectangle {
+                            width: 16
+                            height: 4
+                            anchors.verticalCenter: parent.verticalCenter
+                            color: modelData.color
+                        }
+                        Label {
+                            text: modelData.name
+                            font.pixelSize: Style.sp(12)
+                        }
+                    }
+                }
+            }
+        }
+
+        StatTable {
+            objectName: "disziplinTable"
+            Layout.fillWidth: !root.wide
+            Layout.preferredWidth: root.wide ? Style.sp(380) : -1
+            Layout.fillHeight: root.wide
+            Layout.maximumHeight: root.wide ? -1 : root.height * 0.35
+            Layout.preferredHeight: implicitHeight
+            headings: ["Disziplin", "Anz.", "Ø Zehntel", "Best"]
+            columnWidths: [140, 56, 88, 72]
+            rows: root.controller.disziplinRows
+        }
+    }
+}

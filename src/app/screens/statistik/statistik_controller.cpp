@@ -1,0 +1,78 @@
+#include "statistik_controller.h"
+
+#include <QXYSeries>
+
+StatistikController::StatistikController(QObject *parent)
+    : ScreenController(parent)
+{
+}
+
+void StatistikController::refresh()
+{
+    m_data = provider() ? StatistikData::from(provider()->filteredScheiben()) : StatistikData();
+    Q_EMIT dataChanged();
+}
+
+QVariantList StatistikController::lines() const
+{
+    QVariantList list;
+    for (const auto &line : m_data.lines)
+        list << QVariantMap{{QStringLiteral("name"), line.discipline}, {QStringLiteral("color"), line.color}};
+    return list;
+}
+
+QVariantList StatistikController::disziplinRows() const
+{
+    QVariantList rows;
+    for (const auto &row : m_data.disziplinRows)
+        rows << QVariant(QVariantList{row.discipline, QString::number(row.count), row.mean, row.best});
+    return rows;
+}
+
+QStringList StatistikController::monthLabels() const
+{
+    QStringList labels;
+    for (const auto &m : m_data.months)
+        labels << m.barLabel;
+    return labels;
+}
+
+QVariantList StatistikController::resultCounts() const
+{
+    QVariantList values;
+    for (const auto &m : m_data.months)
+        values << double(m.results);
+    return values;
+}
+
+QVariantList StatistikController::shotCounts() const
+{
+    QVariantList values;
+    for (const auto &m : m_data.months)
+        values << double(m.shots);
+    return values;
+}
+
+QVariantList StatistikController::resultMonthRows() const
+{
+    QVariantList rows;
+    for (auto it = m_data.months.crbegin(); it != m_data.months.crend(); ++it)
+        rows << QVariant(QVariantList{it->tableLabel, QString::number(it->results)});
+    return rows;
+}
+
+QVariantList StatistikController::shotMonthRows() const
+{
+    QVariantList rows;
+    for (auto it = m_data.months.crbegin(); it != m_data.months.crend(); ++it)
+        rows << QVariant(QVariantList{it->tableLabel, QString::number(it->shots)});
+    return rows;
+}
+
+void StatistikController::fillLine(QObject *series, int index) const
+{
+    auto *xy = qobject_cast<QXYSeries *>(series);
+    if (!xy || index < 0 || index >= m_data.lines.size())
+        return;
+    xy->replace(m_data.lines[index].points);
+}

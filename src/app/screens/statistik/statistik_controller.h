@@ -1,0 +1,69 @@
+#pragma once
+
+#include "screen_controller.h"
+#include "statistik_data.h"
+
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+// State of the statistics screen: the numbers of StatistikData for the filtered results, rebuilt
+// once per notification of the application state. The charts take their points from here.
+class StatistikController : public ScreenController
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool empty READ empty NOTIFY dataChanged)
+    // One entry per discipline: {name, color}; the points go in through fillLine.
+    Q_PROPERTY(QVariantList lines READ lines NOTIFY dataChanged)
+    Q_PROPERTY(double xMax READ xMax NOTIFY dataChanged)
+    Q_PROPERTY(double yMin READ yMin NOTIFY dataChanged)
+    Q_PROPERTY(double yMax READ yMax NOTIFY dataChanged)
+    Q_PROPERTY(double yStep READ yStep NOTIFY dataChanged)
+    // Rows of [discipline, count, mean, best].
+    Q_PROPERTY(QVariantList disziplinRows READ disziplinRows NOTIFY dataChanged)
+    Q_PROPERTY(QStringList monthLabels READ monthLabels NOTIFY dataChanged)
+    Q_PROPERTY(QVariantList resultCounts READ resultCounts NOTIFY dataChanged)
+    Q_PROPERTY(QVariantList shotCounts READ shotCounts NOTIFY dataChanged)
+    Q_PROPERTY(double resultAxisMax READ resultAxisMax NOTIFY dataChanged)
+    Q_PROPERTY(double resultAxisStep READ resultAxisStep NOTIFY dataChanged)
+    Q_PROPERTY(double shotAxisMax READ shotAxisMax NOTIFY dataChanged)
+    Q_PROPERTY(double shotAxisStep READ shotAxisStep NOTIFY dataChanged)
+    // Rows of [month label, value], newest month first.
+    Q_PROPERTY(QVariantList resultMonthRows READ resultMonthRows NOTIFY dataChanged)
+    Q_PROPERTY(QVariantList shotMonthRows READ shotMonthRows NOTIFY dataChanged)
+
+public:
+    explicit StatistikController(QObject *parent = nullptr);
+
+    const StatistikData &data() const { return m_data; }
+
+    bool empty() const { return m_data.isEmpty(); }
+    QVariantList lines() const;
+    double xMax() const { return m_data.xMax; }
+    double yMin() const { return m_data.yMin; }
+    double yMax() const { return m_data.yMax; }
+    double yStep() const { return m_data.yStep; }
+    QVariantList disziplinRows() const;
+    QStringList monthLabels() const;
+    QVariantList resultCounts() const;
+    QVariantList shotCounts() const;
+    double resultAxisMax() const { return m_data.resultScale.max; }
+    double resultAxisStep() const { return m_data.resultScale.step; }
+    double shotAxisMax() const { return m_data.shotScale.max; }
+    double shotAxisStep() const { return m_data.shotScale.step; }
+    QVariantList resultMonthRows() const;
+    QVariantList shotMonthRows() const;
+
+    // Puts the points of line `index` into a chart's line series in one step.
+    Q_INVOKABLE void fillLine(QObject *series, int index) const;
+
+Q_SIGNALS:
+    void dataChanged();
+
+protected:
+    void refresh() override;
+
+private:
+    StatistikData m_data;
+};

@@ -1,0 +1,159 @@
+#include "statistik_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+const std::array<QColor, 6> &StatistikData::palette()
+{
+    static const std::array<QColor, 6> colors{QColor(0x21, 0x96, 0xF3), QColor(0xF4, 0x43, 0x36),
+                                              QColor(0x4C, 0xAF, 0x50), QColor(0xFF, 0x98, 0x00),
+                                              QColor(0x9C, 0x27, 0xB0), QColor(0x00, 0x96, 0x88)};
+    return colors;
+}
+
+QString StatistikData::monthKey(const Scheibe &scheibe)
+{
+    const QDate &d = scheibe.date.date();
+    return QStringLiteral("%1-%2").arg(d.year(), 4, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0'));
+}
+
+QList<std::pair<QString, QList<Scheibe>>> StatistikData::groupByMonth(const QList<Scheibe> &results)
+{
+    QList<std::pair<QString, QList<Scheibe>>> groups;
+    QHash<QString, qsizetype> index;
+    for (const Scheibe &s : results) {
+        const QString key = monthKey(s);
+        auto it = index.find(key);
+        if (it == index.end()) {
+            it = index.insert(key, groups.size());
+            groups.append({key, {}});
+        }
+        groups[*it].second.append(s);
+    }
+    return groups;
+}
+
+qint64 StatistikData::shotCount(const QList<Scheibe> &results)
+{
+    qint64 shots = 0;
+    for (const Scheibe &s : results)
+        shots += s.seriesCount * 10;
+    return shots;
+}
+
+QString StatistikData::barLabel(const QString &monthKey)
+{
+    return monthKey.mid(5, 2) + QLatin1Char('/') + monthKey.mid(2, 2);
+}
+
+QString StatistikData::tableLabel(const QString &monthKey)
+{
+    static const char *const names[] = {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun",
+                                        "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
+    const QStringList parts = monthKey.split(QLatin1Char('-'));
+    const int month = parts.value(1).toInt();
+    const QString name = month >= 1 && month <= 12 ? QString::fromUtf8(names[month - 1]) : QString();
+    return name + QLatin1Char(' ') + parts.value(0);
+}
+
+QString StatistikData::oneDecimal(double value)
+{
+    return QString::number(value, 'f', 1); // always a point, whatever the locale
+}
+
+double StatistikData::niceStep(double raw)
+{
+    if (!(raw > 0))
+        return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double factor : {1.0, 2.0, 5.0}) {
+        if (factor * power >= raw)
+            return factor * power;
+    }
+    return 10 * power;
+}
+
+StatistikData::Scale StatistikData::wholeScale(double max)
+{
+    if (!(max > 0))
+        return {1, 1};
+    const double step = std::max(1.0, std::round(niceStep(max / 5)));
+    return {std::ceil(max / step) * step, step};
+}
+
+StatistikData StatistikData::from(const QList<Scheibe> &filtered)
+{
+    StatistikData data;
+    if (filtered.isEmpty())
+        return data;
+
+    // Course per discipline, disciplines in order of first appearance.
+    QList<std::pair<QString, QList<const Scheibe *>>> byDiscipline;
+    QHash<QString, qsizetype> index;
+    for (const Scheibe &s : filtered) {
+        auto it = index.find(s.discipline);
+        if (it == index.end()) {
+            it = index.insert(s.discipline, byDiscipline.size());
+            byDiscipline.append({s.discipline, {}});
+        }
+        byDiscipline[*it].second.append(&s);
+    }
+    double yMin = filtered.first().totalRing01;
+    double yMax = yMin;
+    qsizetype longest = 0;
+    for (qsizetype j = 0; j < byDiscipline.size(); ++j) {
+        // The instant of a local time needs the time zone: computed once per result, not per comparison.
+        std::vector<std::pair<qint64, const Scheibe *>> keyed;
+        keyed.reserve(std::size_t(byDiscipline[j].second.size()));
+        for (const Scheibe *s : std::as_const(byDiscipline[j].second))
+            keyed.emplace_back(s->date.microsecondsSinceEpoch(), s);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        QList<const Scheibe *> list;
+        list.reserve(qsizetype(keyed.size()));
+        for (const auto &entry : keyed)
+            list.append(entry.second);
+        Line line{byDiscipline[j].first, palette()[std::size_t(j % 6)], {}};
+        line.points.reserve(list.size());
+        double sum = 0;
+        double best = list.first()->totalRing01;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const double y = list[i]->totalRing01;
+            line.points.append(QPointF(double(i), y));
+            sum += y;
+            best = std::max(best, y);
+            yMin = std::min(yMin, y);
+            yMax = std::max(yMax, y);
+        }
+        longest = std::max(longest, list.size());
+        data.lines.append(std::move(line));
+        data.disziplinRows.append({byDiscipline[j].first, int(list.size()), oneDecimal(sum / double(list.size())),
+                                   oneDecimal(best)});
+    }
+    // Character-code order: "LG" before "lg", umlauts after "z".
+    std::sort(data.disziplinRows.begin(), data.disziplinRows.end(),
+              [](const DisziplinRow &a, const DisziplinRow &b) { return a.discipline < b.discipline; });
+    data.xMax = std::max<double>(1, double(longest - 1));
+    // Round labels: about five steps of 1, 2 or 5 times a power of ten around the values.
+    const double pad = std::max(0.5, (yMax - yMin) * 0.05);
+    data.yStep = niceStep((yMax - yMin + 2 * pad) / 5);
+    data.yMin = std::floor((yMin - pad) / data.yStep) * data.yStep;
+    data.yMax = std::ceil((yMax + pad) / data.yStep) * data.yStep;
+
+    // Per month, ascending (the keys sort as text in time order).
+    auto months = groupByMonth(filtered);
+    std::sort(months.begin(), months.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    int maxResults = 0;
+    qint64 maxShots = 0;
+    for (const auto &[key, list] : months) {
+        Month m{key, int(list.size()), shotCount(list), barLabel(key), tableLabel(key)};
+        maxResults = std::max(maxResults, m.results);
+        maxShots = std::max(maxShots, m.shots);
+        data.months.append(std::move(m));
+    }
+    data.resultScale = wholeScale(maxResults);
+    data.shotScale = wholeScale(double(maxShots));
+    return data;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "models/scheibe.h"
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <array>
+#include <utility>
+
+// Every number of the statistics screen, computed once from the filtered results (newest first):
+// the course per discipline, the discipline table and the values per month. No QML here.
+class StatistikData
+{
+public:
+    struct Line
+    {
+        QString discipline;
+        QColor color;
+        QList<QPointF> points; // x = running number within the discipline (oldest first), y = totalRing01
+    };
+    struct DisziplinRow
+    {
+        QString discipline;
+        int count = 0;
+        QString mean; // one decimal, point
+        QString best;
+    };
+    struct Month
+    {
+        QString key; // "yyyy-MM"
+        int results = 0;
+        qint64 shots = 0;
+        QString barLabel;   // "03/24"
+        QString tableLabel; // "Mär 2024"
+    };
+    // A value axis from 0 in whole steps.
+    struct Scale
+    {
+        double max = 1;
+        double step = 1;
+    };
+
+    static StatistikData from(const QList<Scheibe> &filtered);
+
+    // Month key → results of that month, keys in order of first appearance, lists in input order.
+    static QList<std::pair<QString, QList<Scheibe>>> groupByMonth(const QList<Scheibe> &results);
+    static QString monthKey(const Scheibe &scheibe);
+    // Ten shots per series.
+    static qint64 shotCount(const QList<Scheibe> &results);
+    static QString barLabel(const QString &monthKey);
+    static QString tableLabel(const QString &monthKey);
+    static QString oneDecimal(double value);
+    static const std::array<QColor, 6> &palette();
+    // The smallest of 1, 2 or 5 times a power of ten that is at least raw.
+    static double niceStep(double raw);
+    // Whole-number steps of 1, 2 or 5 times a power of ten, about five of them, covering max.
+    static Scale wholeScale(double max);
+
+    bool isEmpty() const { return lines.isEmpty(); }
+
+    QList<Line> lines;              // disciplines in order of first appearance
+    QList<DisziplinRow> disziplinRows; // by discipline, character-code order
+    QList<Month> months;            // ascending
+    // Ranges for the line chart: x from 0, y around the values.
+    double xMax = 1;
+    double yMin = 0;
+    double yMax = 1;
+    double yStep = 1;
+    Scale resultScale;
+    Scale shotScale;
+};

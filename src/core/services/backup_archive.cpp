@@ -1,0 +1,378 @@
+#include "backup_archive.h"
+
+#include "ringfolio_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <filesystem>
+#include <vector>
+#include <zip.h>
+
+namespace {
+
+const QString attachmentsPrefix = QStringLiteral("attachments/");
+// Deeper than any backup row; refused before a hostile document can exhaust the stack later on.
+constexpr int maxDepth = 64;
+
+QString zipErrorText(zip_error_t *error)
+{
+    return QString::fromUtf8(zip_error_strerror(error));
+}
+
+// An archive being written into memory; entries point at byte arrays that live until close().
+class ZipWriter
+{
+public:
+    ZipWriter()
+    {
+        zip_error_t error;
+        zip_error_init(&error);
+        m_source = zip_source_buffer_create(nullptr, 0, 0, &error);
+        if (m_source)
+            m_archive = zip_open_from_source(m_source, ZIP_TRUNCATE, &error);
+        if (!m_archive) {
+            const QString detail = zipErrorText(&error);
+            zip_error_fini(&error);
+            if (m_source)
+                zip_source_free(m_source);
+            throw RingfolioError(QStringLiteral("Das ZIP-Archiv kann nicht angelegt werden."), detail);
+        }
+        zip_error_fini(&error);
+        zip_source_keep(m_source); // read back after zip_close
+    }
+    ~ZipWriter()
+    {
+        if (m_archive)
+            zip_discard(m_archive);
+        if (m_source)
+            zip_source_free(m_source);
+    }
+    ZipWriter(const ZipWriter &) = delete;
+    ZipWriter &operator=(const ZipWriter &) = delete;
+
+    void add(const QString &name, QByteArray bytes)
+    {
+        m_keep.push_back(std::move(bytes));
+        const QByteArray &data = m_keep.back();
+        zip_source_t *source = zip_source_buffer(m_archive, data.constData(), zip_uint64_t(data.size()), 0);
+        const QByteArray utf8 = name.toUtf8();
+        if (!source || zip_file_add(m_archive, utf8.constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            if (source)
+                zip_source_free(source);
+            throw RingfolioError(QStringLiteral("Das ZIP-Archiv kann nicht geschrieben werden."),
+                                 QString::fromUtf8(zip_strerror(m_archive)));
+        }
+    }
+
+    QByteArray close()
+    {
+        if (zip_close(m_archive) < 0)
+            throw RingfolioError(QStringLiteral("Das ZIP-Archiv kann nicht geschrieben werden."),
+                                 QString::fromUtf8(zip_strerror(m_archive)));
+        m_archive = nullptr;
+        QByteArray bytes;
+        zip_stat_t stat;
+        if (zip_source_stat(m_source, &stat) < 0 || zip_source_open(m_source) < 0)
+            throw RingfolioError(QStringLiteral("Das ZIP-Archiv kann nicht geschrieben werden."),
+                                 QStringLiteral("reading the memory buffer back failed"));
+        bytes.resize(qsizetype(stat.size));
+        const zip_int64_t n = zip_source_read(m_source, bytes.data(), stat.size);
+        zip_source_close(m_source);
+        if (n != zip_int64_t(stat.size))
+            throw RingfolioError(QStringLiteral("Das ZIP-Archiv kann nicht geschrieben werden."),
+                                 QStringLiteral("short read of the memory buffer"));
+        return bytes;
+    }
+
+private:
+    zip_source_t *m_source = nullptr;
+    zip_t *m_archive = nullptr;
+    std::vector<QByteArray> m_keep;
+};
+
+// "name.ext" → "name_2.ext" for the second of several attachments with the same entry name.
+QString numbered(const QString &fileName, int n)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return fileName + QStringLiteral("_%1").arg(n);
+    return fileName.left(dot) + QStringLiteral("_%1").arg(n) + fileName.mid(dot);
+}
+
+class ZipReader
+{
+public:
+    explicit ZipReader(const QString &path)
+    {
+        int code = 0;
+        m_archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+        if (!m_archive) {
+            zip_error_t error;
+            zip_error_init_with_code(&error, code);
+            const QString detail = zipErrorText(&error);
+            zip_error_fini(&error);
+            if (code == ZIP_ER_OPEN || code == ZIP_ER_NOENT || code == ZIP_ER_READ)
+                throw RingfolioError(QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(path), detail);
+            throw FormatError(QStringLiteral("Die Datei ist kein gültiges ZIP-Archiv."), detail);
+        }
+    }
+    ~ZipReader() { zip_discard(m_archive); }
+    ZipReader(const ZipReader &) = delete;
+    ZipReader &operator=(const ZipReader &) = delete;
+
+    zip_t *archive() const { return m_archive; }
+
+    // Streams one entry to sink in pieces, counting the bytes really inflated (the sizes in the
+    // directory are the archive's own claim).
+    template<typename Sink>
+    void read(zip_uint64_t index, const QString &name, const BackupArchive::Limits &limits, qint64 &total, Sink &&sink)
+    {
+        zip_file_t *file = zip_fopen_index(m_archive, index, 0);
+        if (!file)
+            throw FormatError(QStringLiteral("Der Eintrag „%1“ im ZIP-Archiv kann nicht gelesen werden.").arg(name),
+                              QString::fromUtf8(zip_strerror(m_archive)));
+        qint64 entryBytes = 0;
+        std::vector<char> buffer(256 * 1024);
+        for (;;) {
+            const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+            if (n < 0) {
+                const QString detail = QString::fromUtf8(zip_file_strerror(file));
+                zip_fclose(file);
+                throw FormatError(
+                    QStringLiteral("Der Eintrag „%1“ im ZIP-Archiv kann nicht gelesen werden.").arg(name), detail);
+            }
+            if (n == 0)
+                break;
+            entryBytes += n;
+            total += n;
+            if (entryBytes > limits.maxEntryBytes) {
+                zip_fclose(file);
+                throw FormatError(QStringLiteral("Der Eintrag „%1“ im ZIP-Archiv ist zu groß (mehr als %2 MiB).")
+                                      .arg(name)
+                                      .arg(limits.maxEntryBytes >> 20));
+            }
+            if (total > limits.maxTotalBytes) {
+                zip_fclose(file);
+                throw FormatError(QStringLiteral("Das ZIP-Archiv ist entpackt zu groß (mehr als %1 MiB).")
+                                      .arg(limits.maxTotalBytes >> 20));
+            }
+            sink(buffer.data(), qint64(n));
+        }
+        zip_fclose(file);
+    }
+
+private:
+    zip_t *m_archive = nullptr;
+};
+
+} // namespace
+
+QByteArray BackupArchive::documentBytes(const RecordMap &rows)
+{
+    const std::string text = rows.dump(2, ' ', false, RecordMap::error_handler_t::replace);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+QString BackupArchive::entryFileName(const RecordMap &scheibenId, const QString &path)
+{
+    const QString idText = scheibenId.is_string() ? RecordFields::toQString(scheibenId)
+                                                  : QString::fromStdString(scheibenId.dump());
+    return idText + QLatin1Char('_') + QFileInfo(path).fileName();
+}
+
+BackupArchive::Payload BackupArchive::buildPayload(const RecordMap &rows, bool includeAttachments, qint64 timestampMs)
+{
+    const QString stem = QStringLiteral("ringfolio_export_") + QString::number(timestampMs);
+    if (!includeAttachments)
+        return {documentBytes(rows), stem + QStringLiteral(".json")};
+
+    ZipWriter zip;
+    RecordMap copies = RecordMap::array();
+    QSet<QString> usedNames; // lower case: the names must stay apart on case-blind file systems too
+    for (const RecordMap &row : rows) {
+        RecordMap copy = row;
+        const auto pdfPath = row.is_object() ? row.find("pdfPath") : row.end();
+        if (pdfPath != row.end() && pdfPath->is_string()) {
+            const QString path = RecordFields::toQString(*pdfPath);
+            const QFileInfo info(path);
+            if (!path.isEmpty() && info.isFile()) {
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    throw RingfolioError(QStringLiteral("Der Anhang %1 kann nicht gelesen werden.").arg(path),
+                                         file.errorString());
+                QByteArray bytes = file.readAll();
+                if (file.error() != QFileDevice::NoError)
+                    throw RingfolioError(QStringLiteral("Der Anhang %1 kann nicht gelesen werden.").arg(path),
+                                         file.errorString());
+                const RecordMap scheibenId = row.contains("scheibenId") ? row["scheibenId"] : RecordMap(nullptr);
+                const QString base = entryFileName(scheibenId, path);
+                QString name = base;
+                for (int n = 2; usedNames.contains(name.toLower()); ++n)
+                    name = numbered(base, n);
+                usedNames.insert(name.toLower());
+                const QString entry = attachmentsPrefix + name;
+                zip.add(entry, std::move(bytes));
+                copy["pdfPath"] = RecordFields::text(entry);
+            }
+        }
+        copies.push_back(std::move(copy));
+    }
+    zip.add(QStringLiteral("data.json"), documentBytes(copies));
+    return {zip.close(), stem + QStringLiteral(".zip")};
+}
+
+RecordMap BackupArchive::parseDocument(const QByteArray &bytes)
+{
+    const auto limitDepth = [](int depth, RecordMap::parse_event_t, RecordMap &) {
+        if (depth > maxDepth)
+            throw FormatError(QStringLiteral("Die Sicherung ist zu tief verschachtelt (mehr als %1 Ebenen).").arg(maxDepth));
+        return true;
+    };
+    RecordMap rows;
+    try {
+        rows = RecordMap::parse(bytes.cbegin(), bytes.cend(), limitDepth);
+    } catch (const RecordMap::exception &e) {
+        throw FormatError(QStringLiteral("Die Sicherung ist kein gültiges JSON."), QString::fromUtf8(e.what()));
+    }
+    if (!rows.is_array())
+        throw FormatError(QStringLiteral("Die Sicherung enthält keine Liste von Ergebnissen"));
+    int index = 0;
+    for (const RecordMap &row : rows) {
+        ++index;
+        if (!row.is_object())
+            throw FormatError(QStringLiteral("Ergebnis %1: Eintrag ist kein Objekt").arg(index));
+    }
+    return rows;
+}
+
+QString BackupArchive::safeFileName(const QString &name)
+{
+    const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    const QString last = name.mid(cut + 1);
+    if (last == QLatin1String(".") || last == QLatin1String(".."))
+        return {};
+    return last;
+}
+
+bool BackupArchive::isZipPath(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && path.mid(dot + 1).toLower() == QLatin1String("zip");
+}
+
+BackupArchive BackupArchive::read(const QString &path, const QString &attachmentsDir, const Limits &limits)
+{
+    BackupArchive archive;
+    archive.m_attachmentsDir = attachmentsDir;
+    if (isZipPath(path)) {
+        archive.readZip(path, limits);
+        return archive;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw RingfolioError(QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(path), file.errorString());
+    archive.m_rows = parseDocument(file.readAll());
+    return archive;
+}
+
+void BackupArchive::readZip(const QString &path, const Limits &limits)
+{
+    ZipReader zip(path);
+    const zip_int64_t count = zip_get_num_entries(zip.archive(), 0);
+    if (count > limits.maxEntries)
+        throw FormatError(QStringLiteral("Das ZIP-Archiv hat zu viele Einträge (mehr als %1).").arg(limits.maxEntries));
+
+    // First the document: nothing is extracted from an archive whose rows cannot be read.
+    const zip_int64_t dataIndex = zip_name_locate(zip.archive(), "data.json", ZIP_FL_ENC_RAW);
+    if (dataIndex < 0)
+        throw FormatError(QStringLiteral("data.json fehlt im ZIP"));
+    qint64 total = 0;
+    QByteArray document;
+    zip.read(zip_uint64_t(dataIndex), QStringLiteral("data.json"), limits, total,
+             [&](const char *data, qint64 n) { document.append(data, qsizetype(n)); });
+    m_rows = parseDocument(document);
+    document = {};
+
+    // Stored paths of archived attachments point into the attachments folder.
+    const QDir targetDir(m_attachmentsDir);
+    int index = 0;
+    for (RecordMap &row : m_rows) {
+        ++index;
+        const auto pdfPath = row.find("pdfPath");
+        if (pdfPath == row.end() || pdfPath->is_null())
+            continue;
+        if (!pdfPath->is_string())
+            throw FormatError(QStringLiteral("Ergebnis %1: Feld „pdfPath“: Text erwartet, %2 gefunden")
+                                  .arg(index)
+                                  .arg(RecordFields::kindName(*pdfPath)));
+        const QString text = RecordFields::toQString(*pdfPath);
+        if (!text.startsWith(attachmentsPrefix))
+            continue;
+        const QString name = safeFileName(text);
+        if (!name.isEmpty())
+            *pdfPath = RecordFields::text(QDir::toNativeSeparators(targetDir.filePath(name)));
+    }
+
+    // Then the attachments, into a hidden folder beside the target (same file system, so the
+    // final move is a rename).
+    const QString parent = QFileInfo(m_attachmentsDir).absolutePath();
+    if (!QDir().mkpath(parent))
+        throw RingfolioError(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(parent));
+    m_staging = std::make_unique<QTemporaryDir>(QDir(parent).filePath(QStringLiteral(".wiederherstellung-XXXXXX")));
+    if (!m_staging->isValid())
+        throw RingfolioError(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(parent),
+                             m_staging->errorString());
+    QSet<QString> staged;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *rawName = zip_get_name(zip.archive(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!rawName)
+            continue;
+        const QString entryName = QString::fromUtf8(rawName);
+        if (!entryName.startsWith(attachmentsPrefix) || entryName.endsWith(QLatin1Char('/')))
+            continue;
+        const QString name = safeFileName(entryName);
+        if (name.isEmpty())
+            continue;
+        QFile out(m_staging->filePath(name));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw RingfolioError(QStringLiteral("Der Anhang %1 kann nicht geschrieben werden.").arg(name),
+                                 out.errorString());
+        zip.read(zip_uint64_t(i), entryName, limits, total, [&](const char *data, qint64 n) {
+            if (out.write(data, n) != n)
+                throw RingfolioError(QStringLiteral("Der Anhang %1 kann nicht geschrieben werden.").arg(name),
+                                     out.errorString());
+        });
+        if (!out.flush())
+            throw RingfolioError(QStringLiteral("Der Anhang %1 kann nicht geschrieben werden.").arg(name),
+                                 out.errorString());
+        if (!staged.contains(name)) {
+            staged.insert(name);
+            m_stagedNames.append(name);
+        }
+    }
+}
+
+BackupArchive::BackupArchive(BackupArchive &&) noexcept = default;
+BackupArchive &BackupArchive::operator=(BackupArchive &&) noexcept = default;
+BackupArchive::~BackupArchive() = default;
+
+void BackupArchive::commitAttachments()
+{
+    if (m_stagedNames.isEmpty())
+        return;
+    if (!QDir().mkpath(m_attachmentsDir))
+        throw RingfolioError(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(m_attachmentsDir));
+    const QDir target(m_attachmentsDir);
+    for (const QString &name : std::as_const(m_stagedNames)) {
+        std::error_code error;
+        // rename replaces an existing file of that name in one step
+        std::filesystem::rename(QFile::encodeName(m_staging->filePath(name)).toStdString(),
+                                QFile::encodeName(target.filePath(name)).toStdString(), error);
+        if (error)
+            throw RingfolioError(QStringLiteral("Der Anhang %1 kann nicht wiederhergestellt werden.").arg(name),
+                                 QString::fromStdString(error.message()));
+    }
+    m_stagedNames.clear();
+}

@@ -1,0 +1,146 @@
+#include "csv_export.h"
+
+#include "models/scheibe.h"
+#include "models/serie.h"
+#include "models/treffer.h"
+
+#include <QStringList>
+#include <cmath>
+
+namespace CsvExport {
+namespace {
+
+const QString separator = QStringLiteral(";");
+const QString lineEnd = QStringLiteral("\r\n");
+
+QString quoted(const QString &cell)
+{
+    if (!cell.contains(QLatin1Char(';')) && !cell.contains(QLatin1Char('"')) && !cell.contains(QLatin1Char('\n'))
+        && !cell.contains(QLatin1Char('\r')))
+        return cell;
+    QString copy = cell;
+    copy.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + copy + QLatin1Char('"');
+}
+
+QString optionalNumberCell(const std::optional<double> &value)
+{
+    return value ? numberCell(*value) : QString();
+}
+
+QString dateCell(const DateTimeValue &date)
+{
+    return date.toQDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
+QByteArray document(const QStringList &lines)
+{
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QString &line : lines)
+        bytes += (line + lineEnd).toUtf8();
+    return bytes;
+}
+
+const RecordMap &listOf(const RecordMap &row, const char *key)
+{
+    static const RecordMap empty = RecordMap::array();
+    const auto it = row.find(key);
+    return it != row.end() && it->is_array() ? *it : empty;
+}
+
+} // namespace
+
+QString textCell(const QString &text)
+{
+    // "=", "+", "-", "@" start a formula; tab and carriage return hide such a start.
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && formulaStarts.contains(text.front()))
+        return quoted(QLatin1Char('\'') + text);
+    return quoted(text);
+}
+
+QString numberCell(double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    QString text = QString::number(value, 'f', 6);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString fileName(qint64 timestampMs)
+{
+    return QStringLiteral("ringfolio_export_%1.csv").arg(timestampMs);
+}
+
+QByteArray results(const RecordMap &rows)
+{
+    qsizetype maxSerien = 0;
+    for (const RecordMap &row : rows)
+        maxSerien = std::max(maxSerien, qsizetype(listOf(row, "serien").size()));
+    QStringList header{QStringLiteral("Datum"),       QStringLiteral("Schütze"),     QStringLiteral("Klasse"),
+                       QStringLiteral("Disziplin"),   QStringLiteral("Wertung"),     QStringLiteral("Ringe"),
+                       QStringLiteral("Zehntel"),     QStringLiteral("Innenzehner"), QStringLiteral("Bester Teiler"),
+                       QStringLiteral("Serien")};
+    for (qsizetype i = 1; i <= maxSerien; ++i)
+        header << QStringLiteral("Serie %1").arg(i);
+    QStringList lines{header.join(separator)};
+    for (const RecordMap &row : rows) {
+        const Scheibe s = Scheibe::fromMap(row);
+        QStringList cells{dateCell(s.date),
+                          textCell(s.shooterName),
+                          textCell(s.shooterClass),
+                          textCell(s.discipline),
+                          textCell(s.scoringFormat),
+                          numberCell(s.totalRing),
+                          numberCell(s.totalRing01),
+                          QString::number(s.innerZehner),
+                          optionalNumberCell(s.bestTeiler),
+                          QString::number(s.seriesCount)};
+        // A series counts by the scoring of its result: tenth rings or whole rings.
+        for (const RecordMap &serieRow : listOf(row, "serien")) {
+            const Serie serie = Serie::fromMap(serieRow);
+            cells << numberCell(s.isZehntel() ? serie.totalRing01 : serie.totalRing);
+        }
+        lines << cells.join(separator);
+    }
+    return document(lines);
+}
+
+QByteArray shots(const RecordMap &rows)
+{
+    QStringList lines{QStringList{QStringLiteral("Datum"), QStringLiteral("Schütze"), QStringLiteral("Disziplin"),
+                                  QStringLiteral("Serie"), QStringLiteral("Schuss"), QStringLiteral("Ring"),
+                                  QStringLiteral("Zehntel"), QStringLiteral("X"), QStringLiteral("Y")}
+                          .join(separator)};
+    for (const RecordMap &row : rows) {
+        const Scheibe s = Scheibe::fromMap(row);
+        const QString date = dateCell(s.date);
+        const QString shooter = textCell(s.shooterName);
+        const QString discipline = textCell(s.discipline);
+        for (const RecordMap &serieRow : listOf(row, "serien")) {
+            const Serie serie = Serie::fromMap(serieRow);
+            for (const RecordMap &shotRow : listOf(serieRow, "treffer")) {
+                const Treffer t = Treffer::fromMap(shotRow);
+                lines << QStringList{date,
+                                     shooter,
+                                     discipline,
+                                     QString::number(serie.serieNumber),
+                                     QString::number(t.shotNumber),
+                                     numberCell(t.ring),
+                                     numberCell(t.ring01),
+                                     optionalNumberCell(t.posX),
+                                     optionalNumberCell(t.posY)}
+                             .join(separator);
+            }
+        }
+    }
+    return document(lines);
+}
+
+} // namespace CsvExport

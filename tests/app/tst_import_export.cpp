@@ -1,0 +1,255 @@
+// The "Import / Export" screen: export runs (save, share, CSV, cancel, failure), the import run with
+// its question, and the screen itself loading and wiring its dialogs without a QML warning.
+
+#include "app_setup.h"
+#include "import_export_controller.h"
+#include "qml_warning_recorder.h"
+#include "sync_wait.h"
+#include "temp_app.h"
+#include "test_support.h"
+#include "zip_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJSValue>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
+
+using namespace TestSupport;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const char *const harness = R"(
+import QtQuick
+import QtQuick.Controls
+ApplicationWindow {
+    width: 1280
+    height: 800
+    visible: true
+    property var notices: []
+    function showNotice(text, kind) { notices.push(kind + ":" + text) }
+    function openPage(url) { return stack.push(url) }
+    StackView { id: stack; anchors.fill: parent }
+}
+)";
+
+} // namespace
+
+class TestImportExport : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempApp> app;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ImportExportController> controller;
+    std::unique_ptr<QSignalSpy> notices;
+    std::unique_ptr<QSignalSpy> saveRequests;
+
+    QString path(const QString &name) const { return dir->filePath(name); }
+    QString lastNotice() const
+    {
+        return notices->isEmpty() ? QString() : notices->last().at(1).toString() + ":" + notices->last().at(0).toString();
+    }
+    // Starts an export and waits for its dialog request: [title, file name, filter].
+    QVariantList requestDialog(void (ImportExportController::*start)())
+    {
+        (controller.get()->*start)();
+        if (!controller->exporting() || !saveRequests->wait(5000))
+            return {};
+        return saveRequests->takeLast();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { AppSetup::configureApplication(*QCoreApplication::instance()); }
+
+    void init()
+    {
+        app = std::make_unique<TempApp>();
+        dir = std::make_unique<QTemporaryDir>();
+        SyncWait::run(app->provider->loadData());
+        Scheibe s = makeScheibe(42);
+        s.pdfPath = path(QStringLiteral("Scheibe.pdf"));
+        QFile sheet(*s.pdfPath);
+        QVERIFY(sheet.open(QIODevice::WriteOnly));
+        sheet.write("%PDF sheet");
+        sheet.close();
+        SyncWait::run(app->provider->addScheibe(s, makeSerien(1), makeTreffer(1, 10)));
+        controller = std::make_unique<ImportExportController>();
+        controller->setProvider(app->provider.get());
+        controller->setAttachmentsDirectory(path(QStringLiteral("docs/attachments")));
+        notices = std::make_unique<QSignalSpy>(controller.get(), &ImportExportController::notice);
+        saveRequests = std::make_unique<QSignalSpy>(controller.get(), &ImportExportController::saveRequested);
+    }
+
+    void texts()
+    {
+        QCOMPARE(controller->countText(), QStringLiteral("1 Ergebnisse werden exportiert und können geteilt oder gesichert werden."));
+        QCOMPARE(controller->formatText(), QStringLiteral("Export als ZIP-Datei"));
+        controller->setIncludeAttachments(false);
+        QCOMPARE(controller->formatText(), QStringLiteral("Export als JSON-Datei"));
+    }
+
+    // "Speichern": the dialog gets the title, the proposed name and the one file type; the chosen
+    // file gets the backup and the notice names it. With the switch off the file is JSON.
+    void save()
+    {
+        QVariantList request = requestDialog(&ImportExportController::exportSave);
+        QCOMPARE(request.value(0).toString(), QStringLiteral("Exportdatei speichern"));
+        QVERIFY(QRegularExpression(QStringLiteral("^ringfolio_export_\\d{13}\\.zip$")).match(request.value(1).toString()).hasMatch());
+        QCOMPARE(request.value(2).toString(), QStringLiteral("ZIP-Datei (*.zip)"));
+        QVERIFY(controller->exporting());
+        controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("Sicherung.zip"))));
+        QCOMPARE(lastNotice(), QStringLiteral("success:Gespeichert: Sicherung.zip"));
+        QVERIFY(!controller->exporting());
+        const auto entries = ZipFixture::read(readAll(path(QStringLiteral("Sicherung.zip"))));
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0].first, QStringLiteral("attachments/42_Scheibe.pdf"));
+
+        controller->setIncludeAttachments(false);
+        request = requestDialog(&ImportExportController::exportSave);
+        QCOMPARE(request.value(2).toString(), QStringLiteral("JSON-Datei (*.json)"));
+        controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("s.json"))));
+        QVERIFY(readAll(path(QStringLiteral("s.json"))).startsWith("[\n  {\n    \"id\": 1,"));
+    }
+
+    // Cancelling the dialog writes nothing and shows nothing; a second export may start again.
+    void cancel()
+    {
+        QVERIFY(!requestDialog(&ImportExportController::exportSave).isEmpty());
+        controller->exportSave(); // a second start while the first runs is ignored
+        QCOMPARE(saveRequests->count(), 0);
+        controller->cancelExport();
+        QVERIFY(!controller->exporting());
+        QVERIFY(notices->isEmpty());
+        controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("spaet.zip"))));
+        QVERIFY(!QFile::exists(path(QStringLiteral("spaet.zip"))));
+        QVERIFY(!requestDialog(&ImportExportController::exportSave).isEmpty());
+    }
+
+    // "Teilen" on the desktop: the backup lies in the temporary folder and a copy goes where the
+    // user says; a target that cannot be written ends in "Export fehlgeschlagen: ".
+    void share()
+    {
+        const QVariantList request = requestDialog(&ImportExportController::exportShare);
+        QCOMPARE(request.value(0).toString(), QStringLiteral("Ringfolio – Datensicherung"));
+        const QString temp = QDir(QDir::tempPath()).filePath(request.value(1).toString());
+        QVERIFY(QFile::exists(temp));
+        controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("fehlt/ordner/x.zip"))));
+        QVERIFY2(lastNotice().startsWith(QStringLiteral("error:Export fehlgeschlagen: Exception: Die Datei ")), qPrintable(lastNotice()));
+        QVERIFY(!controller->exporting());
+
+        const QVariantList again = requestDialog(&ImportExportController::exportShare);
+        const QString temp2 = QDir(QDir::tempPath()).filePath(again.value(1).toString());
+        controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("geteilt.zip"))));
+        QCOMPARE(lastNotice(), QStringLiteral("success:Gespeichert: geteilt.zip"));
+        QCOMPARE(readAll(path(QStringLiteral("geteilt.zip"))), readAll(temp2));
+        QFile::remove(temp);
+        QFile::remove(temp2);
+    }
+
+    void csv()
+    {
+        const QVariantList request = requestDialog(&ImportExportController::exportCsv);
+        QVERIFY(request.value(1).toString().endsWith(QStringLiteral(".csv")));
+        QCOMPARE(request.value(2).toString(), QStringLiteral("CSV-Datei (*.csv)"));
+        controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("e.csv"))));
+        QVERIFY(readAll(path(QStringLiteral("e.csv"))).startsWith("\xEF\xBB\xBF" "Datum;"));
+    }
+
+    // Import: success and failure notices, the busy flag back off, the results reloaded.
+    void import()
+    {
+        QVERIFY(!requestDialog(&ImportExportController::exportSave).isEmpty());
+        controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("Sicherung.ZIP"))));
+        SyncWait::run(app->provider->setDevModeAllowDuplicates(true));
+
+        QSignalSpy question(controller.get(), &ImportExportController::confirmImportRequested);
+        controller->chooseImportFile(QUrl::fromLocalFile(path(QStringLiteral("Sicherung.ZIP"))));
+        QCOMPARE(question.count(), 1);
+        controller->confirmImport();
+        QVERIFY(controller->importing());
+        QTRY_COMPARE(lastNotice(), QStringLiteral("success:Import erfolgreich"));
+        QVERIFY(!controller->importing());
+        QCOMPARE(app->provider->scheibenCount(), 2);
+        QCOMPARE(readAll(path(QStringLiteral("docs/attachments/42_Scheibe.pdf"))), QByteArray("%PDF sheet"));
+
+        ZipFixture::write(path(QStringLiteral("leer.zip")), {{"attachments/x.pdf", "x"}});
+        SyncWait::run(controller->importFile(path(QStringLiteral("leer.zip"))));
+        QCOMPARE(lastNotice(), QStringLiteral("error:Import fehlgeschlagen: FormatException: data.json fehlt im ZIP"));
+        QVERIFY(!controller->importing());
+        QCOMPARE(app->provider->scheibenCount(), 2);
+    }
+
+    // The screen: loads without warnings, shows its texts, the switch drives the subtitle, a chosen
+    // file opens the question, and "Importieren" imports while the button says "Bitte warten…".
+    void screen()
+    {
+        auto recorder = std::make_unique<QmlWarningRecorder>();
+        {
+            QQmlApplicationEngine engine;
+            AppSetup::registerProvider(engine, app->provider.get());
+            engine.loadData(harness);
+            auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+            QVERIFY(window);
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QVariant page;
+            QMetaObject::invokeMethod(window, "openPage", Q_RETURN_ARG(QVariant, page),
+                                      Q_ARG(QVariant, QStringLiteral("qrc:/Ringfolio/screens/import_export/ImportExportScreen.qml")));
+            auto *screen = page.value<QQuickItem *>();
+            QVERIFY(screen);
+
+            auto *screenController = screen->property("controller").value<ImportExportController *>();
+            QVERIFY(screenController);
+            screenController->setAttachmentsDirectory(path(QStringLiteral("docs/attachments")));
+            const auto text = [&](const char *name) {
+                return screen->findChild<QQuickItem *>(QLatin1String(name))->property("text").toString();
+            };
+            QCOMPARE(text("countText"), QStringLiteral("1 Ergebnisse werden exportiert und können geteilt oder gesichert werden."));
+            QCOMPARE(text("formatText"), QStringLiteral("Export als ZIP-Datei"));
+            QCOMPARE(text("footerText"), QStringLiteral("Export als ZIP schließt Anhänge ein. Reines JSON enthält nur die Datenbankeinträge."));
+            QCOMPARE(text("importButton"), QStringLiteral("Datei wählen & importieren"));
+            auto *toggle = screen->findChild<QQuickItem *>(QStringLiteral("attachmentsSwitch"));
+            QMetaObject::invokeMethod(toggle, "toggle");
+            QMetaObject::invokeMethod(toggle, "toggled");
+            QTRY_COMPARE(text("formatText"), QStringLiteral("Export als JSON-Datei"));
+
+            const auto payload = BackupArchive::buildPayload(app->provider->exportData(), false, 1);
+            QFile file(path(QStringLiteral("s.json")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(payload.bytes);
+            file.close();
+            screenController->chooseImportFile(QUrl::fromLocalFile(path(QStringLiteral("s.json"))));
+            auto *dialog = screen->property("confirmDialog").value<QObject *>();
+            QTRY_VERIFY(dialog->property("opened").toBool());
+            QCOMPARE(dialog->property("title").toString(), QStringLiteral("Daten importieren?"));
+            QCOMPARE(dialog->property("message").toString(),
+                     QStringLiteral("Die Daten aus der Datei werden zu den vorhandenen Daten hinzugefügt. Duplikate werden nicht automatisch erkannt."));
+            auto *confirm = dialog->findChild<QQuickItem *>(QStringLiteral("confirmButton"));
+            QMetaObject::invokeMethod(confirm, "clicked");
+            QTRY_COMPARE(text("importButton"), QStringLiteral("Bitte warten…"));
+            QTRY_COMPARE(text("importButton"), QStringLiteral("Datei wählen & importieren"));
+            QVariant shown = window->property("notices");
+            if (shown.canConvert<QJSValue>())
+                shown = shown.value<QJSValue>().toVariant();
+            QCOMPARE(shown.toStringList(), QStringList{QStringLiteral("success:Import erfolgreich")});
+        }
+        QVERIFY2(recorder->warnings().isEmpty(), qPrintable(recorder->warnings().join('\n')));
+    }
+};
+
+QTEST_MAIN(TestImportExport)
+#include "tst_import_export.moc"

@@ -1,0 +1,255 @@
+// Statistics: the numbers (grouping, colours, labels, shot counts, table order) and the screen,
+// whose charts are read back from the chart objects after the state notifies.
+
+#include "app_setup.h"
+#include "qml_warning_recorder.h"
+#include "statistik_controller.h"
+#include "statistik_data.h"
+#include "sync_wait.h"
+#include "temp_app.h"
+
+#include <QAbstractSeries>
+#include <QApplication>
+#include <QBarSet>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QXYSeries>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
+
+using namespace TestSupport;
+
+namespace {
+
+Scheibe result(const QString &date, const QString &discipline, double total01, qint64 seriesCount = 4)
+{
+    Scheibe s = makeScheibe(1, date, QStringLiteral("Muster, Max"), discipline);
+    s.totalRing01 = total01;
+    s.seriesCount = seriesCount;
+    return s;
+}
+
+// Newest first, as the application state lists them.
+QList<Scheibe> newestFirst(QList<Scheibe> list)
+{
+    std::stable_sort(list.begin(), list.end(), [](const Scheibe &a, const Scheibe &b) {
+        return a.date.microsecondsSinceEpoch() > b.date.microsecondsSinceEpoch();
+    });
+    return list;
+}
+
+const char *const harness = R"(
+import QtQuick
+import QtQuick.Controls
+ApplicationWindow {
+    width: 1280
+    height: 800
+    visible: true
+    function showNotice(text, kind) {}
+    function openPage(url) { return stack.push(url) }
+    StackView { id: stack; anchors.fill: parent }
+}
+)";
+
+} // namespace
+
+class TestStatistik : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { AppSetup::configureApplication(*QCoreApplication::instance()); }
+
+    void emptyData()
+    {
+        const StatistikData data = StatistikData::from({});
+        QVERIFY(data.isEmpty());
+        QVERIFY(data.months.isEmpty());
+        QVERIFY(data.disziplinRows.isEmpty());
+    }
+
+    // Lines: disciplines in order of first appearance (newest first), points oldest first with the
+    // running number as x; the table sorted by character code (LG before lg), one decimal.
+    void linesAndTable()
+    {
+        const StatistikData data = StatistikData::from(newestFirst({
+            result(QStringLiteral("2024-03-01T10:00:00.000"), QStringLiteral("LG"), 390.04),
+            result(QStringLiteral("2024-03-05T10:00:00.000"), QStringLiteral("lg"), 380.0),
+            result(QStringLiteral("2024-04-01T10:00:00.000"), QStringLiteral("LG"), 401.25),
+            result(QStringLiteral("2024-05-01T10:00:00.000"), QStringLiteral("LP"), 360.5),
+            result(QStringLiteral("2024-02-01T10:00:00.000"), QStringLiteral("LG"), 395.0),
+        }));
+        QCOMPARE(data.lines.size(), 3);
+        QCOMPARE(data.lines[0].discipline, QStringLiteral("LP"));
+        QCOMPARE(data.lines[1].discipline, QStringLiteral("LG"));
+        QCOMPARE(data.lines[2].discipline, QStringLiteral("lg"));
+        QCOMPARE(data.lines[0].color, QColor(0x21, 0x96, 0xF3));
+        QCOMPARE(data.lines[1].color, QColor(0xF4, 0x43, 0x36));
+        QCOMPARE(data.lines[1].points, QList<QPointF>({{0, 395.0}, {1, 390.04}, {2, 401.25}}));
+        QCOMPARE(data.lines[2].points, QList<QPointF>({{0, 380.0}}));
+        QCOMPARE(data.xMax, 2.0);
+        QCOMPARE(data.yMin, 350.0);
+        QCOMPARE(data.yMax, 410.0);
+        QCOMPARE(data.yStep, 10.0);
+
+        QCOMPARE(data.disziplinRows.size(), 3);
+        QCOMPARE(data.disziplinRows[0].discipline, QStringLiteral("LG"));
+        QCOMPARE(data.disziplinRows[1].discipline, QStringLiteral("LP"));
+        QCOMPARE(data.disziplinRows[2].discipline, QStringLiteral("lg"));
+        QCOMPARE(data.disziplinRows[0].count, 3);
+        QCOMPARE(data.disziplinRows[0].mean, QStringLiteral("395.4")); // 1186.29 / 3 = 395.43
+        QCOMPARE(data.disziplinRows[0].best, QStringLiteral("401.3"));
+        QCOMPARE(data.disziplinRows[2].mean, QStringLiteral("380.0"));
+        QCOMPARE(data.disziplinRows[2].best, QStringLiteral("380.0"));
+    }
+
+    // The seventh discipline is blue again.
+    void paletteRepeats()
+    {
+        QList<Scheibe> list;
+        for (int i = 0; i < 7; ++i)
+            list << result(QStringLiteral("2024-03-%1T10:00:00.000").arg(20 - i), QStringLiteral("D%1").arg(i), 380);
+        const StatistikData data = StatistikData::from(list);
+        QCOMPARE(data.lines.size(), 7);
+        QCOMPARE(data.lines[6].color, data.lines[0].color);
+        QCOMPARE(data.lines[5].color, QColor(0x00, 0x96, 0x88));
+    }
+
+    // Months: only months with results, ascending, "MM/yy" under the bars, "Mär 2024" in the table;
+    // shot counts are ten per series.
+    void months()
+    {
+        const QList<Scheibe> list = newestFirst({
+            result(QStringLiteral("2024-03-02T10:00:00.000"), QStringLiteral("LG"), 380, 4),
+            result(QStringLiteral("2024-03-09T10:00:00.000"), QStringLiteral("LG"), 380, 4),
+            result(QStringLiteral("2024-03-30T10:00:00.000"), QStringLiteral("LP"), 380, 6),
+            result(QStringLiteral("2025-01-15T10:00:00.000"), QStringLiteral("LG"), 380, 0),
+        });
+        const auto groups = StatistikData::groupByMonth(list);
+        QCOMPARE(groups.size(), 2);
+        QCOMPARE(groups[0].first, QStringLiteral("2025-01")); // first appearance: the newest
+        QCOMPARE(groups[1].second.size(), 3);
+
+        const StatistikData data = StatistikData::from(list);
+        QCOMPARE(data.months.size(), 2);
+        QCOMPARE(data.months[0].key, QStringLiteral("2024-03"));
+        QCOMPARE(data.months[0].barLabel, QStringLiteral("03/24"));
+        QCOMPARE(data.months[0].tableLabel, QStringLiteral("Mär 2024"));
+        QCOMPARE(data.months[0].results, 3);
+        QCOMPARE(data.months[0].shots, qint64(140));
+        QCOMPARE(data.months[1].barLabel, QStringLiteral("01/25"));
+        QCOMPARE(data.months[1].tableLabel, QStringLiteral("Jan 2025"));
+        QCOMPARE(data.months[1].shots, qint64(0));
+        QCOMPARE(data.shotScale.max, 150.0);
+        QCOMPARE(data.resultScale.max, 3.0);
+        QCOMPARE(data.resultScale.step, 1.0);
+
+        QCOMPARE(StatistikData::tableLabel(QStringLiteral("2024-12")), QStringLiteral("Dez 2024"));
+        QCOMPARE(StatistikData::tableLabel(QStringLiteral("2024-05")), QStringLiteral("Mai 2024"));
+    }
+
+    void scales_data()
+    {
+        QTest::addColumn<double>("max");
+        QTest::addColumn<double>("axisMax");
+        QTest::addColumn<double>("step");
+        QTest::newRow("zero") << 0.0 << 1.0 << 1.0;
+        QTest::newRow("one") << 1.0 << 1.0 << 1.0;
+        QTest::newRow("seven") << 7.0 << 8.0 << 2.0;
+        QTest::newRow("140") << 140.0 << 150.0 << 50.0;
+        QTest::newRow("4000") << 4000.0 << 4000.0 << 1000.0;
+    }
+
+    void scales()
+    {
+        QFETCH(double, max);
+        QFETCH(double, axisMax);
+        QFETCH(double, step);
+        const auto scale = StatistikData::wholeScale(max);
+        QCOMPARE(scale.max, axisMax);
+        QCOMPARE(scale.step, step);
+    }
+
+    // The screen: each tab loads without a QML warning, the charts carry the controller's numbers,
+    // a filter change reaches them at once, and no results show the empty state on every tab.
+    void screen()
+    {
+        TempApp app;
+        SyncWait::run(app.provider->loadData());
+        auto recorder = std::make_unique<QmlWarningRecorder>();
+        {
+            QQmlApplicationEngine engine;
+            AppSetup::registerProvider(engine, app.provider.get());
+            engine.loadData(harness);
+            auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+            QVERIFY(window);
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QVariant page;
+            QMetaObject::invokeMethod(window, "openPage", Q_RETURN_ARG(QVariant, page),
+                                      Q_ARG(QVariant, QStringLiteral("qrc:/Ringfolio/screens/statistik/StatistikScreen.qml")));
+            auto *screen = page.value<QQuickItem *>();
+            QVERIFY(screen);
+
+            const auto emptyStates = [&] {
+                int visible = 0;
+                for (auto *item : screen->findChildren<QQuickItem *>(QStringLiteral("emptyState")))
+                    visible += item->property("visible").toBool() ? 1 : 0;
+                return visible;
+            };
+            for (int tab = 0; tab < 3; ++tab) {
+                screen->setProperty("currentTab", tab);
+                QTRY_COMPARE(emptyStates(), 1);
+            }
+
+            Scheibe a = result(QStringLiteral("2024-03-01T10:00:00.000"), QStringLiteral("LG"), 390.5, 4);
+            Scheibe b = result(QStringLiteral("2024-04-01T10:00:00.000"), QStringLiteral("LG"), 395.0, 6);
+            Scheibe c = result(QStringLiteral("2024-04-02T10:00:00.000"), QStringLiteral("LP"), 370.0, 4);
+            a.scheibenId = 1;
+            b.scheibenId = 2;
+            c.scheibenId = 3;
+            c.shooterName = QStringLiteral("Zander");
+            for (const Scheibe &s : {a, b, c})
+                SyncWait::run(app.provider->addScheibe(s, {}, {}));
+
+            auto *chart = screen->findChild<QQuickItem *>(QStringLiteral("verlaufChart"));
+            QVERIFY(chart);
+            QTRY_COMPARE(chart->property("count").toInt(), 2);
+            const auto seriesAt = [&](int i) {
+                QAbstractSeries *series = nullptr;
+                QMetaObject::invokeMethod(chart, "series", Q_RETURN_ARG(QAbstractSeries *, series), Q_ARG(int, i));
+                return qobject_cast<QXYSeries *>(series);
+            };
+            QCOMPARE(seriesAt(0)->name(), QStringLiteral("LP"));
+            QCOMPARE(seriesAt(0)->color(), QColor(0x21, 0x96, 0xF3));
+            QCOMPARE(seriesAt(1)->points(), QList<QPointF>({{0, 390.5}, {1, 395.0}}));
+            QVERIFY(seriesAt(1)->pointsVisible());
+
+            auto *monthTab = screen->findChild<QQuickItem *>(QStringLiteral("monatSchuesseTab"));
+            auto *bars = monthTab->property("barSet").value<QBarSet *>();
+            QVERIFY(bars);
+            QTRY_COMPARE(bars->count(), 2);
+            QCOMPARE(bars->at(0), 40.0);
+            QCOMPARE(bars->at(1), 100.0);
+
+            app.provider->setFilterName(QStringLiteral("Zander"));
+            QTRY_COMPARE(chart->property("count").toInt(), 1);
+            QTRY_COMPARE(bars->count(), 1);
+            QCOMPARE(bars->at(0), 40.0);
+            app.provider->setFilterName(QStringLiteral("Niemand"));
+            for (int tab = 0; tab < 3; ++tab) {
+                screen->setProperty("currentTab", tab);
+                QTRY_COMPARE(emptyStates(), 1);
+            }
+            app.provider->setFilterName(std::nullopt);
+            QTRY_COMPARE(chart->property("count").toInt(), 2);
+            QTest::qWait(200); // let the 150 ms chart animation finish before the screen goes
+        }
+        QVERIFY2(recorder->warnings().isEmpty(), qPrintable(recorder->warnings().join('\n')));
+    }
+};
+
+QTEST_MAIN(TestStatistik)
+#include "tst_statistik.moc"

@@ -1,0 +1,362 @@
+// Backup files: the payload (JSON and ZIP), the round trip through an empty database, and restores
+// of broken and hostile archives, which must leave the database and the attachments folder alone.
+
+#include "services/backup_archive.h"
+#include "services/backup_service.h"
+#include "sync_wait.h"
+#include "temp_app.h"
+#include "test_support.h"
+#include "zip_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TestSupport;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Rows without the ids the database assigns, for comparing two databases.
+RecordMap withoutIds(RecordMap rows)
+{
+    for (RecordMap &row : rows) {
+        row.erase("id");
+        for (RecordMap &serie : row["serien"]) {
+            serie.erase("id");
+            serie.erase("scheibeId");
+            for (RecordMap &shot : serie["treffer"]) {
+                shot.erase("id");
+                shot.erase("serieId");
+            }
+        }
+    }
+    return rows;
+}
+
+QStringList names(const ZipFixture::Entries &entries)
+{
+    QStringList list;
+    for (const auto &e : entries)
+        list << e.first;
+    return list;
+}
+
+// One valid backup row as JSON text with the given source id and attachment path.
+QByteArray rowJson(qint64 scheibenId, const QString &pdfPath, const QString &extra = {})
+{
+    return QStringLiteral(R"({"scheibenId": %1, "shooterName": "Muster, Max", "discipline": "LG", "shooterClass": "",
+        "date": "2024-03-01T14:30:00.000", "totalRing": 385.0, "totalRing01": 401.2, "innerZehner": 12,
+        "bestTeiler": 23.5, "seriesCount": 0, "pdfPath": "%2", "targetType": "lg", "scoringFormat": "zehntel",
+        "serien": []%3})")
+        .arg(scheibenId)
+        .arg(pdfPath, extra)
+        .toUtf8();
+}
+
+} // namespace
+
+class TestBackupArchive : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempApp> app;
+    std::unique_ptr<QTemporaryDir> files;
+
+    QString attachmentsDir() const { return files->filePath(QStringLiteral("docs/attachments")); }
+    QString file(const QString &name) const { return files->filePath(name); }
+
+    qint64 store(qint64 scheibenId, const std::optional<QString> &pdfPath, int serien = 2, int shots = 10)
+    {
+        Scheibe s = makeScheibe(scheibenId);
+        s.pdfPath = pdfPath;
+        s.seriesCount = serien;
+        return SyncWait::run(app->provider->addScheibe(s, makeSerien(serien), makeTreffer(serien, shots)));
+    }
+
+    int restore(AppProvider &provider, const QString &path)
+    {
+        return SyncWait::run(BackupService::importFile(provider, path, attachmentsDir()));
+    }
+
+    // What the restore failure shows; the database must still hold exactly `before`.
+    QString failedRestore(const QString &path)
+    {
+        const RecordMap before = app->provider->exportData();
+        const QString failure = failureOf([&] { restore(*app->provider, path); });
+        if (app->provider->exportData() != before)
+            return QStringLiteral("database changed");
+        return failure;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        app = std::make_unique<TempApp>();
+        files = std::make_unique<QTemporaryDir>();
+        SyncWait::run(app->provider->loadData());
+    }
+
+    // JSON payload: name, two-blank indent, column order, 385.0 against 12, nested lists.
+    void jsonPayload()
+    {
+        store(7, std::nullopt, 1, 1);
+        const auto payload = BackupArchive::buildPayload(app->provider->exportData(), false, 1700000000123);
+        QCOMPARE(payload.fileName, QStringLiteral("ringfolio_export_1700000000123.json"));
+        const QString text = QString::fromUtf8(payload.bytes);
+        QVERIFY2(text.startsWith(QStringLiteral("[\n  {\n    \"id\": 1,\n    \"scheibenId\": 7,\n    \"shooterName\": ")), qPrintable(text.left(80)));
+        QVERIFY(text.contains(QStringLiteral("\n    \"totalRing\": 385.0,\n    \"totalRing01\": 401.2,\n    \"innerZehner\": 12,")));
+        QVERIFY(text.contains(QStringLiteral("\"pdfPath\": null,\n    \"targetType\": \"lg\",\n    \"scoringFormat\": \"zehntel\",\n    \"serien\": [\n      {\n        \"id\": 1,\n        \"scheibeId\": 1,")));
+        QVERIFY(text.contains(QStringLiteral("\"treffer\": [\n          {\n            \"id\": 1,\n            \"serieId\": 1,\n            \"shotNumber\": 1,")));
+        QVERIFY(text.endsWith(QStringLiteral("\n]")));
+        QCOMPARE(BackupArchive::buildPayload(RecordMap::array(), false, 5).bytes, QByteArray("[]"));
+    }
+
+    // ZIP payload: entries in result order, data.json last, rewritten paths; a missing file keeps its
+    // path and gets no entry; two attachments with the same entry name get distinct ones.
+    void zipPayload()
+    {
+        writeFile(file(QStringLiteral("a/Scheibe.pdf")), "first");
+        writeFile(file(QStringLiteral("b/Scheibe.pdf")), "second");
+        writeFile(file(QStringLiteral("c/scheibe.PDF")), "third");
+        writeFile(file(QStringLiteral("Foto.jpg")), "picture");
+        SyncWait::run(app->provider->setDevModeAllowDuplicates(true));
+        store(42, file(QStringLiteral("a/Scheibe.pdf")));
+        store(42, file(QStringLiteral("b/Scheibe.pdf")));
+        store(42, file(QStringLiteral("c/scheibe.PDF")));
+        store(43, file(QStringLiteral("fehlt.pdf")));
+        store(44, QString());
+        store(45, file(QStringLiteral("Foto.jpg")));
+
+        const auto payload = BackupArchive::buildPayload(app->provider->exportData(), true, 99);
+        QCOMPARE(payload.fileName, QStringLiteral("ringfolio_export_99.zip"));
+        const auto entries = ZipFixture::read(payload.bytes);
+        QCOMPARE(names(entries), QStringList({"attachments/42_Scheibe.pdf", "attachments/42_Scheibe_2.pdf",
+                                              "attachments/42_scheibe_3.PDF", "attachments/45_Foto.jpg", "data.json"}));
+        QCOMPARE(entries[0].second, QByteArray("first"));
+        QCOMPARE(entries[1].second, QByteArray("second"));
+        QCOMPARE(entries[3].second, QByteArray("picture"));
+        const RecordMap rows = RecordMap::parse(entries.last().second.toStdString());
+        QStringList paths;
+        for (const RecordMap &row : rows)
+            paths << (row["pdfPath"].is_null() ? QStringLiteral("null") : RecordFields::toQString(row["pdfPath"]));
+        QCOMPARE(paths, QStringList({"attachments/42_Scheibe.pdf", "attachments/42_Scheibe_2.pdf",
+                                     "attachments/42_scheibe_3.PDF", file(QStringLiteral("fehlt.pdf")), "",
+                                     "attachments/45_Foto.jpg"}));
+        // data.json is indented like the plain document
+        QVERIFY(entries.last().second.startsWith("[\n  {\n    \"id\": "));
+    }
+
+    // An attachment that exists but cannot be read fails the whole export.
+    void unreadableAttachmentFails()
+    {
+        QString path = file(QStringLiteral("gesperrt.pdf"));
+        writeFile(path, "x");
+        QFile::setPermissions(path, QFileDevice::Permissions());
+        QFile probe(path);
+        if (probe.open(QIODevice::ReadOnly)) {
+            // With rights that read any file: a file that opens but fails on reading.
+            path = QStringLiteral("/proc/self/mem");
+            if (!QFileInfo(path).isFile())
+                QSKIP("no unreadable file available");
+        }
+        store(1, path);
+        const QString failure = failureOf([&] { BackupArchive::buildPayload(app->provider->exportData(), true, 1); });
+        QVERIFY2(failure.startsWith(QStringLiteral("Exception: Der Anhang ")), qPrintable(failure));
+    }
+
+    // Export, then import into an empty database: every value comes back, including a date with six
+    // fraction digits, whole Teiler 24 (integer) against 23.5, null positions and a series without shots.
+    void roundTrip()
+    {
+        Scheibe a = makeScheibe(1, QStringLiteral("2024-03-01T14:30:00.123456"));
+        a.bestTeiler = 24;
+        a.totalRing = 385;
+        SyncWait::run(app->provider->addScheibe(a, makeSerien(3), {makeTreffer(1, 10, false)[0], makeTreffer(1, 10)[0], {}}));
+        Scheibe b = makeScheibe(0, QStringLiteral("2023-12-31T23:59:59.000Z"), QStringLiteral("Ärmel, Jürgen"),
+                                QStringLiteral("LP"));
+        b.bestTeiler.reset();
+        b.shooterClass = QStringLiteral("Herren \"A\"; 1");
+        SyncWait::run(app->provider->addScheibe(b, {}, {}));
+        const RecordMap exported = app->provider->exportData();
+
+        for (bool zip : {false, true}) {
+            const auto payload = BackupArchive::buildPayload(exported, zip, 1);
+            const QString path = file(payload.fileName);
+            writeFile(path, payload.bytes);
+            TempApp empty;
+            SyncWait::run(empty.provider->loadData());
+            QCOMPARE(restore(*empty.provider, path), 2);
+            const RecordMap back = empty.provider->exportData();
+            QCOMPARE(QString::fromStdString(withoutIds(back).dump()), QString::fromStdString(withoutIds(exported).dump()));
+            QVERIFY(back[0]["bestTeiler"].is_null());
+            QVERIFY(back[1]["bestTeiler"].is_number_integer());
+            QVERIFY(back[1]["totalRing"].is_number_float());
+            QCOMPARE(back[1]["date"].get<std::string>(), std::string("2024-03-01T14:30:00.123456"));
+            QVERIFY(back[1]["serien"][0]["treffer"][0]["posX"].is_null());
+            QCOMPARE(back[1]["serien"][2]["treffer"].size(), size_t(0));
+        }
+    }
+
+    // The attachment comes back into the attachments folder under its entry name; ".ZIP" in
+    // capitals is read as a ZIP; a second import replaces instead of doubling, unless duplicates
+    // are allowed.
+    void zipRestoreAndDuplicates()
+    {
+        writeFile(file(QStringLiteral("orig/Scheibe.pdf")), "%PDF sheet");
+        store(42, file(QStringLiteral("orig/Scheibe.pdf")));
+        const auto payload = BackupArchive::buildPayload(app->provider->exportData(), true, 1);
+        const QString path = file(QStringLiteral("Sicherung.ZIP"));
+        writeFile(path, payload.bytes);
+
+        TempApp other;
+        SyncWait::run(other.provider->loadData());
+        QCOMPARE(restore(*other.provider, path), 1);
+        const QString restored = QDir(attachmentsDir()).filePath(QStringLiteral("42_Scheibe.pdf"));
+        QCOMPARE(readAll(restored), QByteArray("%PDF sheet"));
+        QCOMPARE(other.provider->scheiben().first().pdfPath.value_or(QString()), restored);
+        QCOMPARE(QDir(files->filePath(QStringLiteral("docs"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("attachments")}); // no staging folder left behind
+
+        restore(*other.provider, path);
+        QCOMPARE(other.provider->scheibenCount(), 1);
+        SyncWait::run(other.provider->setDevModeAllowDuplicates(true));
+        restore(*other.provider, path);
+        QCOMPARE(other.provider->scheibenCount(), 2);
+    }
+
+    // Archives that must fail before anything is stored or written: the database keeps its rows and
+    // a file of the user's with the same name as an entry keeps its bytes.
+    void brokenArchives_data()
+    {
+        QTest::addColumn<ZipFixture::Entries>("entries");
+        QTest::addColumn<QString>("failure");
+        const QByteArray evil("overwritten");
+        QTest::newRow("no data.json") << ZipFixture::Entries{{"attachments/1_Scheibe.pdf", evil}}
+                                      << "FormatException: data.json fehlt im ZIP";
+        QTest::newRow("data.json in a folder") << ZipFixture::Entries{{"attachments/1_Scheibe.pdf", evil}, {"x/data.json", "[]"}}
+                                               << "FormatException: data.json fehlt im ZIP";
+        QTest::newRow("not JSON") << ZipFixture::Entries{{"attachments/1_Scheibe.pdf", evil}, {"data.json", "[{"}}
+                                  << "FormatException: Die Sicherung ist kein gültiges JSON.";
+        QTest::newRow("object") << ZipFixture::Entries{{"attachments/1_Scheibe.pdf", evil}, {"data.json", "{}"}}
+                                << "FormatException: Die Sicherung enthält keine Liste von Ergebnissen";
+        QTest::newRow("element not an object") << ZipFixture::Entries{{"attachments/1_Scheibe.pdf", evil}, {"data.json", "[" + rowJson(1, "x") + ", 3]"}}
+                                               << "FormatException: Ergebnis 2: Eintrag ist kein Objekt";
+        QTest::newRow("pdfPath a number") << ZipFixture::Entries{{"attachments/1_Scheibe.pdf", evil},
+                                                                  {"data.json", "[" + rowJson(1, "x").replace("\"x\"", "5") + "]"}}
+                                          << "FormatException: Ergebnis 1: Feld „pdfPath“: Text erwartet, Ganzzahl gefunden";
+        QTest::newRow("unknown column") << ZipFixture::Entries{{"attachments/1_Scheibe.pdf", evil},
+                                                                {"data.json", "[" + rowJson(1, "attachments/1_Scheibe.pdf", ", \"x; DROP\": 1") + "]"}}
+                                        << "FormatException: Ergebnis 1: „x; DROP“ ist keine Spalte der Tabelle scheiben";
+        QTest::newRow("second row broken") << ZipFixture::Entries{{"attachments/1_Scheibe.pdf", evil},
+                                                                   {"data.json", "[" + rowJson(1, "attachments/1_Scheibe.pdf") + ", " + rowJson(2, "y").replace("\"serien\": []", "\"serien\": 1") + "]"}}
+                                           << "FormatException: Ergebnis 2: „serien“ fehlt oder ist keine Liste";
+        QTest::newRow("too deep") << ZipFixture::Entries{{"data.json", QByteArray(100, '[') + QByteArray(100, ']')}}
+                                  << "FormatException: Die Sicherung ist zu tief verschachtelt (mehr als 64 Ebenen).";
+    }
+
+    void brokenArchives()
+    {
+        QFETCH(ZipFixture::Entries, entries);
+        QFETCH(QString, failure);
+        store(1, std::nullopt);
+        const QString mine = QDir(attachmentsDir()).filePath(QStringLiteral("1_Scheibe.pdf"));
+        writeFile(mine, "mine");
+        const QString path = file(QStringLiteral("kaputt.zip"));
+        ZipFixture::write(path, entries);
+        QCOMPARE(failedRestore(path), failure);
+        QCOMPARE(readAll(mine), QByteArray("mine"));
+        QCOMPARE(QDir(attachmentsDir()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("1_Scheibe.pdf")});
+        QCOMPARE(QDir(files->filePath(QStringLiteral("docs"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("attachments")});
+    }
+
+    // Files that are no backup at all.
+    void notABackup()
+    {
+        const QString fake = file(QStringLiteral("fake.zip"));
+        writeFile(fake, "no zip here");
+        QCOMPARE(failedRestore(fake), QStringLiteral("FormatException: Die Datei ist kein gültiges ZIP-Archiv."));
+        const QString json = file(QStringLiteral("export.txt")); // any other extension is read as JSON
+        writeFile(json, "{\"a\": 1}");
+        QCOMPARE(failedRestore(json), QStringLiteral("FormatException: Die Sicherung enthält keine Liste von Ergebnissen"));
+        QVERIFY(failedRestore(file(QStringLiteral("fehlt.json"))).startsWith(QStringLiteral("Exception: Die Datei ")));
+    }
+
+    // Entry names: only the last component counts, "." and ".." and folders are skipped, so nothing
+    // lands outside the attachments folder.
+    void entryNames()
+    {
+        const QString path = file(QStringLiteral("namen.zip"));
+        ZipFixture::write(path, {{"attachments/../../ausbruch.txt", "a"},
+                                 {"attachments/sub\\..\\win.txt", "b"},
+                                 {"attachments/..", "c"},
+                                 {"attachments/.", "d"},
+                                 {"attachments/ordner/", ""},
+                                 {"anderswo/x.txt", "e"},
+                                 {"attachments/x/doppelt.pdf", "first"},
+                                 {"attachments/y/doppelt.pdf", "second"},
+                                 {"data.json", "[" + rowJson(5, "attachments/../../ausbruch.txt") + "]"}});
+        QCOMPARE(restore(*app->provider, path), 1);
+        QCOMPARE(QDir(attachmentsDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                 QStringList({"ausbruch.txt", "doppelt.pdf", "win.txt"}));
+        QCOMPARE(readAll(QDir(attachmentsDir()).filePath(QStringLiteral("doppelt.pdf"))), QByteArray("second"));
+        QCOMPARE(app->provider->scheiben().first().pdfPath.value_or(QString()),
+                 QDir(attachmentsDir()).filePath(QStringLiteral("ausbruch.txt")));
+        QVERIFY(!QFile::exists(files->filePath(QStringLiteral("ausbruch.txt"))));
+        QVERIFY(!QFile::exists(files->filePath(QStringLiteral("docs/ausbruch.txt"))));
+    }
+
+    // Limits are checked on the bytes really extracted, with a clear message, before anything is kept.
+    void limits_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("entries") << 0 << "FormatException: Das ZIP-Archiv hat zu viele Einträge (mehr als 4).";
+        QTest::newRow("entry size") << 1 << "FormatException: Der Eintrag „attachments/gross.bin“ im ZIP-Archiv ist zu groß (mehr als 1 MiB).";
+        QTest::newRow("total size") << 2 << "FormatException: Das ZIP-Archiv ist entpackt zu groß (mehr als 2 MiB).";
+    }
+
+    void limits()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, failure);
+        BackupArchive::Limits limits;
+        limits.maxEntries = 4;
+        limits.maxEntryBytes = 1 << 20;
+        limits.maxTotalBytes = 2 << 20;
+        const QByteArray data = "[" + rowJson(1, "attachments/a.bin") + "]";
+        ZipFixture::Entries entries;
+        if (which == 0)
+            entries = {{"attachments/a.bin", "a"}, {"attachments/b.bin", "b"}, {"attachments/c.bin", "c"},
+                       {"attachments/d.bin", "d"}, {"data.json", data}};
+        else if (which == 1)
+            entries = {{"data.json", data}, {"attachments/gross.bin", QByteArray((1 << 20) + 1, 'z')}};
+        else
+            entries = {{"data.json", data}, {"attachments/a.bin", QByteArray(900 << 10, 'a')},
+                       {"attachments/b.bin", QByteArray(900 << 10, 'b')}, {"attachments/c.bin", QByteArray(900 << 10, 'c')}};
+        const QString path = file(QStringLiteral("bombe.zip"));
+        ZipFixture::write(path, entries);
+        QCOMPARE(failureOf([&] { BackupArchive::read(path, attachmentsDir(), limits); }), failure);
+        QVERIFY(!QFileInfo::exists(attachmentsDir()));
+        QCOMPARE(QDir(files->filePath(QStringLiteral("docs"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackupArchive)
+#include "tst_backup_archive.moc"
