@@ -22,6 +22,14 @@ struct DeleteLater
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
+// Aborting from inside one of the reply's own signals would finish the reply, and so resume the
+// waiting step, while the network code is still in the middle of that signal; the step may then
+// tear down what that code is about to use. The abort waits for the event loop instead.
+void abortLater(QNetworkReply *reply)
+{
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
 RingfolioError tooLargeError(qint64 maxBytes, const QUrl &link)
 {
     const qint64 mib = 1024 * 1024;
@@ -81,12 +89,12 @@ QCoro::Task<QString> download(QNetworkAccessManager &network, QUrl link, QString
         const QByteArray chunk = raw->readAll();
         if (file->size() + chunk.size() > maxBytes) {
             *tooLarge = true;
-            raw->abort();
+            abortLater(raw);
             return;
         }
         if (file->write(chunk) != chunk.size()) {
             *writeFailed = true;
-            raw->abort();
+            abortLater(raw);
         }
     });
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, tooLarge, maxBytes] {
@@ -94,7 +102,7 @@ QCoro::Task<QString> download(QNetworkAccessManager &network, QUrl link, QString
         if (length.isValid() && length.toLongLong() > maxBytes
             && raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
             *tooLarge = true;
-            raw->abort();
+            abortLater(raw);
         }
     });
 
