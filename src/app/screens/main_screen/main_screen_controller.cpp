@@ -29,7 +29,8 @@ QList<MainScreenController::Destination> MainScreenController::destinationsFor(b
     if (admin)
         list.append({QStringLiteral("Admin"), QStringLiteral("admin_panel_settings"), QStringLiteral("qrc:/Ringfolio/screens/meyton_api/MeytonApiAdminScreen.qml")});
     list.append({QStringLiteral("Import / Export"), QStringLiteral("import_export"), placeholderUrl()});
-    list.append({QStringLiteral("Einstellungen"), QStringLiteral("settings"), placeholderUrl()});
+    list.append({QStringLiteral("Einstellungen"), QStringLiteral("settings"),
+                 QStringLiteral("qrc:/Ringfolio/screens/einstellungen/EinstellungenScreen.qml")});
     return list;
 }
 
