@@ -4,6 +4,7 @@
 // draws Material tool bars, drawers and popups transparent.
 
 #include "app_setup.h"
+#include "einstellungen_shots.h"
 #include "import_shots.h"
 #include "meyton_api_shots.h"
 #include "platform/credential_store.h"
@@ -232,6 +233,11 @@ int main(int argc, char *argv[])
         }
         closePage(detail);
     }
+
+    ok &= shootEinstellungenAndDb(window, provider, samples.withPdf,
+                                  {[&](const QString &name) { return shooter.shoot(name); }, [](int ms) { pause(ms); },
+                                   [&](qint64 id) { return openDetail(window, provider, id); },
+                                   [](QQuickItem *page) { closePage(page); }});
 
     // File import, QR screen and manual entry.
     {

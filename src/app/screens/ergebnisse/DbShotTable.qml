@@ -37,7 +37,8 @@ TitledCard {
         id: scroller
         objectName: "shotScroller"
         Layout.fillWidth: true
-        Layout.preferredHeight: table.height
+        // Room below the rows for the horizontal scroll bar.
+        Layout.preferredHeight: table.height + 14
         contentWidth: table.width
         contentHeight: table.height
         flickableDirection: Flickable.HorizontalFlick
