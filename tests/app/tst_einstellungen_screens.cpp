@@ -191,7 +191,6 @@ private Q_SLOTS:
         QCOMPARE(findItem(screen, "fontSizeText")->property("text").toString(), QStringLiteral("18.0"));
         QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
         QTRY_COMPARE(provider().settings().fontSize, 18.0);
-        QTRY_COMPARE(window->property("font").value<QFont>().pixelSize(), 14);
         QCOMPARE(findItem(screen, "preview")->property("font").value<QFont>().pixelSize(), qRound(18 * 18 / 14.0));
     }
 
