@@ -1,4 +1,5 @@
 #include "einstellungen_controller.h"
+#include "ergebnis_erfassen_controller.h"
 #include "sync_wait.h"
 #include "temp_app.h"
 
@@ -296,6 +297,9 @@ private Q_SLOTS:
         QCOMPARE(controller->disciplineOptions(), expected);
         QTRY_COMPARE(provider().settings().disciplineOptions, expected);
         QCOMPARE(storedAfterRestart().disciplineOptions.first(), expected.first());
+        ErgebnisErfassenController entry;
+        entry.setProvider(app->provider.get());
+        QCOMPARE(entry.discipline(), expected.first());
     }
 };
 
