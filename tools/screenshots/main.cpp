@@ -4,6 +4,7 @@
 // draws Material tool bars, drawers and popups transparent.
 
 #include "app_setup.h"
+#include "einstellungen_shots.h"
 #include "import_shots.h"
 #include "meyton_api_shots.h"
 #include "backup_statistik_shots.h"
@@ -233,6 +234,11 @@ int main(int argc, char *argv[])
         }
         closePage(detail);
     }
+
+    ok &= shootEinstellungenAndDb(window, provider, samples.withPdf,
+                                  {[&](const QString &name) { return shooter.shoot(name); }, [](int ms) { pause(ms); },
+                                   [&](qint64 id) { return openDetail(window, provider, id); },
+                                   [](QQuickItem *page) { closePage(page); }});
 
     // File import, QR screen and manual entry.
     {

@@ -72,6 +72,11 @@ QList<Serie> AppProvider::getSerienForScheibe(qint64 scheibeId)
     return m_db->getSerienForScheibe(scheibeId);
 }
 
+QList<Treffer> AppProvider::getTrefferForSerie(qint64 serieId)
+{
+    return m_db->getTrefferForSerie(serieId);
+}
+
 RecordMap AppProvider::exportData()
 {
     return m_db->exportAll();

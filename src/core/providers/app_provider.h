@@ -50,6 +50,8 @@ public:
     QStringList shooterNames() const;
     QStringList disciplines() const;
     QList<Serie> getSerienForScheibe(qint64 scheibeId);
+    // The shots of one series in shotNumber order (for the database view).
+    QList<Treffer> getTrefferForSerie(qint64 serieId);
     RecordMap exportData();
 
     // Changing; each notifies once when it has completed.

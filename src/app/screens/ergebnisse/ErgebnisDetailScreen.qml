@@ -72,12 +72,15 @@ SubPage {
                 }
             }
         }
-        Item {
-            objectName: "dbPlaceholder"
-            Label {
-                anchors.centerIn: parent
-                text: "Datenbankansicht"
-                color: Style.colorOnSurfaceVariant
+        Loader {
+            id: dbTab
+            objectName: "dbTabLoader"
+            // Built only in developer mode, when the tab exists.
+            active: controller.tabs.length > 3
+            sourceComponent: DbTab {
+                scheibe: root.scheibe
+                onEdited: controller.reload()
+                onCloseRequested: root.close()
             }
         }
     }

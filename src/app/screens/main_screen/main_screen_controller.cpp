@@ -30,7 +30,8 @@ QList<MainScreenController::Destination> MainScreenController::destinationsFor(b
         list.append({QStringLiteral("Admin"), QStringLiteral("admin_panel_settings"), QStringLiteral("qrc:/Ringfolio/screens/meyton_api/MeytonApiAdminScreen.qml")});
     list.append({QStringLiteral("Import / Export"), QStringLiteral("import_export"),
                  QStringLiteral("qrc:/Ringfolio/screens/import_export/ImportExportScreen.qml")});
-    list.append({QStringLiteral("Einstellungen"), QStringLiteral("settings"), placeholderUrl()});
+    list.append({QStringLiteral("Einstellungen"), QStringLiteral("settings"),
+                 QStringLiteral("qrc:/Ringfolio/screens/einstellungen/EinstellungenScreen.qml")});
     return list;
 }
 

@@ -1,0 +1,307 @@
+#include "einstellungen_controller.h"
+#include "ergebnis_erfassen_controller.h"
+#include "sync_wait.h"
+#include "temp_app.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace TestSupport;
+using OptionList = EinstellungenController::OptionList;
+
+class TestEinstellungenController : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempApp> app;
+    std::unique_ptr<EinstellungenController> controller;
+    QStringList notices;
+
+    AppProvider &provider() { return *app->provider; }
+
+    void newController()
+    {
+        notices.clear();
+        controller = std::make_unique<EinstellungenController>();
+        connect(controller.get(), &EinstellungenController::notice, this,
+                [this](const QString &text, const QString &kind) { notices << kind + ":" + text; });
+        controller->setProvider(app->provider.get());
+    }
+
+    AppSettings storedAfterRestart()
+    {
+        auto again = app->reopen();
+        SyncWait::run(again->loadData());
+        return again->settings();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        app = std::make_unique<TempApp>();
+        SyncWait::run(provider().loadData());
+        newController();
+    }
+
+    void cleanup()
+    {
+        controller.reset();
+        app.reset();
+    }
+
+    void fillsFromTheStoredSettings()
+    {
+        AppSettingsChanges changes;
+        changes.apiEndpoint = QStringLiteral("https://stand.example/meyton");
+        changes.apiSportpassId = std::optional<qint64>(12345678);
+        changes.shotColor9 = 0x80ABCDEF; // the alpha is not shown
+        SyncWait::run(provider().updateSettings(provider().settings().copyWith(changes)));
+        newController();
+        QCOMPARE(controller->targetFillColorText(), QStringLiteral("00A078"));
+        QCOMPARE(controller->shotColor10Text(), QStringLiteral("FF0000"));
+        QCOMPARE(controller->shotColor9Text(), QStringLiteral("ABCDEF"));
+        QCOMPARE(controller->apiEndpoint(), QStringLiteral("https://stand.example/meyton"));
+        QCOMPARE(controller->apiSportpass(), QStringLiteral("12345678"));
+        QCOMPARE(controller->fontSizeText(), QStringLiteral("14.0"));
+        QCOMPARE(controller->disciplineOptions(), (QStringList{"LG", "LP"}));
+        QVERIFY(!controller->saved());
+    }
+
+    // A lower-case colour shows in the swatch, is stored, and reads upper case on the next visit.
+    void colourTypedLowerCase()
+    {
+        controller->setTargetFillColorText(QStringLiteral("12ab9f"));
+        QCOMPARE(controller->swatchColor(controller->targetFillColorText()), QColor(0x12, 0xAB, 0x9F));
+        SyncWait::run(controller->saveAllgemein());
+        QCOMPARE(provider().settings().targetFillColor, qint64(0xFF12AB9F));
+        QCOMPARE(controller->targetFillColorText(), QStringLiteral("12ab9f")); // the field keeps its text
+        newController();
+        QCOMPARE(controller->targetFillColorText(), QStringLiteral("12AB9F"));
+    }
+
+    void invalidColourKeepsTheStoredOne_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("swatch");
+        QTest::addColumn<qint64>("stored");
+        QTest::newRow("five characters") << "12ab9" << false << qint64(0xFFFF0000);
+        QTest::newRow("not hex") << "12ab9g" << false << qint64(0xFFFF0000);
+        QTest::newRow("empty") << "" << false << qint64(0xFFFF0000);
+        QTest::newRow("hash and five") << "#12ab9" << false << qint64(0xFFFF0000);
+        QTest::newRow("blanks around") << " 12ab9f " << true << qint64(0xFF12AB9F);
+        QTest::newRow("sign") << "+12ab9" << false << qint64(0xFFFF0000);
+    }
+
+    void invalidColourKeepsTheStoredOne()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, swatch);
+        QFETCH(qint64, stored);
+        controller->setShotColor10Text(text);
+        QCOMPARE(controller->swatchColor(text).alpha() == 255, swatch);
+        SyncWait::run(controller->saveAllgemein());
+        QCOMPARE(provider().settings().shotColor10, stored);
+        QVERIFY(notices.isEmpty());
+    }
+
+    void colourToHex()
+    {
+        QCOMPARE(EinstellungenController::colorToHex(0xFF00A078), QStringLiteral("00A078"));
+        QCOMPARE(EinstellungenController::colorToHex(0x00000001), QStringLiteral("000001"));
+    }
+
+    void sportpassId_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<qint64>>("stored");
+        QTest::newRow("blanks around") << " 4711 " << std::optional<qint64>(4711);
+        QTest::newRow("letters") << "abc" << std::optional<qint64>();
+        QTest::newRow("empty") << "" << std::optional<qint64>();
+        QTest::newRow("fraction") << "47.5" << std::optional<qint64>();
+    }
+
+    void sportpassId()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<qint64>, stored);
+        AppSettingsChanges before;
+        before.apiSportpassId = std::optional<qint64>(99);
+        SyncWait::run(provider().updateSettings(provider().settings().copyWith(before)));
+        controller->setApiSportpass(text);
+        SyncWait::run(controller->saveAllgemein());
+        QCOMPARE(provider().settings().apiSportpassId, stored);
+        QCOMPARE(storedAfterRestart().apiSportpassId, stored);
+    }
+
+    // The password is stored as typed (in the keyring), every other text without outer blanks.
+    void textsTrimmedButThePassword()
+    {
+        controller->setApiEndpoint(QStringLiteral("  https://stand.example/meyton "));
+        controller->setApiLogin(QStringLiteral(" schuetze "));
+        controller->setApiPassword(QStringLiteral(" geheim "));
+        controller->setApiNachname(QStringLiteral(" Muster "));
+        controller->setApiVorname(QStringLiteral("\tMax "));
+        SyncWait::run(controller->saveAllgemein());
+        const AppSettings stored = storedAfterRestart();
+        QCOMPARE(stored.apiEndpoint, QStringLiteral("https://stand.example/meyton"));
+        QCOMPARE(stored.apiLogin, QStringLiteral("schuetze"));
+        QCOMPARE(stored.apiPassword, QStringLiteral(" geheim "));
+        QCOMPARE(stored.apiNachname, QStringLiteral("Muster"));
+        QCOMPARE(stored.apiVorname, QStringLiteral("Max"));
+        QCOMPARE(app->keyring->secrets.value(QStringLiteral("apiPassword")), QStringLiteral(" geheim "));
+        QFile prefs(app->preferencesPath());
+        QVERIFY(prefs.open(QIODevice::ReadOnly));
+        QVERIFY(!prefs.readAll().contains("geheim"));
+    }
+
+    // "Gespeichert" after a successful save, back to "Einstellungen speichern" 2 seconds later;
+    // every save stores.
+    void savedFlag()
+    {
+        controller->setFontSize(18);
+        controller->setApiPassword(QStringLiteral("x"));
+        const int writes = app->keyring->writes;
+        SyncWait::run(controller->saveAllgemein());
+        QVERIFY(controller->saved());
+        QCOMPARE(provider().settings().fontSize, 18.0);
+        SyncWait::run(controller->saveAllgemein());
+        QCOMPARE(app->keyring->writes, writes + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->saved(), 4000);
+    }
+
+    // The slider stores nothing; the next notification of the state puts back the stored size.
+    void sliderResetOnNotification()
+    {
+        controller->setFontSize(19.6);
+        QCOMPARE(controller->fontSize(), 20.0);
+        QCOMPARE(controller->fontSizeText(), QStringLiteral("20.0"));
+        controller->setFontSize(30);
+        QCOMPARE(controller->fontSize(), 22.0);
+        QCOMPARE(provider().settings().fontSize, 14.0);
+        controller->setApiLogin(QStringLiteral("bleibt"));
+        controller->setDevMode(true);
+        QTRY_VERIFY(provider().devMode());
+        QCOMPARE(controller->fontSize(), 14.0);
+        QCOMPARE(controller->apiLogin(), QStringLiteral("bleibt"));
+    }
+
+    // Switching developer mode off leaves the two other switches as they are.
+    void developerSwitches()
+    {
+        controller->setDevMode(true);
+        controller->setDevModeEdit(true);
+        controller->setDevModeAllowDuplicates(true);
+        QTRY_VERIFY(provider().devModeAllowDuplicates());
+        controller->setDevMode(false);
+        QTRY_VERIFY(!controller->devMode());
+        QVERIFY(controller->devModeEdit());
+        QVERIFY(controller->devModeAllowDuplicates());
+        controller->setDevMode(true);
+        QTRY_VERIFY(controller->devMode());
+        QVERIFY(controller->devModeEdit());
+        auto again = app->reopen();
+        SyncWait::run(again->loadData());
+        QVERIFY(again->devMode() && again->devModeEdit() && again->devModeAllowDuplicates());
+    }
+
+    // Mend: a failed save is reported and never shows "Gespeichert".
+    void keyringUnreachable()
+    {
+        app->keyring->available = false;
+        controller->setFontSize(16);
+        controller->setApiPassword(QStringLiteral("geheim"));
+        SyncWait::run(controller->saveAllgemein());
+        QVERIFY(!controller->saved());
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().startsWith("error:Fehler: Exception: Das Passwort konnte nicht sicher gespeichert"),
+                 qPrintable(notices.first()));
+        QVERIFY(notices.first().contains(QStringLiteral("alle anderen Einstellungen wurden gespeichert")));
+        QVERIFY(!notices.first().contains(QStringLiteral("geheim")));
+        QCOMPARE(provider().settings().fontSize, 16.0);
+        QCOMPARE(provider().settings().apiPassword, QStringLiteral("geheim"));
+        QCOMPARE(storedAfterRestart().fontSize, 16.0);
+    }
+
+    void preferencesUnwritable()
+    {
+        // A folder where the preference file should be: writing it fails even for root.
+        QFile::remove(app->preferencesPath());
+        QVERIFY(QDir().mkpath(app->preferencesPath() + QStringLiteral("/x")));
+        controller->setFontSize(20);
+        SyncWait::run(controller->saveAllgemein());
+        QVERIFY(!controller->saved());
+        QCOMPARE(notices, (QStringList{"error:Fehler: Exception: Die Einstellungen konnten nicht gespeichert werden"}));
+    }
+
+    void addOption()
+    {
+        SyncWait::run(controller->addOption(OptionList::Discipline, QStringLiteral("LG")));
+        QCOMPARE(notices, (QStringList{"error:Wert bereits vorhanden"}));
+        SyncWait::run(controller->addOption(OptionList::Discipline, QStringLiteral("   ")));
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(controller->disciplineOptions(), (QStringList{"LG", "LP"}));
+        SyncWait::run(controller->addOption(OptionList::Discipline, QStringLiteral(" lg ")));
+        QCOMPARE(controller->disciplineOptions(), (QStringList{"LG", "LP", "lg"}));
+        QCOMPARE(provider().settings().disciplineOptions, (QStringList{"LG", "LP", "lg"}));
+        QCOMPARE(storedAfterRestart().disciplineOptions, (QStringList{"LG", "LP", "lg"}));
+        QCOMPARE(notices.size(), 1);
+    }
+
+    // An unsaved "Allgemein" edit is not stored by a change of an option list.
+    void optionsStoreOnlyTheLists()
+    {
+        controller->setApiLogin(QStringLiteral("ungespeichert"));
+        controller->setFontSize(20);
+        SyncWait::run(controller->addOption(OptionList::Shooter, QStringLiteral("Muster, Max")));
+        QCOMPARE(provider().settings().shooterOptions, (QStringList{AppSettings::defaultShooterName(), "Muster, Max"}));
+        QCOMPARE(provider().settings().apiLogin, QString());
+        QCOMPARE(provider().settings().fontSize, 14.0);
+    }
+
+    void deleteOption()
+    {
+        SyncWait::run(controller->deleteOption(OptionList::Scoring, 1));
+        QCOMPARE(provider().settings().scoringOptions, (QStringList{"LG", "LP", "LP 0.1"}));
+        // The only entry stays: a list is never emptied here.
+        SyncWait::run(controller->deleteOption(OptionList::Shooter, 0));
+        QCOMPARE(controller->shooterOptions(), QStringList{AppSettings::defaultShooterName()});
+    }
+
+    void reorder_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("first below the second") << 0 << 2 << QStringList{"B", "A", "C"};
+        QTest::newRow("first to the end") << 0 << 3 << QStringList{"B", "C", "A"};
+        QTest::newRow("last to the top") << 2 << 0 << QStringList{"C", "A", "B"};
+        QTest::newRow("dropped on itself") << 1 << 1 << QStringList{"A", "B", "C"};
+        QTest::newRow("dropped just below itself") << 1 << 2 << QStringList{"A", "B", "C"};
+        QTest::newRow("outside") << 0 << 4 << QStringList{"A", "B", "C"};
+    }
+
+    // The drop position counts in the list before the entry is taken out; the new first entry is
+    // the default that the manual entry preselects.
+    void reorder()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QStringList, expected);
+        AppSettingsChanges abc;
+        abc.disciplineOptions = QStringList{"A", "B", "C"};
+        SyncWait::run(provider().updateSettings(provider().settings().copyWith(abc)));
+        newController();
+        controller->reorder(OptionList::Discipline, from, to);
+        QCOMPARE(controller->disciplineOptions(), expected);
+        QTRY_COMPARE(provider().settings().disciplineOptions, expected);
+        QCOMPARE(storedAfterRestart().disciplineOptions.first(), expected.first());
+        ErgebnisErfassenController entry;
+        entry.setProvider(app->provider.get());
+        QCOMPARE(entry.discipline(), expected.first());
+    }
+};
+
+QTEST_MAIN(TestEinstellungenController)
+#include "tst_einstellungen_controller.moc"
