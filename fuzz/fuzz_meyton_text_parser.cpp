@@ -46,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 ++taken;
             }
         }
-        (void)result.date.toIsoString();
+        // Whatever the sheet prints, the date must be one that can be stored and read back.
+        if (!result.date.isStorable() || !DateTimeValue::parseIso(result.date.toIsoString()))
+            __builtin_trap();
     } catch (const RingfolioError &) {
     }
     return 0;

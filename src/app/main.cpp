@@ -1,4 +1,5 @@
 #include "app_setup.h"
+#include "off_thread.h"
 #include "platform/app_paths.h"
 #include "providers/app_provider.h"
 
@@ -31,5 +32,7 @@ int main(int argc, char *argv[])
                      Qt::QueuedConnection);
     AppSetup::loadMainWindow(engine);
     const int code = app.exec();
+    // A sheet that ran past its time limit may still be read on its own thread.
+    OffThread::leaveIfRunning(code);
     return code;
 }

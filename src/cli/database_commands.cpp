@@ -3,12 +3,16 @@
 #include "providers/app_provider.h"
 #include "models/score_text.h"
 
+#include <algorithm>
+
 int runInfoCommand(CliContext &context)
 {
     DatabaseHelper &db = context.provider().db();
     const auto counts = db.counts();
+    // What the file carries: older files are upgraded on opening, a newer one keeps its version.
+    const int fileVersion = std::max(db.openedVersion(), DatabaseHelper::schemaVersion);
     context.out() << "Datenbank:\t" << db.filePath() << "\n"
-                  << "Schemaversion:\t" << DatabaseHelper::schemaVersion << "\n"
+                  << "Schemaversion:\t" << fileVersion << "\n"
                   << "Ergebnisse:\t" << counts.scheiben << "\n"
                   << "Serien:\t" << counts.serien << "\n"
                   << "Schüsse:\t" << counts.treffer << "\n";
@@ -21,5 +25,7 @@ int runListCommand(CliContext &context)
         context.out() << s.date.toQDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")) << "\t"
                       << s.discipline << "\t" << s.shooterName << "\t" << ScoreText::of(s) << "\n";
     }
+    if (const QString notice = context.provider().unreadableNotice(); !notice.isEmpty())
+        context.err() << notice << "\n";
     return 0;
 }

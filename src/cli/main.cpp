@@ -1,9 +1,12 @@
 #include "command_module.h"
+#include "off_thread.h"
 #include "parse_command.h"
 #include "platform/app_paths.h"
 #include "ringfolio_error.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <clocale>
 #include <map>
 
@@ -62,15 +65,25 @@ int main(int argc, char *argv[])
     const auto it = commands().find(args.first());
     if (it == commands().end())
         return usage(err);
-    if (!it->second.inProcess)
+    if (!it->second.inProcess) {
+        // Qt's own messages (network and file errors) in German, as in the application.
+        QTranslator qtTexts;
+        if (qtTexts.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&qtTexts);
         return CommandModule::run(it->first, databasePath, args.mid(1));
+    }
 
     QTextStream out(stdout);
+    int code = 1;
     try {
-        return runParseCommand(args.mid(1), out, err);
+        code = runParseCommand(args.mid(1), out, err);
     } catch (const std::exception &error) {
         out.flush();
         err << errorDisplayText(error) << "\n";
-        return 1;
     }
+    // A sheet that ran past its time limit may still be read on its own thread.
+    out.flush();
+    err.flush();
+    OffThread::leaveIfRunning(code);
+    return code;
 }

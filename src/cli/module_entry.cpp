@@ -3,6 +3,7 @@
 
 #include "cli_commands.h"
 #include "cli_context.h"
+#include "off_thread.h"
 #include "ringfolio_error.h"
 
 #include <QtGlobal>
@@ -27,10 +28,15 @@ extern "C" Q_DECL_EXPORT int ringfolioCliRun(const QString &command, const QStri
         return 2;
     }
     // Errors end here: the module and the executable each carry their own copy of the error types.
+    int code = 1;
     try {
-        return it->second(context);
+        code = it->second(context);
     } catch (const std::exception &error) {
         context.err() << errorDisplayText(error) << "\n";
-        return 1;
     }
+    // A sheet that ran past its time limit may still be read on its own thread.
+    context.out().flush();
+    context.err().flush();
+    OffThread::leaveIfRunning(code);
+    return code;
 }

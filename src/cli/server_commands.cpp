@@ -11,6 +11,7 @@
 #include "cli_context.h"
 #include "models/score_text.h"
 #include "providers/app_provider.h"
+#include "services/meyton_api_document.h"
 #include "services/meyton_api_service.h"
 #include "sync_wait.h"
 
@@ -110,12 +111,30 @@ private:
     QTextStream m_in;
 };
 
+// Server text never reaches the terminal raw: a control character could move the cursor, rewrite
+// the title or break the tab-separated lines.
+QString shown(const QString &text)
+{
+    return MeytonApiDocument::visibleText(text);
+}
+
+// JSON text: the writer escapes C0 controls inside strings, but not DEL and the C1 range.
+QString shownJson(const RecordMap &json)
+{
+    QString text = QString::fromStdString(json.dump(2));
+    for (QChar &c : text) {
+        if (c.category() == QChar::Other_Control && c != QLatin1Char('\n'))
+            c = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 void printList(QTextStream &out, const QList<MeytonApiScheibeItem> &items)
 {
     for (const MeytonApiScheibeItem &item : items) {
-        out << item.scheibenId << '\t' << item.fullName() << '\t' << item.disziplin << '\t' << item.totalRing << '\t'
-            << item.zeitstempel.toQDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")) << '\t'
-            << item.starterliste << '\n';
+        out << item.scheibenId << '\t' << shown(item.fullName()) << '\t' << shown(item.disziplin) << '\t'
+            << item.totalRing << '\t' << item.zeitstempel.toQDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))
+            << '\t' << shown(item.starterliste) << '\n';
     }
 }
 
@@ -187,7 +206,7 @@ int runServerCommand(CliContext &context)
     } else if (command == QLatin1String("sportpass")) {
         printList(out, SyncWait::run(api.getScheibenBySportpass(ids[0])));
     } else if (command == QLatin1String("fetch")) {
-        out << QString::fromStdString(importResultJson(SyncWait::run(api.fetchImportData(ids[0]))).dump(2)) << '\n';
+        out << shownJson(importResultJson(SyncWait::run(api.fetchImportData(ids[0])))) << '\n';
     } else if (command == QLatin1String("import")) {
         // Like the import screen: a failed entry is reported and skipped, the others go on.
         AppProvider &provider = context.provider();
@@ -197,13 +216,14 @@ int runServerCommand(CliContext &context)
                 MeytonApiImportResult result = SyncWait::run(api.fetchImportData(id));
                 const Scheibe &s = result.scheibe;
                 const QString line = QStringLiteral("%1\timportiert\t%2\t%3\t%4")
-                                         .arg(QString::number(id), s.shooterName, s.discipline, ScoreText::of(s));
+                                         .arg(QString::number(id), shown(s.shooterName), shown(s.discipline),
+                                              ScoreText::of(s));
                 SyncWait::run(provider.addScheibe(result.scheibe, result.serien, result.treffer));
                 out << line << '\n';
                 out.flush();
             } catch (const std::exception &error) {
                 ++failures;
-                context.err() << id << '\t' << errorDisplayText(error) << '\n';
+                context.err() << id << '\t' << shown(errorDisplayText(error)) << '\n';
                 context.err().flush();
             }
         }
@@ -212,13 +232,13 @@ int runServerCommand(CliContext &context)
         RecordMap users = RecordMap::array();
         for (RecordMap &user : SyncWait::run(api.listUsers()))
             users.push_back(std::move(user));
-        out << QString::fromStdString(users.dump(2)) << '\n';
+        out << shownJson(users) << '\n';
     } else if (command == QLatin1String("add-user")) {
         SyncWait::run(api.addUser(args[0], *newPassword, args[1]));
         out << "Benutzer angelegt\n";
     } else if (command == QLatin1String("delete-user")) {
         SyncWait::run(api.deleteUser(args[0]));
-        out << "Benutzer \"" << args[0] << "\" gelöscht\n";
+        out << "Benutzer \"" << shown(args[0]) << "\" gelöscht\n";
     } else if (command == QLatin1String("set-role")) {
         SyncWait::run(api.changeRole(args[0], args[1]));
         out << "Rolle geändert\n";

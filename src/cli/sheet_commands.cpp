@@ -23,8 +23,11 @@ int runImportCommand(CliContext &context)
         // the command ran in.
         const QString absolutePath = QFileInfo(path).absoluteFilePath();
         try {
-            const qint64 id = SyncWait::run(MeytonImportService::importFile(absolutePath, provider));
-            context.out() << path << ": gespeichert als Eintrag " << id << "\n";
+            const auto imported = SyncWait::run(MeytonImportService::importFile(absolutePath, provider));
+            context.out() << path << ": gespeichert als Eintrag " << imported.id;
+            if (imported.positionsUnreadable)
+                context.out() << " (" << MeytonImportService::positionsUnreadableNote() << ")";
+            context.out() << "\n";
             context.out().flush();
         } catch (const std::exception &error) {
             context.err() << path << ": Fehler: " << errorDisplayText(error) << "\n";

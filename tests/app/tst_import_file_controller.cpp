@@ -2,6 +2,7 @@
 // failure, the close button) and several (progress, the closing counts, failures listed).
 
 #include "import_file_controller.h"
+#include "sheet_pdf_writer.h"
 #include "sync_wait.h"
 #include "temp_app.h"
 #include "test_support.h"
@@ -69,6 +70,24 @@ private Q_SLOTS:
         QVERIFY(controller->error().isEmpty());
         QCOMPARE(app->provider->scheiben().size(), 1);
         QCOMPARE(app->provider->scheiben().first().pdfPath, std::optional(sample("lg_matrix_ring.pdf").toLocalFile()));
+    }
+
+    // A sheet whose drawing cannot be read is stored without positions, and the notice says so.
+    void sheetWithoutReadableDrawingSaysSo()
+    {
+        QSignalSpy notices(controller.get(), &ImportFileController::notice);
+        const QList<ShotCoordinate> positions{{100, 100}, {-50, 20}, {0, 300}, {40, -40}, {-200, -5}, {77, 66}};
+        const QByteArray pdf = SheetPdfWriter()
+                                   .textLines(SheetPdfWriter::sheetText({{9.5, 10.1}}, true, QStringLiteral("LG")))
+                                   .drawing(SheetDrawing::matrixSheet(positions).text(), false)
+                                   .build();
+        controller->chooseFiles({writeFile(QStringLiteral("plain.pdf"), pdf)});
+        controller->startImport();
+        waitForTheEnd();
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.at(0).at(0).toString(),
+                 QStringLiteral("Importiert: plain.pdf (ohne Trefferlagen: die Zeichnung der Scheibe ist nicht lesbar)"));
+        QCOMPARE(app->provider->scheiben().size(), 1);
     }
 
     void failureKeepsTheFileForARetryAndCloseClearsIt()

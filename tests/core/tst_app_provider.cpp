@@ -1,7 +1,9 @@
 #include "temp_app.h"
 
 #include "sync_wait.h"
+#include <QSettings>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace TestSupport;
@@ -38,6 +40,55 @@ private Q_SLOTS:
         reopened->setFilterName(std::nullopt);
         QCOMPARE(reopened->filteredScheiben().size(), 1);
         QVERIFY(!app.makeSettingsService()->preferences().contains(QStringLiteral("filterName")));
+    }
+
+    // A stored filter that is not a text (a list or a number in a hand-edited file) is no filter.
+    void storedFilterNotTextIsNoFilter_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("filtered");
+        QTest::newRow("text") << QVariant(QStringLiteral("bauer")) << true;
+        QTest::newRow("list") << QVariant(QStringList{"bauer", "Zander"}) << false;
+        QTest::newRow("number") << QVariant(42) << false;
+        QTest::newRow("map") << QVariant(QVariantMap{{"a", 1}}) << false;
+    }
+
+    void storedFilterNotTextIsNoFilter()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, filtered);
+        TempApp app;
+        SyncWait::run(app.provider->addScheibe(makeScheibe(1, QStringLiteral("2024-01-01T10:00:00.000"), QStringLiteral("bauer")), {}, {}));
+        SyncWait::run(app.provider->addScheibe(makeScheibe(2, QStringLiteral("2024-01-02T10:00:00.000"), QStringLiteral("Zander")), {}, {}));
+        app.makeSettingsService()->preferences().setValue(QStringLiteral("filterName"), stored);
+        auto reopened = app.reopen();
+        if (!filtered)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not a text")));
+        SyncWait::run(reopened->loadData());
+        QCOMPARE(reopened->filterName().has_value(), filtered);
+        QCOMPARE(reopened->filteredScheiben().size(), filtered ? 1 : 2);
+    }
+
+    // One unreadable row no longer hides every result or fails every later import: it is left
+    // out, and the state says so.
+    void unreadableRowIsLeftOutAndCounted()
+    {
+        TempApp app;
+        AppProvider &p = *app.provider;
+        const qint64 bad = SyncWait::run(p.addScheibe(makeScheibe(1), makeSerien(1), makeTreffer(1, 3)));
+        SyncWait::run(p.addScheibe(makeScheibe(2), makeSerien(1), makeTreffer(1, 3)));
+        QCOMPARE(p.unreadableNotice(), QString());
+        {
+            QSqlQuery q(p.db().database());
+            QVERIFY(q.exec(QStringLiteral("UPDATE scheiben SET date = '0000-00-00T00:00:00.000' WHERE id = %1").arg(bad)));
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unreadable row left out")));
+        SyncWait::run(p.loadData());
+        QCOMPARE(p.scheiben().size(), 1);
+        QCOMPARE(p.unreadableNotice(), QStringLiteral("1 Eintrag konnte nicht gelesen werden"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unreadable row left out")));
+        SyncWait::run(p.addScheibe(makeScheibe(3), makeSerien(1), makeTreffer(1, 3)));
+        QCOMPARE(p.scheiben().size(), 2);
     }
 
     void addScheibeStoresSeriesAndShots()

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,7 +80,7 @@ private Q_SLOTS:
         const Run missing = cli({QStringLiteral("parse"), m_home.filePath(QStringLiteral("fehlt.pdf"))});
         QCOMPARE(missing.exitCode, 1);
         QVERIFY(missing.out.isEmpty());
-        QVERIFY(missing.err.startsWith(QLatin1String("Exception: Die Datei kann nicht gelesen werden: ")));
+        QVERIFY(missing.err.startsWith(QLatin1String("Exception: Die Datei gibt es nicht: ")));
     }
 
     // import stores each file as the application does: a sheet imported again replaces the first
@@ -92,7 +93,7 @@ private Q_SLOTS:
         Run run = cli({QStringLiteral("import"), lg, missing, sample(QStringLiteral("lp_matrix_zehntel.pdf"))});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out.count(QStringLiteral(": gespeichert als Eintrag ")), 2);
-        QVERIFY(run.err.startsWith(missing + QStringLiteral(": Fehler: Exception: Die Datei kann nicht gelesen werden: ")));
+        QVERIFY(run.err.startsWith(missing + QStringLiteral(": Fehler: Exception: Die Datei gibt es nicht: ")));
         QCOMPARE(listed().size(), 2);
 
         run = cli({QStringLiteral("import"), lg});
@@ -124,6 +125,81 @@ private Q_SLOTS:
         preferences.sync();
         QCOMPARE(cli({QStringLiteral("import"), lg}).exitCode, 0);
         QCOMPARE(listed().size(), 5);
+    }
+    // A sheet whose drawing cannot be read is stored without positions, and the line says so.
+    void importWithoutPositions()
+    {
+        const QString path = m_home.filePath(QStringLiteral("plain.pdf"));
+        const QList<ShotCoordinate> positions{{100, 100}, {-50, 20}, {0, 300}, {40, -40}, {-200, -5}, {77, 66}};
+        QVERIFY(TestSupport::SheetPdfWriter()
+                    .textLines(TestSupport::SheetPdfWriter::sheetText({{9.5, 10.1}}, true, QStringLiteral("LG"),
+                                                                      QStringLiteral("77aa")))
+                    .drawing(TestSupport::SheetDrawing::matrixSheet(positions).text(), false)
+                    .save(path));
+        const Run run = cli({QStringLiteral("import"), path});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.trimmed().endsWith(
+                     QStringLiteral(" (ohne Trefferlagen: die Zeichnung der Scheibe ist nicht lesbar)")),
+                 qPrintable(run.out));
+    }
+
+    // kill -9 in the middle of a batch import, at several points: every result in the database is
+    // whole (all its series, all their shots) or absent, and the file is sound.
+    void killedBatchImport_data()
+    {
+        QTest::addColumn<int>("linesBeforeKill");
+        QTest::newRow("at once") << 0;
+        QTest::newRow("after the first result") << 1;
+        QTest::newRow("after four") << 4;
+        QTest::newRow("after nine") << 9;
+    }
+
+    void killedBatchImport()
+    {
+        QFETCH(int, linesBeforeKill);
+        QTemporaryDir dir;
+        QList<QList<double>> series(4, QList<double>{9.5, 10.1, 9.9, 10.0, 8.7, 9.3, 10.4, 9.8, 9.6, 10.2});
+        QList<ShotCoordinate> positions;
+        for (int i = 0; i < 40; ++i)
+            positions.append({double(i * 37 % 900 - 450), double(i * 53 % 900 - 450)});
+        QStringList files;
+        for (int i = 0; i < 12; ++i) {
+            const QString path = dir.filePath(QStringLiteral("sheet%1.pdf").arg(i));
+            QVERIFY(TestSupport::SheetPdfWriter()
+                        .textLines(TestSupport::SheetPdfWriter::sheetText(series, true, QStringLiteral("LG 40"),
+                                                                          QString::number(0x5000 + i, 16)))
+                        .drawing(TestSupport::SheetDrawing::matrixSheet(positions))
+                        .save(path));
+            files << path;
+        }
+        const QString db = dir.filePath(QStringLiteral("killed.db"));
+        QProcess process;
+        process.setProcessEnvironment(TestSupport::isolatedEnvironment(m_home.path()));
+        process.start(QStringLiteral(RINGFOLIO_CLI_PATH), QStringList{QStringLiteral("--db"), db, QStringLiteral("import")} + files);
+        QVERIFY(process.waitForStarted());
+        QByteArray out;
+        while (out.count('\n') < linesBeforeKill && process.state() == QProcess::Running) {
+            process.waitForReadyRead(10'000);
+            out += process.readAllStandardOutput();
+        }
+        process.kill();
+        QVERIFY(process.waitForFinished());
+
+        if (!QFile::exists(db))
+            return; // killed before the database was created
+        DatabaseHelper helper(db);
+        QSqlQuery check(helper.database());
+        QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
+        QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
+        const QList<Scheibe> stored = helper.getAllScheiben();
+        QVERIFY(stored.size() >= linesBeforeKill);
+        for (const Scheibe &s : stored) {
+            QCOMPARE(s.seriesCount, 4);
+            const QList<Serie> serien = helper.getSerienForScheibe(*s.id);
+            QCOMPARE(serien.size(), 4);
+            for (const Serie &serie : serien)
+                QCOMPARE(helper.getTrefferForSerie(*serie.id).size(), 10);
+        }
     }
 };
 

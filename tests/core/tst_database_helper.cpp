@@ -1,9 +1,17 @@
 #include "database/database_helper.h"
 #include "temp_app.h"
+#include "test_support.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <optional>
 
 using namespace TestSupport;
 
@@ -271,6 +279,141 @@ private Q_SLOTS:
         QCOMPARE(db.counts().scheiben, 3);
     }
 
+    // Every insert checks its values as updateField does: nothing unreadable is ever stored.
+    void insertRefusesUnreadableValues()
+    {
+        QTemporaryDir dir;
+        DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
+        Scheibe s = makeScheibe(1);
+        s.date = DateTimeValue::fromQDateTime(QDateTime(QDate(-2, 11, 30), QTime(0, 0), Qt::LocalTime));
+        QVERIFY_THROWS_EXCEPTION(RingfolioError, db.insertScheibe(s));
+        const qint64 id = db.insertScheibe(makeScheibe(2));
+        Serie serie = makeSerien(1)[0];
+        serie.scheibeId = id;
+        serie.totalRing = std::numeric_limits<double>::quiet_NaN();
+        QCOMPARE(failureOf([&] { db.insertSerie(serie); }), QStringLiteral("Exception: Die Spalte „serien.totalRing“ braucht eine Zahl"));
+        Treffer shot = makeTreffer(1, 1)[0][0];
+        shot.posX = std::numeric_limits<double>::infinity();
+        QVERIFY_THROWS_EXCEPTION(RingfolioError, db.insertTreffer(shot));
+        QCOMPARE(db.counts().scheiben, 1);
+        QCOMPARE(db.counts().serien, 0);
+    }
+
+    // A row that cannot be read (written by another program) is left out and counted, and no
+    // longer hides every other result.
+    void unreadableRowIsSkipped()
+    {
+        QTemporaryDir dir;
+        DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
+        storeResult(db, makeScheibe(1), 1, 2);
+        const qint64 bad = storeResult(db, makeScheibe(2), 1, 2);
+        storeResult(db, makeScheibe(3), 1, 2);
+        QSqlQuery q(db.database());
+        QVERIFY(q.exec(QStringLiteral("UPDATE scheiben SET date = '-002-11-30T00:00:00.000' WHERE id = %1").arg(bad)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unreadable row left out")));
+        const QList<Scheibe> all = db.getAllScheiben();
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(db.skippedRows(), 1);
+        QCOMPARE(db.getAllScheiben().size(), 2); // still readable, still counted
+        storeResult(db, makeScheibe(4), 1, 2);  // and new results are stored and listed
+        QCOMPARE(db.getAllScheiben().size(), 3);
+    }
+
+    // Files that are not our database, or that cannot be used, each get their own message and are
+    // left as they were; Qt's "connection still in use" warning never appears.
+    void damagedFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message"); // "%1" is the path
+        QTest::newRow("text file") << "text" << "Exception: Die Datei „%1“ ist keine SQLite-Datenbank.";
+        QTest::newRow("truncated") << "truncated" << "Exception: Die Datenbank „%1“ ist beschädigt oder unvollständig.";
+        QTest::newRow("foreign SQLite file")
+            << "foreign" << "Exception: Die Datei „%1“ ist keine Ringfolio-Datenbank (sie enthält andere Tabellen) und bleibt unverändert.";
+        QTest::newRow("a folder") << "folder" << "Exception: „%1“ ist ein Ordner, keine Datenbankdatei.";
+        QTest::newRow("locked by another program")
+            << "locked" << "Exception: Die Datenbank „%1“ ist gesperrt: ein anderes Programm benutzt sie gerade. Bitte später noch einmal versuchen.";
+    }
+
+    void damagedFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("still in use")));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ringfolio.db"));
+        std::optional<QSqlDatabase> other;
+        const QString otherName = QStringLiteral("other-") + kind;
+        if (kind == QLatin1String("text")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        } else if (kind == QLatin1String("truncated")) {
+            {
+                DatabaseHelper db(path);
+                db.transaction([&] {
+                    for (int i = 0; i < 100; ++i)
+                        storeResult(db, makeScheibe(i + 1), 2, 10);
+                });
+            }
+            // Two pages are left: the tables' first pages point to pages that are gone.
+            QFile file(path);
+            QVERIFY(file.size() > 16 * 4096);
+            QVERIFY(file.resize(2 * 4096));
+        } else if (kind == QLatin1String("foreign")) {
+            other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), otherName);
+            other->setDatabaseName(path);
+            QVERIFY(other->open());
+            QSqlQuery q(*other);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE kunden (name TEXT)")));
+            other->close();
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("locked")) {
+            { DatabaseHelper db(path); storeResult(db, makeScheibe(1), 1, 1); }
+            other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), otherName);
+            other->setDatabaseName(path);
+            QVERIFY(other->open());
+            QSqlQuery q(*other);
+            QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+        const QByteArray before = QFileInfo(path).isFile() ? [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }() : QByteArray();
+        {
+            DatabaseHelper db(path);
+            QCOMPARE(failureOf([&] { db.getAllScheiben(); }), message.arg(path));
+        }
+        if (other) {
+            if (other->isOpen())
+                QSqlQuery(*other).exec(QStringLiteral("ROLLBACK"));
+            other->close();
+            other.reset();
+            QSqlDatabase::removeDatabase(otherName);
+        }
+        if (QFileInfo(path).isFile()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.readAll() == before);
+        }
+    }
+
+    // A full disk says so, and the write leaves nothing behind.
+    void fullDisk()
+    {
+        QTemporaryDir dir;
+        DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
+        storeResult(db, makeScheibe(1), 1, 1);
+        // The file may not grow beyond its present size (SQLite keeps the limit at the file size).
+        QSqlQuery q(db.database());
+        QVERIFY(q.exec(QStringLiteral("PRAGMA max_page_count = 1")));
+        const QString failure = failureOf([&] {
+            db.transaction([&] {
+                for (int i = 0; i < 200; ++i)
+                    storeResult(db, makeScheibe(100 + i), 4, 10);
+            });
+        });
+        QCOMPARE(failure, QStringLiteral("Exception: Der Datenträger ist voll: die Änderung wurde nicht gespeichert."));
+        QCOMPARE(db.counts().scheiben, 1);
+    }
+
     void failedImportChangesNothing_data()
     {
         QTest::addColumn<QString>("breakage");
@@ -279,6 +422,8 @@ private Q_SLOTS:
         QTest::newRow("column that tries SQL") << "sqlKey";
         QTest::newRow("text scheibenId") << "textId";
         QTest::newRow("bad date") << "badDate";
+        QTest::newRow("year 0") << "yearZero";
+        QTest::newRow("negative year as once written") << "negativeYear";
         QTest::newRow("fraction in shotNumber") << "fractionShot";
         QTest::newRow("treffer not a list") << "trefferNotList";
         QTest::newRow("row not an object") << "notObject";
@@ -304,6 +449,10 @@ private Q_SLOTS:
             second["scheibenId"] = "2";
         else if (breakage == QLatin1String("badDate"))
             second["date"] = "02.03.2024";
+        else if (breakage == QLatin1String("yearZero"))
+            second["date"] = "0000-01-01T00:00:00.000";
+        else if (breakage == QLatin1String("negativeYear"))
+            second["date"] = "-002-11-30T00:00:00.000";
         else if (breakage == QLatin1String("fractionShot"))
             second["serien"][0]["treffer"][1]["shotNumber"] = 1.5;
         else if (breakage == QLatin1String("trefferNotList"))

@@ -45,7 +45,7 @@ class TestMeytonImportService : public QObject
 
     qint64 importFile(const QString &path)
     {
-        return SyncWait::run(MeytonImportService::importFile(path, provider()));
+        return SyncWait::run(MeytonImportService::importFile(path, provider())).id;
     }
 
     QList<Treffer> shotsOf(qint64 scheibeId)
@@ -208,7 +208,7 @@ private Q_SLOTS:
 
         QVERIFY(QFile::rename(path, path + QStringLiteral(".moved")));
         QCOMPARE(failureOf([&] { SyncWait::run(provider().reimportScheibe(stored)); }),
-                 QStringLiteral("Exception: Die Datei kann nicht gelesen werden: ") + path);
+                 QStringLiteral("Exception: Die Datei gibt es nicht: ") + path);
         unchanged();
 
         QFile garbage(path);

@@ -1,5 +1,6 @@
 #include "platform/pdf_text_extractor.h"
 #include "ringfolio_error.h"
+#include "off_thread.h"
 #include "services/meyton_pdf_parser.h"
 #include "sheet_pdf_writer.h"
 
@@ -10,6 +11,12 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
+#include <future>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace TestSupport;
 
@@ -359,14 +366,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("iso");
         QTest::newRow("sheet date") << "StandNr: 5         Wertung     01.03.2024 14:30" << "2024-03-01T14:30:00.000";
         QTest::newRow("no gaps") << "StandNr:12Wertung24.12.2023  09:05" << "2023-12-24T09:05:00.000";
-        QTest::newRow("day beyond month rolls over") << "StandNr: 1 Wertung 31.02.2024 14:30" << "2024-03-02T14:30:00.000";
+        // A date that is no real one counts as missing: the time of the import.
+        QTest::newRow("31 February") << "StandNr: 1 Wertung 31.02.2024 14:30" << "";
+        QTest::newRow("all zero") << "StandNr: 1 Wertung 00.00.0000 00:00" << "";
+        QTest::newRow("year 0") << "StandNr: 1 Wertung 01.01.0000 12:00" << "";
+        QTest::newRow("month 13") << "StandNr: 1 Wertung 01.13.2024 12:00" << "";
+        QTest::newRow("hour 24") << "StandNr: 1 Wertung 01.01.2024 24:00" << "";
+        QTest::newRow("minute 60") << "StandNr: 1 Wertung 01.01.2024 12:60" << "";
+        QTest::newRow("29 February of a leap year") << "StandNr: 1 Wertung 29.02.2024 08:00" << "2024-02-29T08:00:00.000";
     }
 
     void date()
     {
         QFETCH(QString, line);
         QFETCH(QString, iso);
-        QCOMPARE(MeytonPdfParser::parseText(line).date.toIsoString(), iso);
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const DateTimeValue date = MeytonPdfParser::parseText(line).date;
+        if (!iso.isEmpty()) {
+            QCOMPARE(date.toIsoString(), iso);
+        } else {
+            QVERIFY(date.toQDateTime() >= before && date.toQDateTime() <= QDateTime::currentDateTime());
+            QVERIFY(DateTimeValue::parseIso(date.toIsoString()));
+        }
     }
 
     void summaryLogLine()
@@ -464,38 +485,171 @@ private Q_SLOTS:
             QStringLiteral("[Meyton] Vector parser failed (no coords): Exception: Meyton: Scheiben-BBox nicht gefunden")));
     }
 
-    // Files that are no readable sheet end in a clear error, never in a crash.
-    void unreadableFiles()
+    // Broken and hostile files: each ends in a clear error or in a result, quickly (the parse has
+    // a time limit of a few seconds, so a file that still took minutes would fail with it).
+    void brokenFiles_data()
     {
-        const QString missing = m_dir.filePath(QStringLiteral("missing.pdf"));
-        QCOMPARE(failureOf([&] { parseFile(missing); }),
-                 QStringLiteral("Exception: Die Datei kann nicht gelesen werden: ") + missing);
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("outcome"); // the error ("%1" is the path), or "ok" / "ok without positions"
+        QTest::newRow("missing") << "missing" << "Exception: Die Datei gibt es nicht: %1";
+        QTest::newRow("folder") << "folder" << "Exception: Das ist ein Ordner, keine Datei: %1";
+        QTest::newRow("FIFO without writer") << "fifo" << "Exception: Das ist keine gewöhnliche Datei: %1";
+        QTest::newRow("link to /dev/zero") << "device" << "Exception: Das ist keine gewöhnliche Datei: %1";
+        QTest::newRow("sparse, above the size cap")
+            << "sparse" << "Exception: Die Datei ist zu groß für eine Ergebnisliste (33 MB, höchstens 32 MB): %1";
+        QTest::newRow("no permission") << "unreadable" << "Exception: Keine Berechtigung, die Datei zu lesen: %1";
+        QTest::newRow("not a PDF")
+            << "text" << "Exception: Die Datei ist keine lesbare PDF-Datei (beschädigt oder passwortgeschützt).";
+        QTest::newRow("user password") << "locked" << "Exception: Die PDF-Datei ist passwortgeschützt.";
+        QTest::newRow("drawing only")
+            << "drawing" << "Exception: Kein Text aus der PDF extrahierbar. Ist es eine Meyton-Ergebnis-PDF?";
+        QTest::newRow("a manual") << "manual" << "Exception: Keine Meyton-Ergebnisliste erkannt";
+        QTest::newRow("page content inflating to 64 MiB") << "bomb" << "ok without positions";
+        QTest::newRow("600 streams of 16 MiB each") << "streams" << "ok";
+        QTest::newRow("drawing not compressed") << "plain drawing" << "ok without positions";
+    }
 
-        QFile notPdf(m_dir.filePath(QStringLiteral("note.pdf")));
-        QVERIFY(notPdf.open(QIODevice::WriteOnly));
-        notPdf.write("Dies ist keine PDF-Datei.\n");
-        notPdf.close();
-        QCOMPARE(failureOf([&] { parseFile(notPdf.fileName()); }),
-                 QStringLiteral("Exception: Die Datei ist keine lesbare PDF-Datei (beschädigt oder passwortgeschützt)."));
+    void brokenFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, outcome);
+        const QString path = m_dir.filePath(kind + QStringLiteral(".pdf"));
+        const QStringList text = SheetPdfWriter::sheetText({{9.5, 10.1}}, true, QStringLiteral("LG 40"));
+        // Six markers: enough scaled matrices for the matrix layout.
+        const SheetDrawing target =
+            SheetDrawing::matrixSheet({{100, 100}, {-50, 20}, {0, 300}, {40, -40}, {-200, -5}, {77, 66}});
+        auto write = [&](const QByteArray &bytes) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        };
 
-        const QString drawingOnly =
-            writePdf(QStringLiteral("drawing.pdf"), SheetPdfWriter().drawing(SheetDrawing::matrixSheet({{1, 2}})));
-        QCOMPARE(failureOf([&] { parseFile(drawingOnly); }),
-                 QStringLiteral("Exception: Kein Text aus der PDF extrahierbar. Ist es eine Meyton-Ergebnis-PDF?"));
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir(m_dir.path()).mkpath(kind + QStringLiteral(".pdf")));
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == QLatin1String("sparse")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(MeytonPdfParser::Limits().maxFileSize + 1));
+        } else if (kind == QLatin1String("unreadable")) {
+            if (::geteuid() == 0)
+                QSKIP("root reads every file");
+            write(SheetPdfWriter().textLines(text).build());
+            QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        } else if (kind == QLatin1String("text")) {
+            write("Dies ist keine PDF-Datei.\n");
+        } else if (kind == QLatin1String("locked")) {
+            // Encrypted with a user password: the standard security handler refuses the empty one.
+            QByteArray encrypted = SheetPdfWriter().textLines(sheetHeader).build();
+            encrypted.replace("/Root 1 0 R >>",
+                              "/Root 1 0 R /Encrypt << /Filter /Standard /V 1 /R 2 /P -4 /O <" + QByteArray(64, '7')
+                                  + "> /U <" + QByteArray(64, 'a') + "> >> /ID [<0123456789abcdef0123456789abcdef>"
+                                  + " <0123456789abcdef0123456789abcdef>] >>");
+            write(encrypted);
+        } else if (kind == QLatin1String("drawing")) {
+            write(SheetPdfWriter().drawing(target).build());
+        } else if (kind == QLatin1String("manual")) {
+            write(SheetPdfWriter()
+                      .textLines({QStringLiteral("Handbuch"), QStringLiteral("1  Einleitung          3"),
+                                  QStringLiteral("Dieses Programm liest Dateien um 14:30 Uhr."),
+                                  QStringLiteral("Ergebnis: siehe Kapitel 2")})
+                      .drawing(target)
+                      .build());
+        } else if (kind == QLatin1String("bomb")) {
+            write(SheetPdfWriter().textLines(text).flateDrawing(zlibOfZeros(64LL << 20)).build());
+        } else if (kind == QLatin1String("streams")) {
+            SheetPdfWriter writer;
+            writer.textLines(text).drawing(target);
+            const QByteArray zeros = zlibOfZeros(16LL << 20);
+            const QByteArray stream = "<< /Length " + QByteArray::number(zeros.size()) + " /Filter /FlateDecode >>\nstream\n"
+                                      + zeros + "\nendstream";
+            for (int i = 0; i < 600; ++i)
+                writer.unreferencedObject(stream);
+            write(writer.build());
+        } else if (kind == QLatin1String("plain drawing")) {
+            write(SheetPdfWriter().textLines(text).drawing(target.text(), false).build());
+        }
 
-        // Encrypted with a user password: the standard security handler refuses the empty one.
-        QByteArray encrypted = SheetPdfWriter().textLines(sheetHeader).build();
-        encrypted.replace("/Root 1 0 R >>",
-                          "/Root 1 0 R /Encrypt << /Filter /Standard /V 1 /R 2 /P -4 /O <" + QByteArray(64, '7')
-                              + "> /U <" + QByteArray(64, 'a') + "> >> /ID [<0123456789abcdef0123456789abcdef>"
-                              + " <0123456789abcdef0123456789abcdef>] >>");
-        QFile locked(m_dir.filePath(QStringLiteral("locked.pdf")));
-        QVERIFY(locked.open(QIODevice::WriteOnly));
-        locked.write(encrypted);
-        locked.close();
-        QCOMPARE(failureOf([&] { parseFile(locked.fileName()); }),
-                 QStringLiteral("Exception: Die PDF-Datei ist passwortgeschützt."));
+        if (outcome.startsWith(QLatin1String("ok"))) {
+            const MeytonParseResult result = parseFile(path);
+            QCOMPARE(ring01Of(result.serien.value(0)), (QList<double>{9.5, 10.1}));
+            const bool withoutPositions = outcome.endsWith(QLatin1String("without positions"));
+            QCOMPARE(result.positionsUnreadable, withoutPositions);
+            QCOMPARE(result.serien[0].shots[0].x.has_value(), !withoutPositions);
+        } else {
+            QCOMPARE(failureOf([&] { parseFile(path); }), outcome.contains(QLatin1String("%1")) ? outcome.arg(path) : outcome);
+        }
+    }
 
+    // The whole read runs on its own thread against a time limit; past it the caller gets the
+    // time-out error while the work is left to end on its own.
+    void timeLimit()
+    {
+        const QString path = writePdf(QStringLiteral("quick.pdf"), SheetPdfWriter().textLines(sheetHeader));
+        MeytonPdfParser::Limits limits;
+        limits.timeLimit = std::chrono::milliseconds(0);
+        QCOMPARE(failureOf([&] { SyncWait::run(MeytonPdfParser::parseFile(path, limits)); }),
+                 QStringLiteral("Exception: ") + PdfTextExtractor::tooSlowMessage());
+
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        QCOMPARE(failureOf([&] {
+                     SyncWait::run(OffThread::run<int>([released] { released.wait(); return 1; },
+                                                       std::chrono::milliseconds(20), RingfolioError("zu lange")));
+                 }),
+                 QStringLiteral("Exception: zu lange"));
+        QVERIFY(OffThread::running() >= 1);
+        release.set_value();
+        QTRY_COMPARE(OffThread::running(), 0);
+
+        // Results and errors of the work reach the caller.
+        QCOMPARE(SyncWait::run(OffThread::run<int>([] { return 7; }, std::chrono::seconds(10), RingfolioError("x"))), 7);
+        QCOMPARE(failureOf([&] {
+                     SyncWait::run(OffThread::run<int>([]() -> int { throw FormatError(QStringLiteral("kaputt")); },
+                                                       std::chrono::seconds(10), RingfolioError("x")));
+                 }),
+                 QStringLiteral("FormatException: kaputt"));
+    }
+
+    // The header patterns stay within one line and look at the top of the text only: wide blank
+    // runs (a wide table) cost linear time, not minutes.
+    void wideBlankRuns()
+    {
+        const QString blanks(4000, QLatin1Char(' '));
+        const QString wide = QStringLiteral("A") + blanks + QStringLiteral("B") + blanks + QStringLiteral("C\n");
+        QString text = QStringLiteral("StartNr: 1\n");
+        for (int i = 0; i < 20; ++i)
+            text += wide + QStringLiteral("\n\n\n") + blanks + QLatin1Char('\n');
+        text += QStringLiteral("LG 40        Herren I        StartNr: 117\n");
+        const MeytonParseResult result = MeytonPdfParser::parseText(text);
+        QCOMPARE(result.discipline, QString()); // beyond the part of the text the fallback reads
+        const MeytonParseResult top = MeytonPdfParser::parseText(QStringLiteral("LG 40        Herren I        StartNr: 117\n") + text);
+        QCOMPARE(top.discipline, QStringLiteral("LG 40"));
+        QCOMPARE(top.shooterClass, QStringLiteral("Herren I"));
+    }
+
+    // Positions that cannot belong to a shot (not finite, or far outside any target) are dropped;
+    // the shot stays, and the positions after it still go to the shots after it.
+    void implausiblePositions()
+    {
+        const double inf = std::numeric_limits<double>::infinity();
+        const QList<ShotCoordinate> positions{{100, 100}, {inf, 0}, {0, std::nan("")}, {20000, 0}, {-9999, 9999}};
+        const MeytonParseResult result = MeytonPdfParser::parseText(
+            sheet({QStringLiteral("Ergebnis: 49.0 (45)"), QStringLiteral("Serie 1: 49.0 (45)"),
+                   shotLines({"9.5", "9.6", "9.7", "9.8", "10.4"})}),
+            positions);
+        QList<bool> placed;
+        for (const MeytonShot &shot : result.serien[0].shots)
+            placed.append(shot.x.has_value() && shot.y.has_value());
+        QCOMPARE(placed, (QList<bool>{true, false, false, false, true}));
+        QCOMPARE(*result.serien[0].shots[4].x, -9999.0);
+    }
+
+    void truncatedFiles()
+    {
         // Cut anywhere: a clear error or a result, nothing else.
         const QByteArray whole = SheetPdfWriter()
                                      .textLines(SheetPdfWriter::sheetText({{9.5, 10.1}}, true, QStringLiteral("LG")))

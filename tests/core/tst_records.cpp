@@ -1,6 +1,8 @@
 #include "models/scheibe.h"
 #include "models/serie.h"
 #include "models/treffer.h"
+#include "ringfolio_error.h"
+#include "test_support.h"
 
 #include <QTest>
 
@@ -104,6 +106,54 @@ private Q_SLOTS:
         QTest::newRow("offset becomes utc") << "2024-03-01T14:30:00+01:00" << "2024-03-01T13:30:00.000Z";
         QTest::newRow("utc micros") << "2024-03-01T14:30:00.000001Z" << "2024-03-01T14:30:00.000001Z";
         QTest::newRow("before 1970") << "1965-06-15T08:00:00.000250" << "1965-06-15T08:00:00.000250";
+        QTest::newRow("year 1") << "0001-01-01T00:00:00.000" << "0001-01-01T00:00:00.000";
+        QTest::newRow("year 9999") << "9999-12-31T23:59:59.999999" << "9999-12-31T23:59:59.999999";
+    }
+
+    // Only real dates in the years 1 to 9999 are read, and only such are written: a value written
+    // must read back, or the row that holds it would fail every list.
+    void datesOutsideTheStorableYears_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("year 0") << "0000-01-01T00:00:00.000";
+        QTest::newRow("stored form of year -2") << "-002-11-30T00:00:00.000";
+        QTest::newRow("signed year") << "-0001-06-01T12:00:00";
+        QTest::newRow("five digits") << "10000-01-01";
+        QTest::newRow("offset before year 1") << "0001-01-01T00:30:00+01:00";
+        QTest::newRow("offset after 9999") << "9999-12-31T23:30:00-01:00";
+        QTest::newRow("day 0") << "2024-01-00T10:00:00.000";
+        QTest::newRow("30 February") << "2024-02-30";
+    }
+
+    void datesOutsideTheStorableYears()
+    {
+        QFETCH(QString, input);
+        QVERIFY(!DateTimeValue::parseIso(input));
+    }
+
+    void unstorableDateIsNeverWritten()
+    {
+        for (const QDate &date : {QDate(-2, 11, 30), QDate(10000, 1, 1), QDate()}) {
+            const DateTimeValue value = DateTimeValue::fromQDateTime(QDateTime(date, QTime(0, 0), Qt::LocalTime));
+            QVERIFY(!value.isStorable());
+            QVERIFY_THROWS_EXCEPTION(FormatError, value.toIsoString());
+            Scheibe s = sample();
+            s.date = value;
+            QVERIFY_THROWS_EXCEPTION(FormatError, s.toMap());
+        }
+        QVERIFY(sample().date.isStorable());
+    }
+
+    // 2^63 does not fit a 64-bit integer field, but is a number for a floating one.
+    void integerBeyondSignedRange()
+    {
+        RecordMap map = sample().toMap();
+        map["totalRing"] = RecordMap::parse("9223372036854775808");
+        QCOMPARE(Scheibe::fromMap(map).totalRing, 9223372036854775808.0);
+        map["innerZehner"] = RecordMap::parse("9223372036854775808");
+        QCOMPARE(TestSupport::failureOf([&] { Scheibe::fromMap(map); }),
+                 QStringLiteral("Exception: Feld „innerZehner“: Ganzzahl erwartet, Ganzzahl außerhalb des "
+                                "64-Bit-Bereichs (9223372036854775808) gefunden"));
     }
 
     void datesKeepMicrosecondsAndZone()

@@ -136,6 +136,32 @@ private Q_SLOTS:
         QCOMPARE(SyncWait::run(service()->load()).apiPassword, QString());
     }
 
+    // Bad preference values, as a hand-edited file may hold them: the font size falls back to the
+    // default outside 10 to 22 or when it is no finite number.
+    void badFontSize_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<double>("fontSize");
+        QTest::newRow("10") << "10" << 10.0;
+        QTest::newRow("22") << "22" << 22.0;
+        QTest::newRow("9.9") << "9.9" << 14.0;
+        QTest::newRow("22.5") << "22.5" << 14.0;
+        QTest::newRow("0") << "0" << 14.0;
+        QTest::newRow("negative") << "-16" << 14.0;
+        QTest::newRow("nan") << "nan" << 14.0;
+        QTest::newRow("inf") << "inf" << 14.0;
+        QTest::newRow("1e308") << "1e308" << 14.0;
+        QTest::newRow("text") << "groß" << 14.0;
+    }
+
+    void badFontSize()
+    {
+        QFETCH(QString, stored);
+        QFETCH(double, fontSize);
+        prefs().setValue(QStringLiteral("fontSize"), stored);
+        QCOMPARE(SyncWait::run(service()->load()).fontSize, fontSize);
+    }
+
     void brokenListTextFallsBackToDefault()
     {
         {

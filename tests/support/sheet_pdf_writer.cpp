@@ -205,7 +205,7 @@ SheetPdfWriter &SheetPdfWriter::textLines(const QStringList &layouts)
 
 SheetPdfWriter &SheetPdfWriter::drawing(const QByteArray &contentText, bool compress)
 {
-    m_drawings.append({contentText, compress});
+    m_drawings.append({contentText, compress ? Encoding::Compress : Encoding::Plain});
     return *this;
 }
 
@@ -241,8 +241,8 @@ QByteArray SheetPdfWriter::build() const
     }
     text += "ET\n";
 
-    QList<std::pair<QByteArray, bool>> streams;
-    streams.append({text, m_compressText});
+    QList<std::pair<QByteArray, Encoding>> streams;
+    streams.append({text, m_compressText ? Encoding::Compress : Encoding::Plain});
     streams.append(m_drawings);
 
     QList<QByteArray> objects;
@@ -256,11 +256,13 @@ QByteArray SheetPdfWriter::build() const
                    + contents.trimmed() + "] >>");
     objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>");
     const QByteArray keyword = m_keyword == StreamKeyword::Lf ? "stream\n" : "stream\r\n";
-    for (const auto &[content, compress] : streams) {
-        const QByteArray data = compress ? zlibCompress(content) : content;
-        objects.append("<< /Length " + QByteArray::number(data.size()) + (compress ? " /Filter /FlateDecode" : "")
-                       + " >>\n" + keyword + data + "\nendstream");
+    for (const auto &[content, encoding] : streams) {
+        const QByteArray data = encoding == Encoding::Compress ? zlibCompress(content) : content;
+        objects.append("<< /Length " + QByteArray::number(data.size())
+                       + (encoding != Encoding::Plain ? " /Filter /FlateDecode" : "") + " >>\n" + keyword + data
+                       + "\nendstream");
     }
+    objects.append(m_unreferenced);
 
     QByteArray out = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
     QList<qsizetype> offsets;
@@ -275,6 +277,18 @@ QByteArray SheetPdfWriter::build() const
     out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
            + QByteArray::number(xref) + "\n%%EOF\n";
     return out;
+}
+
+SheetPdfWriter &SheetPdfWriter::flateDrawing(const QByteArray &zlibData)
+{
+    m_drawings.append({zlibData, Encoding::Flate});
+    return *this;
+}
+
+SheetPdfWriter &SheetPdfWriter::unreferencedObject(const QByteArray &object)
+{
+    m_unreferenced.append(object);
+    return *this;
 }
 
 bool SheetPdfWriter::save(const QString &path) const

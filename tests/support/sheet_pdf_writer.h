@@ -73,6 +73,11 @@ public:
     // Adds a content stream drawn after the text; compressed unless told otherwise.
     SheetPdfWriter &drawing(const QByteArray &contentText, bool compress = true);
     SheetPdfWriter &drawing(const SheetDrawing &drawing) { return this->drawing(drawing.text()); }
+    // Adds a content stream whose zlib data is given as is (for data built without holding it
+    // inflated, such as zlibOfZeros).
+    SheetPdfWriter &flateDrawing(const QByteArray &zlibData);
+    // Adds an object that nothing refers to (written after the streams, in the order added).
+    SheetPdfWriter &unreferencedObject(const QByteArray &object);
     // "stream" followed by LF (default) or CR LF, for every stream of the file.
     SheetPdfWriter &streamKeyword(StreamKeyword keyword);
     SheetPdfWriter &compressText(bool compress);
@@ -89,7 +94,9 @@ public:
 
 private:
     QStringList m_lines;
-    QList<std::pair<QByteArray, bool>> m_drawings;
+    enum class Encoding { Plain, Compress, Flate };
+    QList<std::pair<QByteArray, Encoding>> m_drawings;
+    QList<QByteArray> m_unreferenced;
     StreamKeyword m_keyword = StreamKeyword::Lf;
     bool m_compressText = true;
 };

@@ -1,5 +1,7 @@
 #include "database_helper.h"
 
+#include "ringfolio_error.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -231,14 +233,21 @@ int DatabaseHelper::openedVersion()
 
 void DatabaseHelper::open()
 {
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    db.setDatabaseName(m_filePath);
-    if (!db.open()) {
-        const QString detail = db.lastError().text();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connectionName);
-        throw DatabaseError(QStringLiteral("Die Datenbank „%1“ konnte nicht geöffnet werden").arg(m_filePath), detail);
+    const QFileInfo info(m_filePath);
+    if (info.isDir())
+        throw DatabaseError(QStringLiteral("„%1“ ist ein Ordner, keine Datenbankdatei.").arg(m_filePath));
+    QDir().mkpath(info.absolutePath());
+    {
+        // The handle ends with this block, so that removing the connection on failure finds it unused.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setDatabaseName(m_filePath);
+        if (!db.open()) {
+            const QSqlError error = db.lastError();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connectionName);
+            throw failure(error, QStringLiteral("Die Datenbank „%1“ konnte nicht geöffnet werden").arg(m_filePath),
+                          error.text());
+        }
     }
     m_open = true;
 
@@ -248,10 +257,12 @@ void DatabaseHelper::open()
         transaction([this] {
             QSqlQuery version(database());
             if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
-                throw DatabaseError(QStringLiteral("Die Schemaversion der Datenbank ist nicht lesbar"),
-                                    version.lastError().text());
+                throw failure(version.lastError(), QStringLiteral("Die Schemaversion der Datenbank ist nicht lesbar"),
+                              version.lastError().text());
             m_openedVersion = version.value(0).toInt();
             const int v = m_openedVersion;
+            if (v == 0)
+                refuseForeignTables();
             if (v == 0) {
                 execText(QString::fromLatin1(createScheiben), QStringLiteral("Tabelle anlegen"));
                 execText(QString::fromLatin1(createSerien), QStringLiteral("Tabelle anlegen"));
@@ -286,6 +297,24 @@ void DatabaseHelper::open()
     }
 }
 
+void DatabaseHelper::refuseForeignTables()
+{
+    // Version 0 is a new file, unless another program keeps its own tables in it: adding ours
+    // there would change a file that is not ours.
+    QSqlQuery tables(database());
+    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")))
+        throw failure(tables.lastError(), QStringLiteral("Die Datenbank „%1“ ist nicht lesbar").arg(m_filePath),
+                      tables.lastError().text());
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    if (!names.isEmpty())
+        throw DatabaseError(QStringLiteral("Die Datei „%1“ ist keine Ringfolio-Datenbank (sie enthält andere Tabellen) "
+                                           "und bleibt unverändert.")
+                                .arg(m_filePath),
+                            QStringLiteral("tables: ") + names.join(QStringLiteral(", ")));
+}
+
 QSqlQuery &DatabaseHelper::prepared(const QString &sql)
 {
     auto it = m_statements.find(sql);
@@ -305,8 +334,8 @@ void DatabaseHelper::exec(QSqlQuery &query, const QString &what)
     if (!query.exec()) {
         const QString detail = query.lastError().text() + QStringLiteral(" in ") + query.lastQuery();
         qCWarning(lcDatabase).noquote() << what << "failed:" << detail;
-        throw DatabaseError(QStringLiteral("Datenbankfehler (%1): %2").arg(what, query.lastError().databaseText()),
-                            detail);
+        throw failure(query.lastError(), QStringLiteral("Datenbankfehler (%1): %2").arg(what, query.lastError().databaseText()),
+                      detail);
     }
 }
 
@@ -316,9 +345,38 @@ void DatabaseHelper::execText(const QString &sql, const QString &what)
     if (!query.exec(sql)) {
         const QString detail = query.lastError().text() + QStringLiteral(" in ") + sql;
         qCWarning(lcDatabase).noquote() << what << "failed:" << detail;
-        throw DatabaseError(QStringLiteral("Datenbankfehler (%1): %2").arg(what, query.lastError().databaseText()),
-                            detail);
+        throw failure(query.lastError(), QStringLiteral("Datenbankfehler (%1): %2").arg(what, query.lastError().databaseText()),
+                      detail);
     }
+}
+
+DatabaseError DatabaseHelper::failure(const QSqlError &error, const QString &otherwise, const QString &detail) const
+{
+    // SQLite's primary result code; the driver reports the extended one ("266" is 10 | 1 << 8).
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    if (ok) {
+        switch (code) {
+        case 5: // SQLITE_BUSY
+        case 6: // SQLITE_LOCKED
+            return DatabaseError(
+                QStringLiteral("Die Datenbank „%1“ ist gesperrt: ein anderes Programm benutzt sie gerade. "
+                               "Bitte später noch einmal versuchen.")
+                    .arg(m_filePath),
+                detail);
+        case 11: // SQLITE_CORRUPT
+            return DatabaseError(
+                QStringLiteral("Die Datenbank „%1“ ist beschädigt oder unvollständig.").arg(m_filePath), detail);
+        case 13: // SQLITE_FULL
+            return DatabaseError(QStringLiteral("Der Datenträger ist voll: die Änderung wurde nicht gespeichert."),
+                                 detail);
+        case 26: // SQLITE_NOTADB
+            return DatabaseError(QStringLiteral("Die Datei „%1“ ist keine SQLite-Datenbank.").arg(m_filePath), detail);
+        default:
+            break;
+        }
+    }
+    return DatabaseError(otherwise, detail);
 }
 
 void DatabaseHelper::transaction(const std::function<void()> &work)
@@ -344,9 +402,9 @@ void DatabaseHelper::transaction(const std::function<void()> &work)
     for (auto &entry : m_statements)
         entry.second.finish();
     if (!db.commit()) {
-        const QString detail = db.lastError().text();
+        const QSqlError error = db.lastError();
         db.rollback();
-        throw DatabaseError(QStringLiteral("Änderungen konnten nicht gespeichert werden"), detail);
+        throw failure(error, QStringLiteral("Änderungen konnten nicht gespeichert werden"), error.text());
     }
 }
 
@@ -359,8 +417,19 @@ QList<Record> DatabaseHelper::selectRecords(const QString &sql, const QVariant &
     exec(query, QStringLiteral("Lesen"));
     QList<Record> records;
     const auto names = fieldNames(query);
-    while (query.next())
-        records.append(Record::fromMap(rowToMap(query, names)));
+    m_skippedRows = 0;
+    while (query.next()) {
+        // A row that cannot be read (written by another program, or damaged) is left out and
+        // counted; it must not hide every other result.
+        RecordMap row = rowToMap(query, names);
+        try {
+            records.append(Record::fromMap(row));
+        } catch (const std::exception &error) {
+            ++m_skippedRows;
+            qCWarning(lcDatabase).noquote() << "unreadable row left out:" << QString::fromStdString(row.dump())
+                                            << "-" << errorDisplayText(error);
+        }
+    }
     query.finish();
     return records;
 }
@@ -409,7 +478,8 @@ qint64 DatabaseHelper::insertRow(const QString &tableName, const RecordMap &map)
             throw DatabaseError(QStringLiteral("„%1“ ist keine Spalte der Tabelle %2").arg(name, tableName));
         names << QLatin1String(column->name); // the schema's spelling, never the caller's
         marks << QStringLiteral("?");
-        values << toVariant(it.value());
+        // Nothing is stored that the readers would refuse: one such row would fail every list.
+        values << checkedValue(*table, *column, toVariant(it.value()));
     }
     QSqlQuery &query = prepared(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                     .arg(QLatin1String(table->name), names.join(QLatin1String(", ")),

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -41,7 +42,9 @@ public:
     // The user version as found when the file was opened (before any upgrade).
     int openedVersion();
 
+    // Rows that cannot be read are left out (and logged); skippedRows() counts them for the last read.
     QList<Scheibe> getAllScheiben();
+    int skippedRows() const { return m_skippedRows; }
     std::optional<Scheibe> getScheibe(qint64 id);
     QList<Serie> getSerienForScheibe(qint64 scheibeId);
     QList<Treffer> getTrefferForSerie(qint64 serieId);
@@ -92,6 +95,10 @@ private:
     QSqlQuery &prepared(const QString &sql);
     void exec(QSqlQuery &query, const QString &what);
     void execText(const QString &sql, const QString &what);
+    // The error to raise for a failed SQLite call: its own message for a file that is no database,
+    // damaged, locked, or a full disk; otherwise the given one.
+    DatabaseError failure(const QSqlError &error, const QString &otherwise, const QString &detail) const;
+    void refuseForeignTables();
     qint64 insertRow(const QString &table, const RecordMap &map);
     template<typename Record>
     QList<Record> selectRecords(const QString &sql, const QVariant &argument);
@@ -102,4 +109,5 @@ private:
     int m_transactionDepth = 0;
     bool m_open = false;
     int m_openedVersion = 0;
+    int m_skippedRows = 0;
 };

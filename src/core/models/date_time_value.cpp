@@ -1,5 +1,7 @@
 #include "date_time_value.h"
 
+#include "ringfolio_error.h"
+
 #include <QRegularExpression>
 #include <cstdio>
 
@@ -26,6 +28,12 @@ int digits(const QString &text, int pos, int n)
         value = value * 10 + (c - u'0');
     }
     return value;
+}
+
+// The years that the stored form "YYYY-..." can carry and read back.
+bool isStorableYear(int year)
+{
+    return year >= DateTimeValue::minYear && year <= DateTimeValue::maxYear;
 }
 
 } // namespace
@@ -87,7 +95,7 @@ std::optional<DateTimeValue> DateTimeValue::parseIso(const QString &text)
             const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
             const int fraction = digits(text, 20, fractionDigits);
             const QDate date(year, month, day);
-            if (year >= 0 && fraction >= 0 && date.isValid() && hour >= 0 && hour <= 23 && minute >= 0
+            if (isStorableYear(year) && fraction >= 0 && date.isValid() && hour >= 0 && hour <= 23 && minute >= 0
                 && minute <= 59 && second >= 0 && second <= 59) {
                 const qint64 micros = fractionDigits == 3 ? qint64(fraction) * 1000 : fraction;
                 return DateTimeValue(date, ((hour * 60LL + minute) * 60 + second) * 1000000 + micros, utc);
@@ -113,7 +121,7 @@ std::optional<DateTimeValue> DateTimeValue::parseIso(const QString &text)
         fractionMicros = m.captured(7).left(6).leftJustified(6, QLatin1Char('0')).toLongLong();
 
     const QDate date(year, month, day);
-    if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
+    if (!isStorableYear(year) || !date.isValid() || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
     const qint64 microOfDay = ((hour * 60LL + minute) * 60 + second) * 1000000 + fractionMicros;
 
@@ -129,11 +137,21 @@ std::optional<DateTimeValue> DateTimeValue::parseIso(const QString &text)
     const qint64 dayShift = floorDiv(utcMicros, microsPerDay);
     utcDate = utcDate.addDays(dayShift);
     utcMicros -= dayShift * microsPerDay;
+    if (!isStorableYear(utcDate.year()))
+        return std::nullopt;
     return DateTimeValue(utcDate, utcMicros, true);
+}
+
+bool DateTimeValue::isStorable() const
+{
+    return m_date.isValid() && isStorableYear(m_date.year());
 }
 
 QString DateTimeValue::toIsoString() const
 {
+    if (!isStorable())
+        throw FormatError(QStringLiteral("Das Datum liegt nicht in den Jahren 1 bis 9999."),
+                          QStringLiteral("year %1").arg(m_date.year()));
     const qint64 seconds = m_microOfDay / 1000000;
     const int micros = int(m_microOfDay % 1000000);
     char buffer[48];

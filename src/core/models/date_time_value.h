@@ -18,12 +18,22 @@ public:
     static DateTimeValue fromQDateTime(const QDateTime &dateTime);
     static DateTimeValue currentLocal();
 
+    // Only these years are read and written: the stored form has four year digits, and a value
+    // written must read back (one unreadable row would fail every read of the list).
+    static constexpr int minYear = 1;
+    static constexpr int maxYear = 9999;
+
     // ISO-8601 text: a date, an optional time with an optional fraction, an optional zone
     // ("Z" or an offset). Without a zone the text is local time; with one the value is UTC.
+    // Nothing for a date that is not real or lies outside the years above (also after the offset).
     static std::optional<DateTimeValue> parseIso(const QString &text);
 
+    // Whether toIsoString can write the value: a real date in the years above.
+    bool isStorable() const;
+
     // "YYYY-MM-DDTHH:MM:SS.mmm" (six fraction digits when the microseconds are not zero),
-    // local time without suffix, UTC with a trailing "Z".
+    // local time without suffix, UTC with a trailing "Z". Throws a FormatError for a value that
+    // is not storable, rather than write what cannot be read back.
     QString toIsoString() const;
 
     qint64 microsecondsSinceEpoch() const;

@@ -45,6 +45,8 @@ double numberOf(const char *key, const RecordMap &value)
 {
     if (isInteger(value))
         return double(value.get<qint64>());
+    if (value.is_number_unsigned()) // beyond the signed range, still a number
+        return double(value.get<quint64>());
     if (!value.is_number_float())
         wrongKind(key, QStringLiteral("Zahl"), value);
     return value.get<double>();
@@ -57,8 +59,11 @@ QString kindName(const RecordMap &value)
     switch (value.type()) {
     case RecordMap::value_t::null: return QStringLiteral("null");
     case RecordMap::value_t::boolean: return QStringLiteral("Wahrheitswert");
-    case RecordMap::value_t::number_integer:
-    case RecordMap::value_t::number_unsigned: return QStringLiteral("Ganzzahl");
+    case RecordMap::value_t::number_integer: return QStringLiteral("Ganzzahl");
+    case RecordMap::value_t::number_unsigned:
+        if (value.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+            return QStringLiteral("Ganzzahl außerhalb des 64-Bit-Bereichs (%1)").arg(value.get<quint64>());
+        return QStringLiteral("Ganzzahl");
     case RecordMap::value_t::number_float: return QStringLiteral("Zahl mit Nachkommastellen");
     case RecordMap::value_t::string: return QStringLiteral("Text");
     case RecordMap::value_t::array: return QStringLiteral("Liste");

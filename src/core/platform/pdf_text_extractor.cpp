@@ -6,6 +6,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -21,7 +22,12 @@ void logPopplerMessage(const std::string &message, void *)
 
 } // namespace
 
-QString PdfTextExtractor::extractText(const QByteArray &pdfBytes)
+QString PdfTextExtractor::tooSlowMessage()
+{
+    return QStringLiteral("Das Lesen der PDF-Datei dauert zu lange; sie ist wohl keine Meyton-Ergebnisliste.");
+}
+
+QString PdfTextExtractor::extractText(const QByteArray &pdfBytes, const Limits &limits)
 {
     poppler::set_debug_error_function(logPopplerMessage, nullptr);
 
@@ -39,7 +45,11 @@ QString PdfTextExtractor::extractText(const QByteArray &pdfBytes)
 
     QString text;
     const int pages = document->pages();
-    for (int i = 0; i < pages; ++i) {
+    if (pages > limits.maxPages)
+        qCDebug(lcPdf) << "reading" << limits.maxPages << "of" << pages << "pages";
+    for (int i = 0; i < std::min(pages, limits.maxPages); ++i) {
+        if (std::chrono::steady_clock::now() > limits.deadline)
+            throw PdfTextError(tooSlowMessage(), QStringLiteral("deadline passed before page %1").arg(i + 1));
         if (i > 0)
             text += QLatin1Char('\n');
         std::unique_ptr<poppler::page> page(document->create_page(i));

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+
 // A PDF whose text cannot be read: not a PDF, damaged, or locked by a password.
 class PdfTextError : public RingfolioError
 {
@@ -18,6 +20,19 @@ public:
 class PdfTextExtractor
 {
 public:
-    // Throws PdfTextError when the document cannot be loaded or is locked.
-    static QString extractText(const QByteArray &pdfBytes);
+    struct Limits
+    {
+        // Pages after these are not read: a result sheet has one or two, and a long document
+        // must not cost the time of all its pages.
+        int maxPages = 10;
+        // Checked before every page; past it the extraction gives up with a PdfTextError.
+        std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    };
+
+    // Throws PdfTextError when the document cannot be loaded, is locked, or runs past the deadline.
+    static QString extractText(const QByteArray &pdfBytes, const Limits &limits);
+    static QString extractText(const QByteArray &pdfBytes) { return extractText(pdfBytes, Limits()); }
+
+    // The message of a document whose reading ran past its time limit.
+    static QString tooSlowMessage();
 };

@@ -1,12 +1,17 @@
 #include "app_provider.h"
 
+#include "ringfolio_error.h"
 #include "services/meyton_import_service.h"
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QSettings>
 #include <algorithm>
 #include <set>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcProvider, "ringfolio.provider")
 
 const QString keyFilterDiscipline = QStringLiteral("filterDiscipline");
 const QString keyFilterName = QStringLiteral("filterName");
@@ -24,6 +29,18 @@ std::optional<QString> optionalFromVariant(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
         return std::nullopt;
+    return value.toString();
+}
+
+// A stored filter is a text; anything else (a list, a number written by hand) counts as no filter.
+std::optional<QString> storedFilter(const QSettings &prefs, const QString &key)
+{
+    const QVariant value = prefs.value(key);
+    if (value.typeId() != QMetaType::QString) {
+        if (value.isValid())
+            qCWarning(lcProvider) << "stored filter" << key << "is not a text; ignored";
+        return std::nullopt;
+    }
     return value.toString();
 }
 
@@ -85,11 +102,34 @@ RecordMap AppProvider::exportData()
 QCoro::Task<void> AppProvider::loadData()
 {
     QList<Scheibe> scheiben = m_db->getAllScheiben();
+    const int unreadable = m_db->skippedRows();
     AppSettings settings = co_await m_settingsService->load();
     m_scheiben = std::move(scheiben);
+    m_unreadableCount = unreadable;
     m_settings = std::move(settings);
     loadFilters();
     Q_EMIT changed();
+}
+
+QCoro::Task<void> AppProvider::reloadAfterWrite()
+{
+    // The write has committed: a failing reload must not report the operation as failed (a caller
+    // would try again and store it twice). The screens still hear of the change.
+    try {
+        co_await loadData();
+    } catch (const std::exception &error) {
+        qCWarning(lcProvider).noquote() << "reload after a write failed:" << errorDisplayText(error);
+        Q_EMIT changed();
+    }
+}
+
+QString AppProvider::unreadableNotice() const
+{
+    if (m_unreadableCount == 0)
+        return QString();
+    if (m_unreadableCount == 1)
+        return QStringLiteral("1 Eintrag konnte nicht gelesen werden");
+    return QStringLiteral("%1 Einträge konnten nicht gelesen werden").arg(m_unreadableCount);
 }
 
 void AppProvider::storeResult(const Scheibe &scheibe, const QList<Serie> &serien, const QList<QList<Treffer>> &treffer,
@@ -122,7 +162,7 @@ QCoro::Task<qint64> AppProvider::addScheibe(Scheibe scheibe, QList<Serie> serien
     qint64 newId = 0;
     // One transaction: a failure stores nothing and removes nothing.
     m_db->transaction([&] { storeResult(scheibe, serien, treffer, newId); });
-    co_await loadData();
+    co_await reloadAfterWrite();
     co_return newId;
 }
 
@@ -139,14 +179,14 @@ QCoro::Task<qint64> AppProvider::replaceScheibe(qint64 oldId, Scheibe scheibe, Q
         m_db->deleteScheibe(oldId);
         storeResult(scheibe, serien, treffer, newId);
     });
-    co_await loadData();
+    co_await reloadAfterWrite();
     co_return newId;
 }
 
 QCoro::Task<void> AppProvider::deleteScheibe(qint64 id)
 {
     m_db->deleteScheibe(id);
-    co_await loadData();
+    co_await reloadAfterWrite();
 }
 
 QVariant AppProvider::parseTypedValue(const QString &text)
@@ -182,13 +222,13 @@ QVariant AppProvider::parseTypedValue(const QString &text)
 QCoro::Task<void> AppProvider::updateDbField(QString table, qint64 id, QString column, QString text)
 {
     m_db->updateField(table, id, column, parseTypedValue(text));
-    co_await loadData();
+    co_await reloadAfterWrite();
 }
 
 QCoro::Task<void> AppProvider::importData(RecordMap rows)
 {
     m_db->importAll(rows, m_devModeAllowDuplicates);
-    co_await loadData();
+    co_await reloadAfterWrite();
 }
 
 QCoro::Task<void> AppProvider::updateSettings(AppSettings settings)
@@ -271,9 +311,8 @@ QCoro::Task<void> AppProvider::setDevModeAllowDuplicates(bool value)
 void AppProvider::loadFilters()
 {
     QSettings &prefs = m_settingsService->preferences();
-    m_filterDiscipline = prefs.contains(keyFilterDiscipline) ? std::optional(prefs.value(keyFilterDiscipline).toString())
-                                                             : std::nullopt;
-    m_filterName = prefs.contains(keyFilterName) ? std::optional(prefs.value(keyFilterName).toString()) : std::nullopt;
+    m_filterDiscipline = storedFilter(prefs, keyFilterDiscipline);
+    m_filterName = storedFilter(prefs, keyFilterName);
     m_devMode = prefs.value(QStringLiteral("devMode"), false).toBool();
     m_devModeEdit = prefs.value(QStringLiteral("devModeEdit"), false).toBool();
     m_devModeAllowDuplicates = prefs.value(QStringLiteral("devModeAllowDuplicates"), false).toBool();

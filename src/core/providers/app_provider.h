@@ -21,6 +21,7 @@ class AppProvider : public QObject
     Q_PROPERTY(QString apiLogin READ apiLogin NOTIFY changed)
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY changed)
     Q_PROPERTY(int scheibenCount READ scheibenCount NOTIFY changed)
+    Q_PROPERTY(QString unreadableNotice READ unreadableNotice NOTIFY changed)
     Q_PROPERTY(QVariant filterDiscipline READ filterDisciplineValue NOTIFY changed)
     Q_PROPERTY(QVariant filterName READ filterNameValue NOTIFY changed)
     Q_PROPERTY(QStringList shooterNames READ shooterNames NOTIFY changed)
@@ -85,6 +86,10 @@ public:
     QString apiLogin() const { return m_settings.apiLogin; }
     bool isAdmin() const { return m_settings.isAdminLogin(); }
     int scheibenCount() const { return int(m_scheiben.size()); }
+    // Stored results left out of the list because they cannot be read, and the sentence that says so
+    // ("1 Eintrag konnte nicht gelesen werden"; empty when there are none).
+    int unreadableCount() const { return m_unreadableCount; }
+    QString unreadableNotice() const;
     QVariant filterDisciplineValue() const;
     QVariant filterNameValue() const;
 
@@ -96,10 +101,13 @@ private:
     void storeResult(const Scheibe &scheibe, const QList<Serie> &serien, const QList<QList<Treffer>> &treffer,
                      qint64 &newId);
     void loadFilters();
+    // loadData after a committed write; its failure is logged, never reported as the write's.
+    QCoro::Task<void> reloadAfterWrite();
     void saveFilters();
     QCoro::Task<void> storeSwitch(const char *key, bool value);
 
     std::unique_ptr<DatabaseHelper> m_db;
+    int m_unreadableCount = 0;
     std::unique_ptr<SettingsService> m_settingsService;
     QList<Scheibe> m_scheiben;
     AppSettings m_settings;

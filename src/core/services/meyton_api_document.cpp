@@ -111,6 +111,16 @@ QString MeytonApiDocument::bodyText(const QByteArray &body, const QByteArray &co
     return decoder.decode(body);
 }
 
+QString MeytonApiDocument::visibleText(const QString &text, qsizetype maxLength)
+{
+    QString visible = maxLength >= 0 && text.size() > maxLength ? text.left(maxLength) + QChar(0x2026) : text;
+    for (QChar &c : visible) {
+        if (c.category() == QChar::Other_Control)
+            c = QChar::ReplacementCharacter;
+    }
+    return visible;
+}
+
 RecordMap MeytonApiDocument::parse(const QByteArray &body, const QByteArray &contentType)
 {
     QStringConverter::Encoding other = QStringConverter::Utf8;

@@ -24,6 +24,10 @@ public:
     // The body as text: UTF-8 for application/json without a charset, the declared charset when
     // there is one, Latin-1 otherwise. Malformed bytes become replacement characters.
     static QString bodyText(const QByteArray &body, const QByteArray &contentType);
+    // Server text made safe to show: control characters (also tabs, line breaks, DEL and the C1
+    // range, which a terminal would act on) become U+FFFD; longer texts are cut to maxLength
+    // characters with "…".
+    static QString visibleText(const QString &text, qsizetype maxLength = -1);
     // The body parsed as JSON (decoded as bodyText does); FormatError on a syntax error, on
     // malformed UTF-8 and on nesting deeper than maxDepth.
     static RecordMap parse(const QByteArray &body, const QByteArray &contentType);

@@ -82,6 +82,9 @@ QNetworkRequest MeytonApiService::request(const QString &path, const std::option
     if (query)
         url.setQuery(QString::fromLatin1(*query), QUrl::StrictMode);
     QNetworkRequest request(url);
+    // A server that stops sending must not hold the screen for ever: the transfer ends after
+    // the transfer time-out without any byte, while a slow but moving answer still completes.
+    request.setTransferTimeout(int(m_transferTimeout.count()));
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     return request;
@@ -109,9 +112,24 @@ QCoro::Task<MeytonApiService::Answer> MeytonApiService::send(QByteArray method, 
     else
         started = m_network->sendCustomRequest(request, method, body);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(started);
+    // An answer larger than any the client reads is cut off instead of being held in memory.
+    bool tooLarge = false;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [raw = reply.get(), &tooLarge](qint64 received, qint64 total) {
+                         if (!tooLarge && (received > maxAnswerSize || total > maxAnswerSize)) {
+                             tooLarge = true;
+                             raw->abort();
+                         }
+                     });
 
     co_await reply.get();
 
+    if (tooLarge)
+        throw NetworkError(QStringLiteral("Die Antwort des Servers ist zu groß (mehr als %1 MB).")
+                               .arg(maxAnswerSize / (1024 * 1024)));
+    if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
+        throw NetworkError(QStringLiteral("Der Server antwortet nicht (%1 Sekunden ohne Daten).")
+                               .arg(std::chrono::duration_cast<std::chrono::seconds>(m_transferTimeout).count()));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || isTransportError(reply->error()))
         throw NetworkError(reply->errorString());
@@ -122,7 +140,10 @@ void MeytonApiService::check(const Answer &answer, int expectedStatus)
 {
     if (answer.status == expectedStatus)
         return;
-    const QString body = MeytonApiDocument::bodyText(answer.body, answer.contentType);
+    // The body of an error answer goes into a message shown on screen and terminal: cut short,
+    // without control characters.
+    const QString body = MeytonApiDocument::visibleText(MeytonApiDocument::bodyText(answer.body, answer.contentType),
+                                                        maxErrorBodyLength);
     throw MeytonApiError(QStringLiteral("API-Fehler %1: %2").arg(answer.status).arg(body), answer.status);
 }
 
@@ -181,6 +202,7 @@ QCoro::Task<QList<RecordMap>> MeytonApiService::listUsers()
 
 QCoro::Task<void> MeytonApiService::addUser(QString login, QString password, QString role)
 {
+    userPath(login); // the same logins are refused as by the other user requests
     QNetworkRequest request = authorizedRequest(QStringLiteral("/api/users"));
     request.setRawHeader("Content-Type", "application/json");
     // Built outside the co_await: g++ 12 rejects braced lists inside a co_await expression.

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,13 @@ class QNetworkRequest;
 class MeytonApiService
 {
 public:
+    // Bounds on one answer: no byte for this long ends the transfer (a slow answer that keeps
+    // moving still completes); a body above this size is refused (result lists stay far below
+    // it); an error body is cut to this many characters in the message.
+    static constexpr std::chrono::milliseconds defaultTransferTimeout{60000};
+    static constexpr qint64 maxAnswerSize = 32 * 1024 * 1024;
+    static constexpr qsizetype maxErrorBodyLength = 300;
+
     // baseUrl is used exactly as given: each request goes to baseUrl followed by its path.
     explicit MeytonApiService(QString baseUrl);
     ~MeytonApiService();
@@ -46,7 +54,11 @@ public:
     QCoro::Task<void> changeRole(QString login, QString role);
     QCoro::Task<void> changePassword(QString login, QString newPassword);
 
+    // For tests: a shorter time without data before a transfer ends.
+    void setTransferTimeout(std::chrono::milliseconds timeout) { m_transferTimeout = timeout; }
+
 private:
+    std::chrono::milliseconds m_transferTimeout = defaultTransferTimeout;
     struct Answer
     {
         int status = 0;

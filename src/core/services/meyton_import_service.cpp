@@ -4,10 +4,17 @@
 #include "ringfolio_error.h"
 #include "services/meyton_pdf_parser.h"
 
-QCoro::Task<qint64> MeytonImportService::importFile(QString path, AppProvider &provider)
+QCoro::Task<MeytonImportService::Imported> MeytonImportService::importFile(QString path, AppProvider &provider)
 {
     MeytonParseResult result = co_await MeytonPdfParser::parseFile(path);
-    co_return co_await store(std::move(result), std::move(path), provider);
+    const bool positionsUnreadable = result.positionsUnreadable;
+    const qint64 id = co_await store(std::move(result), std::move(path), provider);
+    co_return Imported{id, positionsUnreadable};
+}
+
+QString MeytonImportService::positionsUnreadableNote()
+{
+    return QStringLiteral("ohne Trefferlagen: die Zeichnung der Scheibe ist nicht lesbar");
 }
 
 QCoro::Task<qint64> MeytonImportService::store(MeytonParseResult result, QString path, AppProvider &provider)

@@ -26,9 +26,18 @@ public:
         QList<QList<Treffer>> treffer; // entry i holds the shots of serien[i]
     };
 
-    // Parses and stores the sheet; yields the id of the new Scheibe. Parser and store errors reach
-    // the caller unchanged; a parse failure stores nothing.
-    static QCoro::Task<qint64> importFile(QString path, AppProvider &provider);
+    struct Imported
+    {
+        qint64 id = 0;                    // of the new Scheibe
+        bool positionsUnreadable = false; // stored without positions: the drawing could not be read
+    };
+
+    // Parses and stores the sheet. Parser and store errors reach the caller unchanged; a parse
+    // failure stores nothing.
+    static QCoro::Task<Imported> importFile(QString path, AppProvider &provider);
+
+    // What the import notice and the command-line line add for a sheet stored without positions.
+    static QString positionsUnreadableNote();
 
     // Replaces a stored result by a fresh import of its stored PDF. The file is parsed first; only
     // then is the old result deleted and the new one stored, in one transaction, so a file that

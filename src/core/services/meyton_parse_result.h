@@ -41,6 +41,10 @@ struct MeytonParseResult
     QList<MeytonSerie> serien;
     QString targetType = QStringLiteral("unknown"); // "lg", "lp" or "unknown"
     QString scoringFormat = QStringLiteral("ring");  // "zehntel" or "ring"
+    // The sheet has shots but its drawing could not be read (a failure of the vector parser, for
+    // example streams encrypted with an owner password): every shot is without position, and the
+    // import says so.
+    bool positionsUnreadable = false;
 
     bool isZehntel() const { return scoringFormat == QLatin1String("zehntel"); }
 };

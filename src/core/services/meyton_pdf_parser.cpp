@@ -1,5 +1,6 @@
 #include "meyton_pdf_parser.h"
 
+#include "off_thread.h"
 #include "platform/pdf_text_extractor.h"
 #include "ringfolio_error.h"
 #include "services/meyton_vector_parser.h"
@@ -7,11 +8,13 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -75,6 +78,61 @@ QString quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+// The fallback header patterns look at the top of the text only: the header stands there, and the
+// patterns must not run over a whole long document.
+constexpr qsizetype headerSearchLength = 16 * 1024;
+
+QString noSheetMessage()
+{
+    return QStringLiteral("Keine Meyton-Ergebnisliste erkannt");
+}
+
+// A position the drawing gave that can belong to a shot: finite and within 100 mm of the centre
+// (the largest target, the air-pistol card, has a radius of 77.75 mm).
+bool isPlausiblePosition(const ShotCoordinate &position)
+{
+    constexpr double maxOffset = 10000;
+    return std::isfinite(position.x) && std::isfinite(position.y) && std::fabs(position.x) <= maxOffset
+           && std::fabs(position.y) <= maxOffset;
+}
+
+// The file's bytes, after checks that need no reading: what is not a regular file (a folder, a
+// FIFO that would block, a device without end) and what is larger than a sheet can be is refused
+// first, and no more than the size allows is ever read.
+QByteArray readSheetFile(const QString &path, qint64 maxSize)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw RingfolioError(QStringLiteral("Die Datei gibt es nicht: %1").arg(path));
+    if (info.isDir())
+        throw RingfolioError(QStringLiteral("Das ist ein Ordner, keine Datei: %1").arg(path));
+    if (!info.isFile())
+        throw RingfolioError(QStringLiteral("Das ist keine gewöhnliche Datei: %1").arg(path));
+    const auto tooLarge = [&](qint64 size) {
+        return RingfolioError(QStringLiteral("Die Datei ist zu groß für eine Ergebnisliste (%1 MB, höchstens %2 MB): %3")
+                                  .arg((size + 1024 * 1024 - 1) / (1024 * 1024))
+                                  .arg(maxSize / (1024 * 1024))
+                                  .arg(path));
+    };
+    if (info.size() > maxSize)
+        throw tooLarge(info.size());
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (file.error() == QFileDevice::PermissionsError)
+            throw RingfolioError(QStringLiteral("Keine Berechtigung, die Datei zu lesen: %1").arg(path),
+                                 file.errorString());
+        throw RingfolioError(QStringLiteral("Die Datei kann nicht gelesen werden: %1").arg(path), file.errorString());
+    }
+    // One byte more than allowed tells a file that grew since the check.
+    const QByteArray bytes = file.read(std::min(file.size(), maxSize) + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw RingfolioError(QStringLiteral("Die Datei kann nicht gelesen werden: %1").arg(path), file.errorString());
+    if (bytes.size() > maxSize)
+        throw tooLarge(bytes.size());
+    return bytes;
+}
+
 QString trimmedLeft(const QString &text)
 {
     qsizetype i = 0;
@@ -87,8 +145,12 @@ QString trimmedLeft(const QString &text)
 
 const QRegularExpression &MeytonPdfParser::reHeader()
 {
+    // "All three on one line": the gaps are blanks and tabs within that line, taken whole, and
+    // each piece ends in a non-blank. Gaps that could also match line breaks, or give back blanks
+    // one by one, let a wide table backtrack for minutes (time cubic in the run of blanks).
     static const QRegularExpression re(
-        QStringLiteral(R"(^(?<discipline>.+?)\s{8,}(?<shooterClass>.+?)\s{8,}StartNr:\s*(?<start>\d+))"), multiLine);
+        QStringLiteral(R"(^(?<discipline>.*?[^ \t])[ \t]{8,}+(?<shooterClass>.*?[^ \t])[ \t]{8,}+StartNr:\s*(?<start>\d+))"),
+        multiLine);
     return re;
 }
 
@@ -96,8 +158,8 @@ const QRegularExpression &MeytonPdfParser::reHeaderCompact()
 {
     static const QRegularExpression re(
         QStringLiteral(R"(^(?<discipline>.+?)(?<shooterClass>(?:Herren|Damen|Schülerinnen?|Jugend(?:liche[rn]?)?)"
-                       R"(|Junior(?:innen|en)|Senior(?:innen|en)|Frauen|Männer|Allgemein(?:e(?:\s+Klasse)?)?)"
-                       R"(|Auflageschützen?)(?:\s+\S+)?)\s*StartNr:)"),
+                       R"(|Junior(?:innen|en)|Senior(?:innen|en)|Frauen|Männer|Allgemein(?:e(?:[ \t]+Klasse)?)?)"
+                       R"(|Auflageschützen?)(?:[ \t]+\S+)?)[ \t]*StartNr:)"),
         multiLine);
     return re;
 }
@@ -154,26 +216,28 @@ const QRegularExpression &MeytonPdfParser::reBestTeilerValue()
     return re;
 }
 
-QCoro::Task<MeytonParseResult> MeytonPdfParser::parseFile(QString path)
+QCoro::Task<MeytonParseResult> MeytonPdfParser::parseFile(QString path, Limits limits)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw RingfolioError(QStringLiteral("Die Datei kann nicht gelesen werden: %1").arg(path), file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw RingfolioError(QStringLiteral("Die Datei kann nicht gelesen werden: %1").arg(path), file.errorString());
-    file.close();
-    co_return parseBytes(bytes);
+    // Not a coroutine itself (see OffThread::run); the task it returns is.
+    const auto deadline = std::chrono::steady_clock::now() + limits.timeLimit;
+    return OffThread::run<MeytonParseResult>(
+        [path, limits, deadline] { return parseBytes(readSheetFile(path, limits.maxFileSize), limits.maxPages, deadline); },
+        limits.timeLimit,
+        RingfolioError(PdfTextExtractor::tooSlowMessage(), QStringLiteral("time limit passed: %1").arg(path)));
 }
 
-MeytonParseResult MeytonPdfParser::parseBytes(const QByteArray &bytes)
+MeytonParseResult MeytonPdfParser::parseBytes(const QByteArray &bytes, int maxPages,
+                                              std::chrono::steady_clock::time_point deadline)
 {
-    QString text = PdfTextExtractor::extractText(bytes);
+    QString text = PdfTextExtractor::extractText(bytes, PdfTextExtractor::Limits{maxPages, deadline});
     qCDebug(lcMeyton).noquote() << QStringLiteral("[Meyton] Extracted %1 chars from PDF").arg(text.size());
     if (text.size() > 50)
         qCDebug(lcMeyton).noquote() << QStringLiteral("[Meyton] Sample: ") + text.left(400);
     if (text.trimmed().isEmpty())
         throw RingfolioError(QStringLiteral("Kein Text aus der PDF extrahierbar. Ist es eine Meyton-Ergebnis-PDF?"));
+    // Refused before the stream scans, which cost the most on a large document.
+    if (!looksLikeSheet(text))
+        throw RingfolioError(noSheetMessage());
 
     const QString targetType = detectTargetType(bytes);
     qCDebug(lcMeyton).noquote() << QStringLiteral("[Meyton] targetType=") + targetType;
@@ -188,7 +252,19 @@ MeytonParseResult MeytonPdfParser::parseBytes(const QByteArray &bytes)
 
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return parse(text, positions, targetType);
+    MeytonParseResult result = parse(text, positions, targetType);
+    result.positionsUnreadable =
+        !positions && std::any_of(result.serien.cbegin(), result.serien.cend(),
+                                  [](const MeytonSerie &serie) { return !serie.shots.isEmpty(); });
+    return result;
+}
+
+bool MeytonPdfParser::looksLikeSheet(const QString &text)
+{
+    // Shots are read only inside a series, so a text without total, series and start number has
+    // nothing a sheet would carry.
+    return text.contains(QLatin1String("StartNr:")) || reErgebnis().match(text).hasMatch()
+           || reSeriesHeader().match(text).hasMatch();
 }
 
 MeytonParseResult MeytonPdfParser::parseText(const QString &text, const std::optional<QList<ShotCoordinate>> &positions,
@@ -216,9 +292,15 @@ MeytonParseResult MeytonPdfParser::parse(const QString &text, const std::optiona
         result.discipline = tab2space(lines.at(startLine - 2));
         result.shooterClass = tab2space(lines.at(startLine - 1));
     } else {
-        QRegularExpressionMatch m = reHeader().match(text);
-        if (!m.hasMatch())
-            m = reHeaderCompact().match(text);
+        // Only for "all three on one line", which stands near the top of a sheet; both patterns
+        // need "StartNr:" on that line.
+        const QString head = text.left(headerSearchLength);
+        QRegularExpressionMatch m;
+        if (head.contains(QLatin1String("StartNr:"))) {
+            m = reHeader().match(head);
+            if (!m.hasMatch())
+                m = reHeaderCompact().match(head);
+        }
         if (m.hasMatch()) {
             result.discipline = tab2space(m.captured(u"discipline"));
             result.shooterClass = tab2space(m.captured(u"shooterClass"));
@@ -344,7 +426,7 @@ QList<MeytonShot> MeytonPdfParser::parseShots(QString section, bool zehntel,
         shot.ring = std::trunc(value);
         shot.ring01 = value;
         const qsizetype index = offset + shots.size();
-        if (positions && index < positions->size()) {
+        if (positions && index < positions->size() && isPlausiblePosition(positions->at(index))) {
             shot.x = positions->at(index).x;
             shot.y = positions->at(index).y;
         }
@@ -374,16 +456,17 @@ DateTimeValue MeytonPdfParser::parseDate(const QString &text)
         return DateTimeValue::currentLocal();
     const int day = m.captured(1).toInt();
     const int month = m.captured(2).toInt();
-    int year = m.captured(3).toInt();
+    const int year = m.captured(3).toInt();
     const int hour = m.captured(4).toInt();
     const int minute = m.captured(5).toInt();
-    // Out-of-range parts roll over into the next unit (31.02. is 02.03.), as a calendar
-    // constructor that normalises does. QDate counts 1 BC as year -1, so year 0 is -1.
-    if (year == 0)
-        year = -1;
-    const QDate date = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
-    const QDateTime local = QDateTime(date, QTime(0, 0), Qt::LocalTime).addSecs(qint64(hour) * 3600 + qint64(minute) * 60);
-    return DateTimeValue::fromQDateTime(local);
+    // A date that is no real one (00.00.0000, 31.02., 25:70) counts as missing: it would
+    // otherwise roll into some other day, or before year 1, where it cannot be stored.
+    const QDate date(year, month, day);
+    if (year < 1 || !date.isValid() || hour > 23 || minute > 59) {
+        qCDebug(lcMeyton).noquote() << QStringLiteral("[Meyton] impossible date ignored: ") + m.captured(0);
+        return DateTimeValue::currentLocal();
+    }
+    return DateTimeValue::fromQDateTime(QDateTime(date, QTime(hour, minute), Qt::LocalTime));
 }
 
 QString MeytonPdfParser::tab2space(const QString &text)
@@ -413,8 +496,9 @@ QString MeytonPdfParser::detectLpInStreams(QByteArrayView bytes)
     const qsizetype length = bytes.size();
     // Only a keyword that ends before the last byte counts, and only an "endstream" that does.
     const QByteArrayView searchable = bytes.first(std::max<qsizetype>(0, length - 1));
+    ZlibInflate::Budget budget;
     qsizetype pos = 0;
-    while (pos < length - 7) {
+    while (pos < length - 7 && !budget.spent()) {
         const qsizetype at = searchable.indexOf(keyword, pos);
         if (at < 0)
             break;
@@ -422,7 +506,7 @@ QString MeytonPdfParser::detectLpInStreams(QByteArrayView bytes)
         qsizetype end = searchable.indexOf(endKeyword, start);
         if (end < 0)
             end = std::max(start, length - endKeyword.size());
-        const auto inflated = zlibDecompress(bytes.sliced(start, end - start));
+        const auto inflated = zlibDecompress(bytes.sliced(start, end - start), budget);
         if (inflated && containsPattern(*inflated, dashPattern))
             return QStringLiteral("lp");
         pos = end + endKeyword.size();
@@ -435,7 +519,7 @@ bool MeytonPdfParser::containsPattern(QByteArrayView bytes, QByteArrayView patte
     return bytes.indexOf(pattern) >= 0;
 }
 
-std::optional<QByteArray> MeytonPdfParser::zlibDecompress(QByteArrayView data)
+std::optional<QByteArray> MeytonPdfParser::zlibDecompress(QByteArrayView data, ZlibInflate::Budget &budget)
 {
-    return ZlibInflate::inflate(data);
+    return budget.inflate(data);
 }

@@ -2,12 +2,14 @@
 
 #include "services/meyton_parse_result.h"
 #include "services/vector_parse_result.h"
+#include "services/zlib_inflate.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 class QRegularExpression;
@@ -22,18 +24,35 @@ class QRegularExpression;
 class MeytonPdfParser
 {
 public:
-    // Throws the file-read or PDF error, "Kein Text aus der PDF extrahierbar. ..." for a PDF without
-    // text, and a FormatError for a number on the sheet that cannot be read.
-    static QCoro::Task<MeytonParseResult> parseFile(QString path);
+    // Bounds on what one file may cost. A result sheet is a PDF of some ten kilobytes with one
+    // page; anything far beyond is refused or cut short rather than held in memory for minutes.
+    struct Limits
+    {
+        qint64 maxFileSize = 32 * 1024 * 1024;
+        int maxPages = 10;
+        // For reading, extracting and parsing together; the window never waits longer.
+        std::chrono::milliseconds timeLimit{4000};
+    };
 
-    // The text half of parseFile: everything but the target-type scan and the drawing. Line ends
-    // must already be "\n". targetType is what the stream scan found; the discipline overrides it.
+    // Reads and parses on a thread of its own, so a runaway file cannot hold the window. Throws the
+    // file error (missing, a folder, not a regular file, no permission, too large), the PDF error,
+    // "Kein Text aus der PDF extrahierbar. ..." for a PDF without text, "Keine
+    // Meyton-Ergebnisliste erkannt" for a text without any sign of a sheet, the time-out error, and
+    // a FormatError for a number on the sheet that cannot be read.
+    static QCoro::Task<MeytonParseResult> parseFile(QString path) { return parseFile(std::move(path), Limits()); }
+    static QCoro::Task<MeytonParseResult> parseFile(QString path, Limits limits);
+
+    // The text half of parseFile: everything but the target-type scan, the drawing and the test
+    // for signs of a sheet, so missing pieces never fail here. Line ends must already be "\n".
+    // targetType is what the stream scan found; the discipline overrides it.
     static MeytonParseResult parseText(const QString &text,
                                        const std::optional<QList<ShotCoordinate>> &positions = std::nullopt,
                                        const QString &targetType = QStringLiteral("unknown"));
 
 private:
-    static MeytonParseResult parseBytes(const QByteArray &bytes);
+    static MeytonParseResult parseBytes(const QByteArray &bytes, int maxPages,
+                                        std::chrono::steady_clock::time_point deadline);
+    static bool looksLikeSheet(const QString &text);
     static MeytonParseResult parse(const QString &text, const std::optional<QList<ShotCoordinate>> &positions,
                                    const QString &targetType);
     static QList<MeytonSerie> parseSerien(const QString &text, bool zehntel,
@@ -46,7 +65,7 @@ private:
     static QString detectTargetType(QByteArrayView bytes);
     static QString detectLpInStreams(QByteArrayView bytes);
     static bool containsPattern(QByteArrayView bytes, QByteArrayView pattern);
-    static std::optional<QByteArray> zlibDecompress(QByteArrayView data);
+    static std::optional<QByteArray> zlibDecompress(QByteArrayView data, ZlibInflate::Budget &budget);
 
     static const QRegularExpression &reHeader();
     static const QRegularExpression &reHeaderCompact();

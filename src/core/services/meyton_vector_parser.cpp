@@ -179,9 +179,10 @@ QByteArray MeytonVectorParser::extractFirstStream(QByteArrayView bytes)
     static constexpr QByteArrayView endKeyword("endstream");
 
     std::optional<QByteArray> firstInflated;
+    ZlibInflate::Budget budget;
     qsizetype pos = 0;
     const qsizetype length = bytes.size();
-    while (pos < length) {
+    while (pos < length && !budget.spent()) {
         qsizetype atLf = -1;
         qsizetype atCrLf = -1;
         const bool hasLf = findFrom(bytes, keywordLf, pos, atLf);
@@ -201,7 +202,7 @@ QByteArray MeytonVectorParser::extractFirstStream(QByteArrayView bytes)
             dataEnd = at >= 0 ? at : length - endKeyword.size() + 1;
         }
 
-        if (const auto inflated = zlibDecompress(bytes.sliced(dataStart, dataEnd - dataStart))) {
+        if (const auto inflated = zlibDecompress(bytes.sliced(dataStart, dataEnd - dataStart), budget)) {
             if (inflated->contains("W* n") || inflated->contains("W n"))
                 return *inflated;
             if (!firstInflated)
@@ -214,9 +215,9 @@ QByteArray MeytonVectorParser::extractFirstStream(QByteArrayView bytes)
     throw RingfolioError(QStringLiteral("Meyton: Kein dekomprimierbarer PDF-Stream gefunden"));
 }
 
-std::optional<QByteArray> MeytonVectorParser::zlibDecompress(QByteArrayView data)
+std::optional<QByteArray> MeytonVectorParser::zlibDecompress(QByteArrayView data, ZlibInflate::Budget &budget)
 {
-    return ZlibInflate::inflate(data);
+    return budget.inflate(data);
 }
 
 MeytonVectorParser::Lines MeytonVectorParser::splitLines(const QByteArray &text)

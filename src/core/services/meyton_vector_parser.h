@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/vector_parse_result.h"
+#include "services/zlib_inflate.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -52,7 +53,7 @@ private:
     };
 
     static QByteArray extractFirstStream(QByteArrayView bytes);
-    static std::optional<QByteArray> zlibDecompress(QByteArrayView data);
+    static std::optional<QByteArray> zlibDecompress(QByteArrayView data, ZlibInflate::Budget &budget);
     static Lines splitLines(const QByteArray &text);
     static PdfFormat detectFormat(const Lines &lines);
     static TargetFrame findTargetCenter(const Lines &lines);

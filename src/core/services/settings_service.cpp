@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 Q_LOGGING_CATEGORY(lcSettings, "ringfolio.settings", QtWarningMsg)
 
 namespace {
@@ -61,7 +63,9 @@ QCoro::Task<AppSettings> SettingsService::load()
     if (prefs.contains(QStringLiteral("fontSize"))) {
         bool ok = false;
         const double size = prefs.value(QStringLiteral("fontSize")).toDouble(&ok);
-        s.fontSize = ok ? size : defaults.fontSize;
+        // The settings screen offers 10 to 22; anything else (a hand-edited file, "nan") would
+        // make the whole interface unreadable, so it falls back to the default.
+        s.fontSize = ok && std::isfinite(size) && size >= 10 && size <= 22 ? size : defaults.fontSize;
     }
     s.shooterOptions = readList(prefs, QStringLiteral("shooterOptions"), defaults.shooterOptions);
     s.disciplineOptions = readList(prefs, QStringLiteral("disciplineOptions"), defaults.disciplineOptions);

@@ -7,7 +7,7 @@
 
 namespace ZlibInflate {
 
-std::optional<QByteArray> inflate(QByteArrayView data, qsizetype maxOutput)
+std::optional<QByteArray> inflate(QByteArrayView data, qsizetype maxOutput, qsizetype *producedOut)
 {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
@@ -56,10 +56,23 @@ std::optional<QByteArray> inflate(QByteArrayView data, qsizetype maxOutput)
             break;
     }
     inflateEnd(&zs);
+    if (producedOut)
+        *producedOut = produced;
     if (!ok)
         return std::nullopt;
     out.truncate(produced);
     return out;
+}
+
+std::optional<QByteArray> Budget::inflate(QByteArrayView data)
+{
+    if (spent())
+        return std::nullopt;
+    --m_streamsLeft;
+    qsizetype produced = 0;
+    auto result = ZlibInflate::inflate(data, std::min(maxInflatedSize, m_bytesLeft), &produced);
+    m_bytesLeft -= std::max<qsizetype>(produced, 1);
+    return result;
 }
 
 } // namespace ZlibInflate

@@ -109,6 +109,7 @@ QCoro::Task<void> ImportFileController::runImport()
 
     QList<File> imported;
     QList<QPair<File, QString>> failures;
+    QStringList withoutPositions; // stored, but the drawing could not be read
     while (true) {
         // Parsing and storing run on this thread: between files the window gets to draw the
         // progress and to take further drops.
@@ -126,7 +127,9 @@ QCoro::Task<void> ImportFileController::runImport()
             AppProvider *state = provider();
             if (!state)
                 throw RingfolioError(QStringLiteral("Die Anwendung ist nicht bereit"));
-            co_await MeytonImportService::importFile(file.path, *state);
+            const auto stored = co_await MeytonImportService::importFile(file.path, *state);
+            if (stored.positionsUnreadable)
+                withoutPositions << file.name;
         } catch (const std::exception &e) {
             failure = errorDisplayText(e);
         }
@@ -139,11 +142,18 @@ QCoro::Task<void> ImportFileController::runImport()
         ++m_done;
         Q_EMIT stateChanged();
     }
-    finish(imported, failures);
+    finish(imported, failures, withoutPositions);
 }
 
-void ImportFileController::finish(const QList<File> &imported, const QList<QPair<File, QString>> &failures)
+void ImportFileController::finish(const QList<File> &imported, const QList<QPair<File, QString>> &failures,
+                                  const QStringList &withoutPositions)
 {
+    // A sheet stored without positions says so in the notice.
+    const QString positionsNote =
+        withoutPositions.isEmpty() ? QString()
+        : imported.size() == 1     ? QStringLiteral(" (%1)").arg(MeytonImportService::positionsUnreadableNote())
+                                   : QStringLiteral(" (%1 ohne Trefferlagen: die Zeichnung ist nicht lesbar)")
+                                         .arg(withoutPositions.size());
     const qsizetype total = imported.size() + failures.size();
     // The failed files stay chosen, so that the import can be repeated.
     m_chosen.clear();
@@ -152,17 +162,20 @@ void ImportFileController::finish(const QList<File> &imported, const QList<QPair
     m_importing = false;
     if (total == 1) {
         if (failures.isEmpty())
-            Q_EMIT notice(QStringLiteral("Importiert: ") + imported.first().name, QStringLiteral("success"));
+            Q_EMIT notice(QStringLiteral("Importiert: ") + imported.first().name + positionsNote,
+                          QStringLiteral("success"));
         else
             m_error = QStringLiteral("Fehler: ") + failures.first().second;
     } else if (failures.isEmpty()) {
-        Q_EMIT notice(QStringLiteral("%1 Ergebnisse importiert").arg(imported.size()), QStringLiteral("success"));
+        Q_EMIT notice(QStringLiteral("%1 Ergebnisse importiert").arg(imported.size()) + positionsNote,
+                      QStringLiteral("success"));
     } else {
         QStringList lines{QStringLiteral("Fehler:")};
         for (const auto &failure : failures)
             lines << failure.first.name + QStringLiteral(": ") + failure.second;
         m_error = lines.join(QLatin1Char('\n'));
-        Q_EMIT notice(QStringLiteral("%1 importiert, %2 fehlgeschlagen").arg(imported.size()).arg(failures.size()),
+        Q_EMIT notice(QStringLiteral("%1 importiert, %2 fehlgeschlagen").arg(imported.size()).arg(failures.size())
+                          + positionsNote,
                       imported.isEmpty() ? QStringLiteral("error") : QStringLiteral("partial"));
     }
     Q_EMIT stateChanged();

@@ -65,7 +65,8 @@ private:
     };
     static File fileOf(const QUrl &url);
     QCoro::Task<void> runImport();
-    void finish(const QList<File> &imported, const QList<QPair<File, QString>> &failures);
+    void finish(const QList<File> &imported, const QList<QPair<File, QString>> &failures,
+                const QStringList &withoutPositions);
 
     QList<File> m_chosen;
     QList<File> m_queue;

@@ -92,6 +92,15 @@ void QrScannerController::submitLink(const QString &text)
     downloadAndImport(link);
 }
 
+namespace {
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+} // namespace
+
 QCoro::Task<void> QrScannerController::downloadAndImport(QString url)
 {
     QPointer<QrScannerController> self(this);
@@ -99,14 +108,18 @@ QCoro::Task<void> QrScannerController::downloadAndImport(QString url)
     Q_EMIT notice(QStringLiteral("PDF wird heruntergeladen…"), QStringLiteral("info"), 30000);
     // The download belongs to this run, not to the screen: leaving the screen does not cut it off,
     // and the sheet is still imported.
-    QNetworkAccessManager network;
+    // Deleted from the event loop, not with this frame: the run may end inside a signal of the
+    // download's reply (an abort of a too large answer resumes it there), and deleting the manager
+    // then would delete that reply under its own signal.
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> network(new QNetworkAccessManager);
     QPointer<AppProvider> state = provider();
     QString failure;
+    bool positionsUnreadable = false;
     try {
-        const QString path = co_await SheetDownload::download(network, QUrl(url), m_downloadFolder, m_maxBytes);
+        const QString path = co_await SheetDownload::download(*network, QUrl(url), m_downloadFolder, m_maxBytes);
         if (!state)
             throw RingfolioError(QStringLiteral("Die Anwendung ist nicht bereit"));
-        co_await MeytonImportService::importFile(path, *state);
+        positionsUnreadable = (co_await MeytonImportService::importFile(path, *state)).positionsUnreadable;
     } catch (const std::exception &e) {
         failure = errorDisplayText(e);
     }
@@ -114,7 +127,10 @@ QCoro::Task<void> QrScannerController::downloadAndImport(QString url)
         co_return;
     Q_EMIT hideNotice();
     if (failure.isEmpty())
-        Q_EMIT notice(QStringLiteral("Ergebnis erfolgreich importiert"), QStringLiteral("success"), 0);
+        Q_EMIT notice(positionsUnreadable ? QStringLiteral("Ergebnis erfolgreich importiert (%1)")
+                                                .arg(MeytonImportService::positionsUnreadableNote())
+                                          : QStringLiteral("Ergebnis erfolgreich importiert"),
+                      QStringLiteral("success"), 0);
     else
         Q_EMIT notice(QStringLiteral("Import fehlgeschlagen: ") + failure, QStringLiteral("error"), 0);
     setProcessing(false); // the camera starts again
