@@ -228,7 +228,7 @@ private Q_SLOTS:
         writer.textLines(SheetPdfWriter::sheetText({{9.5, 10.1, 9.9}}, true, QStringLiteral("LG")));
         const QString path = app->dir.filePath(QStringLiteral("blatt.pdf"));
         QVERIFY(writer.save(path));
-        const qint64 imported = SyncWait::run(MeytonImportService::importFile(path, provider()));
+        const qint64 imported = SyncWait::run(MeytonImportService::importFile(path, provider())).id;
         open(imported);
         QVERIFY(controller->reparseEnabled());
         QSignalSpy closed(controller.get(), &DbTabController::closeRequested);
