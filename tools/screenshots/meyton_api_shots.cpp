@@ -129,7 +129,9 @@ bool run(QQuickWindow *window, AppProvider &provider, const Tools &tools)
     const AppSettings before = provider.settings();
     const auto configure = [&](const QString &url, const QString &password) {
         SyncWait::run(provider.updateSettings(before.copyWith(
-            {.apiEndpoint = url, .apiLogin = QStringLiteral("admin"), .apiPassword = password})));
+            {.apiEndpoint = url, .apiLogin = QStringLiteral("admin"), .apiPassword = password,
+             // today's list: no shooter set by the shots before
+             .apiVorname = QString(), .apiNachname = QString(), .apiSportpassId = std::optional<qint64>()})));
     };
     bool ok = true;
 
