@@ -325,7 +325,7 @@ private Q_SLOTS:
         m_sim->script("GET", "/api/users", {200, R"([{"Login":"admin","Role":"admin"},{"Login":7}])"});
         QQuickItem *screen = push(adminUrl);
         QTRY_COMPARE(child(screen, "userList")->property("count").toInt(), 2);
-        QTest::qWait(50);
+        QTRY_COMPARE(itemsNamed(screen, "userLogin").size(), 2);
         const QList<QQuickItem *> logins = itemsNamed(screen, "userLogin");
         const QList<QQuickItem *> passwordButtons = itemsNamed(screen, "passwordButton");
         QCOMPARE(logins.size(), 2);
