@@ -161,13 +161,22 @@ private Q_SLOTS:
         QFile::remove(temp2);
     }
 
+    // Both CSV buttons: a per-result and a per-shot file, each through the save dialog.
     void csv()
     {
         const QVariantList request = requestDialog(&ImportExportController::exportCsv);
-        QVERIFY(request.value(1).toString().endsWith(QStringLiteral(".csv")));
+        QVERIFY(request.value(1).toString().startsWith(QStringLiteral("ringfolio_export_")));
         QCOMPARE(request.value(2).toString(), QStringLiteral("CSV-Datei (*.csv)"));
         controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("e.csv"))));
-        QVERIFY(readAll(path(QStringLiteral("e.csv"))).startsWith("\xEF\xBB\xBF" "Datum;"));
+        QVERIFY(readAll(path(QStringLiteral("e.csv"))).startsWith("\xEF\xBB\xBF" "Datum;Schütze;Klasse;"));
+
+        const QVariantList shots = requestDialog(&ImportExportController::exportShotsCsv);
+        QVERIFY(shots.value(1).toString().startsWith(QStringLiteral("ringfolio_schuesse_")));
+        QCOMPARE(shots.value(2).toString(), QStringLiteral("CSV-Datei (*.csv)"));
+        controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("s.csv"))));
+        const QByteArray written = readAll(path(QStringLiteral("s.csv")));
+        QVERIFY(written.startsWith("\xEF\xBB\xBF" "Datum;Schütze;Disziplin;"));
+        QVERIFY(written.count("\r\n") > 1);
     }
 
     // Import: success and failure notices, the busy flag back off, the results reloaded.

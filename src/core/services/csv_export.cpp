@@ -78,6 +78,11 @@ QString fileName(qint64 timestampMs)
     return QStringLiteral("ringfolio_export_%1.csv").arg(timestampMs);
 }
 
+QString shotsFileName(qint64 timestampMs)
+{
+    return QStringLiteral("ringfolio_schuesse_%1.csv").arg(timestampMs);
+}
+
 QByteArray results(const RecordMap &rows)
 {
     qsizetype maxSerien = 0;

@@ -20,7 +20,8 @@ QByteArray shots(const RecordMap &rows);
 QString textCell(const QString &text);
 QString numberCell(double value);
 
-// A file name "ringfolio_export_<ms>.csv".
+// A file name "ringfolio_export_<ms>.csv", and "ringfolio_schuesse_<ms>.csv" for the shots.
 QString fileName(qint64 timestampMs);
+QString shotsFileName(qint64 timestampMs);
 
 } // namespace CsvExport

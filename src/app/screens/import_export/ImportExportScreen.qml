@@ -142,14 +142,26 @@ Item {
                     Material.accent: Style.primary
                     Layout.alignment: Qt.AlignHCenter
                 }
-                Button {
-                    objectName: "csvButton"
-                    text: "Als CSV exportieren"
-                    flat: true
-                    enabled: !controller.exporting
-                    Material.foreground: Style.primary
-                    Layout.alignment: Qt.AlignRight
-                    onClicked: controller.exportCsv()
+                Flow {
+                    Layout.fillWidth: true
+                    layoutDirection: Qt.RightToLeft
+                    spacing: 4
+                    Button {
+                        objectName: "csvButton"
+                        text: "Als CSV exportieren"
+                        flat: true
+                        enabled: !controller.exporting
+                        Material.foreground: Style.primary
+                        onClicked: controller.exportCsv()
+                    }
+                    Button {
+                        objectName: "shotsCsvButton"
+                        text: "Schüsse als CSV exportieren"
+                        flat: true
+                        enabled: !controller.exporting
+                        Material.foreground: Style.primary
+                        onClicked: controller.exportShotsCsv()
+                    }
                 }
             }
 

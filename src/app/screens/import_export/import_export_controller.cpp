@@ -97,6 +97,11 @@ void ImportExportController::exportCsv()
     runExport(Kind::Csv);
 }
 
+void ImportExportController::exportShotsCsv()
+{
+    runExport(Kind::ShotsCsv);
+}
+
 QCoro::Task<void> ImportExportController::runExport(Kind kind)
 {
     if (m_exporting || !provider())
@@ -114,6 +119,9 @@ QCoro::Task<void> ImportExportController::runExport(Kind kind)
         if (kind == Kind::Csv) {
             m_pending = {CsvExport::results(provider()->exportData()),
                          CsvExport::fileName(QDateTime::currentMSecsSinceEpoch())};
+        } else if (kind == Kind::ShotsCsv) {
+            m_pending = {CsvExport::shots(provider()->exportData()),
+                         CsvExport::shotsFileName(QDateTime::currentMSecsSinceEpoch())};
         } else {
             m_pending = BackupService::exportPayload(*provider(), m_includeAttachments);
         }

@@ -42,6 +42,8 @@ public:
     Q_INVOKABLE void exportShare();
     // "Als CSV exportieren": the results as a spreadsheet file, then the save dialog.
     Q_INVOKABLE void exportCsv();
+    // "Schüsse als CSV exportieren": one row per shot, for plotting groups in a spreadsheet.
+    Q_INVOKABLE void exportShotsCsv();
     // The file the user chose in the save or share dialog.
     Q_INVOKABLE void saveTo(const QUrl &target);
     // The save or share dialog was dismissed: nothing is written, no notice.
@@ -70,7 +72,7 @@ protected:
     void refresh() override { Q_EMIT countChanged(); }
 
 private:
-    enum class Kind { Save, Share, Csv };
+    enum class Kind { Save, Share, Csv, ShotsCsv };
     QCoro::Task<void> runExport(Kind kind);
     void setExporting(bool on);
     void setImporting(bool on);
