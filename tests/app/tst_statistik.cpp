@@ -16,6 +16,8 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QXYSeries>
+
+#include <ctime>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
@@ -69,6 +71,26 @@ private Q_SLOTS:
         QVERIFY(data.isEmpty());
         QVERIFY(data.months.isEmpty());
         QVERIFY(data.disziplinRows.isEmpty());
+    }
+
+    // A result stored in UTC sorts by its local time among local ones (here 09:30Z is 10:30 in
+    // Berlin), not by its UTC clock reading.
+    void utcAmongLocalTimes()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const StatistikData data = StatistikData::from({
+            result(QStringLiteral("2024-03-01T10:45:00.000"), QStringLiteral("LG"), 3),
+            result(QStringLiteral("2024-03-01T09:30:00.000Z"), QStringLiteral("LG"), 2),
+            result(QStringLiteral("2024-03-01T10:00:00.000"), QStringLiteral("LG"), 1),
+        });
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+        tzset();
+        QCOMPARE(data.lines.value(0).points, QList<QPointF>({{0, 1.0}, {1, 2.0}, {2, 3.0}}));
     }
 
     // Lines: disciplines in order of first appearance (newest first), points oldest first with the

@@ -40,6 +40,8 @@ public:
     qint64 millisecondsSinceEpoch() const;
     bool isUtc() const { return m_utc; }
     const QDate &date() const { return m_date; }
+    // Microseconds since the start of the calendar day (local or UTC, as the value is).
+    qint64 microOfDay() const { return m_microOfDay; }
 
     // Local (or UTC) calendar time, to the millisecond.
     QDateTime toQDateTime() const;

@@ -83,6 +83,24 @@ StatistikData::Scale StatistikData::wholeScale(double max)
     return {std::ceil(max / step) * step, step};
 }
 
+namespace {
+
+// Sort key in local wall-clock time. The instant of a local time would need the time zone for
+// every result (the C library re-checks the zone file on each conversion, which made the screen
+// slow to open with thousands of results); the calendar fields order the same way, except within
+// the one repeated hour of a night the clocks go back, where the sheets' own times count.
+qint64 wallClockKey(const DateTimeValue &value)
+{
+    constexpr qint64 microsPerDay = 86400LL * 1000 * 1000;
+    if (!value.isUtc())
+        return value.date().toJulianDay() * microsPerDay + value.microOfDay();
+    const QDateTime local = value.toQDateTime().toLocalTime();
+    return local.date().toJulianDay() * microsPerDay + qint64(local.time().msecsSinceStartOfDay()) * 1000
+           + value.microOfDay() % 1000;
+}
+
+} // namespace
+
 StatistikData StatistikData::from(const QList<Scheibe> &filtered)
 {
     StatistikData data;
@@ -104,11 +122,10 @@ StatistikData StatistikData::from(const QList<Scheibe> &filtered)
     double yMax = yMin;
     qsizetype longest = 0;
     for (qsizetype j = 0; j < byDiscipline.size(); ++j) {
-        // The instant of a local time needs the time zone: computed once per result, not per comparison.
         std::vector<std::pair<qint64, const Scheibe *>> keyed;
         keyed.reserve(std::size_t(byDiscipline[j].second.size()));
         for (const Scheibe *s : std::as_const(byDiscipline[j].second))
-            keyed.emplace_back(s->date.microsecondsSinceEpoch(), s);
+            keyed.emplace_back(wallClockKey(s->date), s);
         std::stable_sort(keyed.begin(), keyed.end(),
                          [](const auto &a, const auto &b) { return a.first < b.first; });
         QList<const Scheibe *> list;
