@@ -4,6 +4,7 @@
 #include "app_setup.h"
 #include "qml_warning_recorder.h"
 #include "statistik_controller.h"
+#include "line_decimation.h"
 #include "statistik_data.h"
 #include "sync_wait.h"
 #include "temp_app.h"
@@ -71,6 +72,36 @@ private Q_SLOTS:
         QVERIFY(data.isEmpty());
         QVERIFY(data.months.isEmpty());
         QVERIFY(data.disziplinRows.isEmpty());
+    }
+
+    // Long lines are thinned for drawing: short ones stay as they are; a long one keeps its ends,
+    // every run's lowest and highest point, the x order, and at most four points per run.
+    void lineDecimation()
+    {
+        QList<QPointF> shortLine{{0, 1}, {1, 5}, {2, 3}};
+        QCOMPARE(LineDecimation::reduce(shortLine, 1), shortLine);
+
+        QList<QPointF> line;
+        for (int i = 0; i < 5000; ++i)
+            line.append(QPointF(i, 390 + (i * 37 % 101) / 10.0));
+        line[1234].setY(300.0); // a dip and a peak inside one run each
+        line[3210].setY(450.0);
+        const QList<QPointF> kept = LineDecimation::reduce(line, 100);
+        QVERIFY(kept.size() <= 400);
+        QCOMPARE(kept.first(), line.first());
+        QCOMPARE(kept.last(), line.last());
+        QVERIFY(kept.contains(line[1234]));
+        QVERIFY(kept.contains(line[3210]));
+        for (qsizetype i = 1; i < kept.size(); ++i)
+            QVERIFY(kept[i - 1].x() < kept[i].x());
+        for (qsizetype b = 0; b < 100; ++b) { // each run's extremes survive
+            const auto begin = line.cbegin() + b * 50;
+            const auto [low, high] = std::minmax_element(begin, begin + 50, [](const QPointF &a, const QPointF &c) {
+                return a.y() < c.y();
+            });
+            QVERIFY(kept.contains(*low));
+            QVERIFY(kept.contains(*high));
+        }
     }
 
     // A result stored in UTC sorts by its local time among local ones (here 09:30Z is 10:30 in

@@ -42,27 +42,39 @@ Item {
                 objectName: "verlaufTab"
                 controller: controller
             }
-            MonatTab {
-                objectName: "monatErgebnisseTab"
-                controller: controller
-                values: controller.resultCounts
-                axisMax: controller.resultAxisMax
-                axisStep: controller.resultAxisStep
-                barColor: Style.primary
-                leftReserve: 28
-                valueHeading: "Ergebnisse"
-                rows: controller.resultMonthRows
+            // The month tabs are built when first shown: the first frame only needs the course. (Inside
+            // them "controller" would name the tab's own property, hence root.controller.)
+            Loader {
+                property bool shown: tabs.currentIndex === 1
+                active: shown
+                onShownChanged: if (shown) active = true
+                sourceComponent: MonatTab {
+                    objectName: "monatErgebnisseTab"
+                    controller: root.controller
+                    values: root.controller.resultCounts
+                    axisMax: root.controller.resultAxisMax
+                    axisStep: root.controller.resultAxisStep
+                    barColor: Style.primary
+                    leftReserve: 28
+                    valueHeading: "Ergebnisse"
+                    rows: root.controller.resultMonthRows
+                }
             }
-            MonatTab {
-                objectName: "monatSchuesseTab"
-                controller: controller
-                values: controller.shotCounts
-                axisMax: controller.shotAxisMax
-                axisStep: controller.shotAxisStep
-                barColor: Style.secondary
-                leftReserve: 36
-                valueHeading: "Schüsse"
-                rows: controller.shotMonthRows
+            Loader {
+                property bool shown: tabs.currentIndex === 2
+                active: shown
+                onShownChanged: if (shown) active = true
+                sourceComponent: MonatTab {
+                    objectName: "monatSchuesseTab"
+                    controller: root.controller
+                    values: root.controller.shotCounts
+                    axisMax: root.controller.shotAxisMax
+                    axisStep: root.controller.shotAxisStep
+                    barColor: Style.secondary
+                    leftReserve: 36
+                    valueHeading: "Schüsse"
+                    rows: root.controller.shotMonthRows
+                }
             }
         }
     }

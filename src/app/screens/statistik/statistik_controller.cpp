@@ -1,6 +1,13 @@
 #include "statistik_controller.h"
 
+#include "line_decimation.h"
+
 #include <QXYSeries>
+
+namespace {
+// Runs per line: about one per pixel column of a chart on a wide screen.
+constexpr int chartBuckets = 400;
+} // namespace
 
 StatistikController::StatistikController(QObject *parent)
     : ScreenController(parent)
@@ -74,5 +81,5 @@ void StatistikController::fillLine(QObject *series, int index) const
     auto *xy = qobject_cast<QXYSeries *>(series);
     if (!xy || index < 0 || index >= m_data.lines.size())
         return;
-    xy->replace(m_data.lines[index].points);
+    xy->replace(LineDecimation::reduce(m_data.lines[index].points, chartBuckets));
 }
