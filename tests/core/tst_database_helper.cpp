@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +43,43 @@ QVariant scalar(DatabaseHelper &db, const QString &sql)
     return q.value(0);
 }
 
+// Runs SQL on a file through a connection of its own, past the checks of DatabaseHelper.
+void rawExec(const QString &path, const QStringList &statements)
+{
+    const QString name = QStringLiteral("raw");
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        raw.setDatabaseName(path);
+        QVERIFY(raw.open());
+        QSqlQuery q(raw);
+        for (const QString &sql : statements)
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + QStringLiteral(" in ") + sql));
+        q.finish();
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// A file as the first version wrote it: no shooterClass, targetType, scoringFormat, no indexes.
+void writeVersionOneFile(const QString &path)
+{
+    rawExec(path,
+            {QStringLiteral("CREATE TABLE scheiben (id INTEGER PRIMARY KEY AUTOINCREMENT, scheibenId INTEGER NOT NULL, "
+                            "shooterName TEXT NOT NULL, discipline TEXT NOT NULL, date TEXT NOT NULL, totalRing REAL NOT NULL, "
+                            "totalRing01 REAL NOT NULL, innerZehner INTEGER NOT NULL DEFAULT 0, bestTeiler INTEGER, "
+                            "seriesCount INTEGER NOT NULL DEFAULT 0, pdfPath TEXT)"),
+             QStringLiteral("CREATE TABLE serien (id INTEGER PRIMARY KEY AUTOINCREMENT, scheibeId INTEGER NOT NULL, "
+                            "serieNumber INTEGER NOT NULL, totalRing REAL NOT NULL, totalRing01 REAL NOT NULL, "
+                            "FOREIGN KEY (scheibeId) REFERENCES scheiben(id) ON DELETE CASCADE)"),
+             QStringLiteral("CREATE TABLE treffer (id INTEGER PRIMARY KEY AUTOINCREMENT, serieId INTEGER NOT NULL, "
+                            "shotNumber INTEGER NOT NULL, ring REAL NOT NULL, ring01 REAL NOT NULL, posX REAL, posY REAL, "
+                            "FOREIGN KEY (serieId) REFERENCES serien(id) ON DELETE CASCADE)"),
+             QStringLiteral("INSERT INTO scheiben (scheibenId, shooterName, discipline, date, totalRing, totalRing01, "
+                            "innerZehner, bestTeiler, seriesCount) VALUES (5, 'Alt, Anna', 'LP', "
+                            "'2019-05-04T10:00:00.000', 360, 375.5, 4, 24, 4)"),
+             QStringLiteral("PRAGMA user_version = 1")});
+}
+
 } // namespace
 
 class TestDatabaseHelper : public QObject
@@ -68,30 +106,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("old.db"));
-        {
-            // A file as the first version wrote it: no shooterClass, targetType, scoringFormat.
-            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-            raw.setDatabaseName(path);
-            QVERIFY(raw.open());
-            QSqlQuery q(raw);
-            QVERIFY(q.exec(QStringLiteral(
-                "CREATE TABLE scheiben (id INTEGER PRIMARY KEY AUTOINCREMENT, scheibenId INTEGER NOT NULL, "
-                "shooterName TEXT NOT NULL, discipline TEXT NOT NULL, date TEXT NOT NULL, totalRing REAL NOT NULL, "
-                "totalRing01 REAL NOT NULL, innerZehner INTEGER NOT NULL DEFAULT 0, bestTeiler INTEGER, "
-                "seriesCount INTEGER NOT NULL DEFAULT 0, pdfPath TEXT)")));
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE serien (id INTEGER PRIMARY KEY AUTOINCREMENT, scheibeId INTEGER NOT NULL, "
-                                          "serieNumber INTEGER NOT NULL, totalRing REAL NOT NULL, totalRing01 REAL NOT NULL, "
-                                          "FOREIGN KEY (scheibeId) REFERENCES scheiben(id) ON DELETE CASCADE)")));
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE treffer (id INTEGER PRIMARY KEY AUTOINCREMENT, serieId INTEGER NOT NULL, "
-                                          "shotNumber INTEGER NOT NULL, ring REAL NOT NULL, ring01 REAL NOT NULL, posX REAL, posY REAL, "
-                                          "FOREIGN KEY (serieId) REFERENCES serien(id) ON DELETE CASCADE)")));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO scheiben (scheibenId, shooterName, discipline, date, totalRing, totalRing01, "
-                                          "innerZehner, bestTeiler, seriesCount) VALUES (5, 'Alt, Anna', 'LP', "
-                                          "'2019-05-04T10:00:00.000', 360, 375.5, 4, 24, 4)")));
-            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 1")));
-            raw.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        writeVersionOneFile(path);
 
         DatabaseHelper db(path);
         QCOMPARE(db.openedVersion(), 1);
@@ -123,6 +138,95 @@ private Q_SLOTS:
         DatabaseHelper db(path);
         QCOMPARE(db.openedVersion(), 9);
         QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 9);
+    }
+
+    // The indexes come with every open of a file this version can write, and they do not change
+    // the schema version: a version-4 file stays version 4 for every program that reads it.
+    void indexesOnEveryOpen_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("new file") << "new";
+        QTest::newRow("version 1") << "v1";
+        QTest::newRow("version 4 without indexes") << "v4";
+    }
+
+    void indexesOnEveryOpen()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        if (kind == QLatin1String("v1")) {
+            writeVersionOneFile(path);
+        } else if (kind == QLatin1String("v4")) {
+            { DatabaseHelper db(path); storeResult(db, makeScheibe(1), 1, 1); }
+            rawExec(path, {QStringLiteral("DROP INDEX idx_serien_scheibeId"), QStringLiteral("DROP INDEX idx_treffer_serieId"),
+                           QStringLiteral("DROP INDEX idx_scheiben_scheibenId"), QStringLiteral("DROP INDEX idx_scheiben_date")});
+        }
+        DatabaseHelper db(path);
+        QCOMPARE(db.openedVersion(), kind == QLatin1String("new") ? 0 : kind == QLatin1String("v1") ? 1 : 4);
+        QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 4);
+        QSqlQuery q(db.database());
+        QVERIFY(q.exec(QStringLiteral("SELECT tbl_name || '(' || name || ')' FROM sqlite_master WHERE type = 'index' "
+                                      "AND name NOT LIKE 'sqlite_%' ORDER BY name")));
+        QStringList indexes;
+        while (q.next())
+            indexes << q.value(0).toString();
+        QCOMPARE(indexes, QStringList({"scheiben(idx_scheiben_date)", "scheiben(idx_scheiben_scheibenId)",
+                                       "serien(idx_serien_scheibeId)", "treffer(idx_treffer_serieId)"}));
+        // The queries that scale with the database use them.
+        const auto plan = [&](const QString &sql) {
+            QSqlQuery p(db.database());
+            p.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+            QStringList steps;
+            while (p.next())
+                steps << p.value(3).toString();
+            return steps.join(QLatin1Char('\n'));
+        };
+        QVERIFY(plan(QStringLiteral("SELECT * FROM serien WHERE scheibeId = 1")).contains(QLatin1String("idx_serien_scheibeId")));
+        QVERIFY(plan(QStringLiteral("SELECT * FROM treffer WHERE serieId = 1")).contains(QLatin1String("idx_treffer_serieId")));
+        QVERIFY(plan(QStringLiteral("DELETE FROM scheiben WHERE scheibenId = 1")).contains(QLatin1String("idx_scheiben_scheibenId")));
+    }
+
+    // A version-4 file that may only be read, or that another program is writing, opens without
+    // its indexes and reads as before.
+    void fileThatCannotTakeIndexes_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("read-only file") << true;
+        QTest::newRow("another program writing") << false;
+    }
+
+    void fileThatCannotTakeIndexes()
+    {
+        QFETCH(bool, readOnly);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        { DatabaseHelper db(path); storeResult(db, makeScheibe(1), 1, 1); }
+        rawExec(path, {QStringLiteral("DROP INDEX idx_scheiben_date")});
+        std::optional<QSqlDatabase> writer;
+        if (readOnly) {
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+            if (QFileInfo(path).isWritable())
+                QSKIP("running with rights that ignore file permissions");
+        } else {
+            writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            writer->setDatabaseName(path);
+            writer->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            QVERIFY(writer->open());
+            QVERIFY(QSqlQuery(*writer).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("indexes not created")));
+        {
+            DatabaseHelper db(path);
+            QCOMPARE(db.getAllScheiben().size(), 1);
+            QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 4);
+        }
+        if (writer) {
+            QSqlQuery(*writer).exec(QStringLiteral("ROLLBACK"));
+            writer->close();
+            writer.reset();
+            QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+        }
     }
 
     void bestTeilerKeepsIntegerAffinity()
@@ -317,6 +421,101 @@ private Q_SLOTS:
         QCOMPARE(db.getAllScheiben().size(), 2); // still readable, still counted
         storeResult(db, makeScheibe(4), 1, 2);  // and new results are stored and listed
         QCOMPARE(db.getAllScheiben().size(), 3);
+    }
+
+    // The results list is read by column index; every row must read as the generic reader
+    // (Scheibe::fromMap on the row's map) reads it, and a row that one cannot read the other
+    // leaves out too. The file's scheiben table has no declared types, so that every storage
+    // class can reach every column, as in a file written by another program.
+    void typedReaderAgreesWithGeneric_data()
+    {
+        QTest::addColumn<QStringList>("cells"); // column=SQL literal, over a usual row
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("usual row") << QStringList() << true;
+        QTest::newRow("six fraction digits") << QStringList{"date='2024-03-01T14:30:00.123456'"} << true;
+        QTest::newRow("UTC") << QStringList{"date='2024-03-01T14:30:00.123Z'"} << true;
+        QTest::newRow("UTC, six fraction digits") << QStringList{"date='2024-03-01T23:59:59.000001Z'"} << true;
+        QTest::newRow("zone offset") << QStringList{"date='2024-03-01T01:30:00+02:00'"} << true;
+        QTest::newRow("date only") << QStringList{"date='2024-03-01'"} << true;
+        QTest::newRow("bestTeiler integer") << QStringList{"bestTeiler=24"} << true;
+        QTest::newRow("bestTeiler null") << QStringList{"bestTeiler=NULL"} << true;
+        QTest::newRow("totals as integers") << QStringList{"totalRing=380", "totalRing01=400"} << true;
+        QTest::newRow("nulls that read as defaults")
+            << QStringList{"shooterClass=NULL", "pdfPath=NULL", "targetType=NULL", "scoringFormat=NULL"} << true;
+        QTest::newRow("umlauts") << QStringList{"shooterName='Müller, Jörg'", "pdfPath='/home/jörg/Ergebnis 1.pdf'"} << true;
+        QTest::newRow("name as blob") << QStringList{"shooterName=X'4DC3BC6C6C6572'"} << true;
+        QTest::newRow("empty texts") << QStringList{"shooterName=''", "discipline=''", "pdfPath=''"} << true;
+        QTest::newRow("text in an integer column") << QStringList{"innerZehner='zwölf'"} << false;
+        QTest::newRow("fraction in an integer column") << QStringList{"seriesCount=4.5"} << false;
+        QTest::newRow("scheibenId null") << QStringList{"scheibenId=NULL"} << false;
+        QTest::newRow("name null") << QStringList{"shooterName=NULL"} << false;
+        QTest::newRow("number as name") << QStringList{"shooterName=42"} << false;
+        QTest::newRow("number as class") << QStringList{"shooterClass=3"} << false;
+        QTest::newRow("text as total") << QStringList{"totalRing='viel'"} << false;
+        QTest::newRow("text as bestTeiler") << QStringList{"bestTeiler='gut'"} << false;
+        QTest::newRow("not a date") << QStringList{"date='gestern'"} << false;
+        QTest::newRow("date as number") << QStringList{"date=20240301"} << false;
+        QTest::newRow("year out of range") << QStringList{"date='-002-11-30T00:00:00.000'"} << false;
+    }
+
+    void typedReaderAgreesWithGeneric()
+    {
+        QFETCH(QStringList, cells);
+        QFETCH(bool, readable);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        QStringList columns = DatabaseHelper::columnsOf(QStringLiteral("scheiben")).mid(1);
+        QMap<QString, QString> row{{"scheibenId", "7"}, {"shooterName", "'Muster, Max'"}, {"discipline", "'LG'"},
+                                   {"shooterClass", "'Herren I'"}, {"date", "'2024-03-01T14:30:00.000'"},
+                                   {"totalRing", "380.0"}, {"totalRing01", "400.1"}, {"innerZehner", "12"},
+                                   {"bestTeiler", "23.5"}, {"seriesCount", "4"}, {"pdfPath", "'/tmp/a.pdf'"},
+                                   {"targetType", "'lg'"}, {"scoringFormat", "'zehntel'"}};
+        const auto insert = [&](const QMap<QString, QString> &values) {
+            QStringList literals;
+            for (const QString &c : columns)
+                literals << values[c];
+            return QStringLiteral("INSERT INTO scheiben (%1) VALUES (%2)").arg(columns.join(u','), literals.join(u','));
+        };
+        const QString usual = insert(row);
+        for (const QString &cell : cells)
+            row[cell.section(u'=', 0, 0)] = cell.section(u'=', 1);
+        rawExec(path, {QStringLiteral("CREATE TABLE scheiben (id INTEGER PRIMARY KEY AUTOINCREMENT, %1)").arg(columns.join(u',')),
+                       QStringLiteral("CREATE TABLE serien (id INTEGER PRIMARY KEY AUTOINCREMENT, scheibeId INTEGER NOT NULL, "
+                                      "serieNumber INTEGER NOT NULL, totalRing REAL NOT NULL, totalRing01 REAL NOT NULL)"),
+                       QStringLiteral("CREATE TABLE treffer (id INTEGER PRIMARY KEY AUTOINCREMENT, serieId INTEGER NOT NULL, "
+                                      "shotNumber INTEGER NOT NULL, ring REAL NOT NULL, ring01 REAL NOT NULL, posX REAL, posY REAL)"),
+                       usual, insert(row), usual, QStringLiteral("PRAGMA user_version = 4")});
+
+        DatabaseHelper db(path);
+        // The generic reader, row by row in the list's order.
+        QStringList generic;
+        int genericSkipped = 0;
+        QSqlQuery ids(db.database());
+        QVERIFY(ids.exec(QStringLiteral("SELECT id FROM scheiben ORDER BY date DESC, id DESC")));
+        while (ids.next()) {
+            try {
+                generic << QString::fromStdString(
+                    Scheibe::fromMap(db.getRow(QStringLiteral("scheiben"), ids.value(0).toLongLong())).toMap().dump());
+            } catch (const RecordFormatError &) {
+                ++genericSkipped;
+            }
+        }
+        QCOMPARE(genericSkipped, readable ? 0 : 1);
+
+        if (!readable)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unreadable row left out")));
+        QStringList typed;
+        for (const Scheibe &s : db.getAllScheiben())
+            typed << QString::fromStdString(s.toMap().dump());
+        QCOMPARE(typed, generic);
+        QCOMPARE(db.skippedRows(), genericSkipped);
+        // One result by id reads the same way.
+        if (!readable)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unreadable row left out")));
+        const auto second = db.getScheibe(2);
+        QCOMPARE(second.has_value(), readable);
+        if (second)
+            QVERIFY(generic.contains(QString::fromStdString(second->toMap().dump())));
     }
 
     // Files that are not our database, or that cannot be used, each get their own message and are

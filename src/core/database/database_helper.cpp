@@ -5,11 +5,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <cmath>
+#include <cstring>
+#include <sqlite3.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -133,6 +137,16 @@ const char *const createTreffer = R"(CREATE TABLE treffer (
   FOREIGN KEY (serieId) REFERENCES serien(id) ON DELETE CASCADE
 ))";
 
+// Indexes on the child keys (cascade deletes and the detail reads), the source id (duplicate rule)
+// and the list order. Indexes are not part of the schema version: older programs that read
+// version 4 ignore them, so they are created on every open where they are missing.
+const char *const indexStatements[] = {
+    "CREATE INDEX IF NOT EXISTS idx_serien_scheibeId ON serien(scheibeId)",
+    "CREATE INDEX IF NOT EXISTS idx_treffer_serieId ON treffer(serieId)",
+    "CREATE INDEX IF NOT EXISTS idx_scheiben_scheibenId ON scheiben(scheibenId)",
+    "CREATE INDEX IF NOT EXISTS idx_scheiben_date ON scheiben(date)",
+};
+
 // Column names of a query's result, read once per query rather than once per row.
 std::vector<std::string> fieldNames(const QSqlQuery &query)
 {
@@ -197,6 +211,172 @@ QVariant checkedValue(const Table &table, const Column &column, const QVariant &
     }
     return value;
 }
+
+// ---- typed reading of scheiben rows ----
+//
+// The results list is read straight from SQLite's statement into Scheibe fields by column index:
+// no row cache, no QVariant per cell, no map per row. Rows of the usual shape (every cell of the
+// storage class this program writes) are read here; any other row goes through the generic reader
+// (Scheibe::fromMap on the row as a map), so that both follow the same reading rules.
+
+// The columns of scheiben in table order, as the typed reader expects them.
+enum ScheibeColumn {
+    colId, colScheibenId, colShooterName, colDiscipline, colShooterClass, colDate, colTotalRing, colTotalRing01,
+    colInnerZehner, colBestTeiler, colSeriesCount, colPdfPath, colTargetType, colScoringFormat, scheibeColumnCount
+};
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// A statement prepared for one read and finalized when the read ends (also on an exception), so
+// that no statement outlives the read or stays tied to the thread that made it.
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const QByteArray &sql)
+    {
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_statement, nullptr) != SQLITE_OK) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(db));
+            m_code = sqlite3_extended_errcode(db);
+        }
+    }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    sqlite3_stmt *get() const { return m_statement; }
+    bool ok() const { return m_statement != nullptr; }
+    const QString &error() const { return m_error; }
+    int code() const { return m_code; }
+
+private:
+    sqlite3_stmt *m_statement = nullptr;
+    QString m_error;
+    int m_code = 0;
+};
+
+// Texts that repeat from row to row (names, disciplines, classes, target kinds) are made once and
+// shared by every result that carries them: less work and less memory for a long list.
+class TextCache
+{
+public:
+    QString text(const char *data, int size)
+    {
+        const QByteArray key = QByteArray::fromRawData(data, size);
+        const auto found = m_texts.constFind(key);
+        if (found != m_texts.constEnd())
+            return *found;
+        QString value = QString::fromUtf8(data, size);
+        if (m_texts.size() < maxEntries)
+            m_texts.insert(QByteArray(data, size), value);
+        return value;
+    }
+
+private:
+    static constexpr qsizetype maxEntries = 4096;
+    QHash<QByteArray, QString> m_texts;
+};
+
+const char *cellText(sqlite3_stmt *statement, int column)
+{
+    return reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+}
+
+// The cell as the generic reader sees it (what Qt's SQLite driver returns, turned into a map value).
+RecordMap cellValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(statement, column);
+    case SQLITE_NULL: return nullptr;
+    default: {
+        // Text, and a blob as the driver hands it on: its bytes taken as UTF-8 text.
+        const char *data = static_cast<const char *>(sqlite3_column_blob(statement, column));
+        const int size = sqlite3_column_bytes(statement, column);
+        return QString::fromUtf8(data, size).toStdString();
+    }
+    }
+}
+
+RecordMap rowMap(sqlite3_stmt *statement)
+{
+    RecordMap map = RecordMap::object();
+    const int count = sqlite3_column_count(statement);
+    for (int i = 0; i < count; ++i)
+        map[sqlite3_column_name(statement, i)] = cellValue(statement, i);
+    return map;
+}
+
+class ScheibeRowReader
+{
+public:
+    explicit ScheibeRowReader(sqlite3_stmt *statement)
+        : m_statement(statement)
+    {
+    }
+
+    // Fills s from the current row when every cell has the usual storage class; false leaves the
+    // row to the generic reader (s is then partly filled and must be dropped).
+    bool read(Scheibe &s)
+    {
+        int type[scheibeColumnCount];
+        for (int i = 0; i < scheibeColumnCount; ++i)
+            type[i] = sqlite3_column_type(m_statement, i);
+        const auto isNumber = [&](int i) { return type[i] == SQLITE_INTEGER || type[i] == SQLITE_FLOAT; };
+        const auto isTextOrNull = [&](int i) { return type[i] == SQLITE_TEXT || type[i] == SQLITE_NULL; };
+        if ((type[colId] != SQLITE_INTEGER && type[colId] != SQLITE_NULL) || type[colScheibenId] != SQLITE_INTEGER
+            || type[colShooterName] != SQLITE_TEXT || type[colDiscipline] != SQLITE_TEXT
+            || !isTextOrNull(colShooterClass) || type[colDate] != SQLITE_TEXT || !isNumber(colTotalRing)
+            || !isNumber(colTotalRing01) || type[colInnerZehner] != SQLITE_INTEGER
+            || (!isNumber(colBestTeiler) && type[colBestTeiler] != SQLITE_NULL)
+            || type[colSeriesCount] != SQLITE_INTEGER || !isTextOrNull(colPdfPath) || !isTextOrNull(colTargetType)
+            || !isTextOrNull(colScoringFormat))
+            return false;
+
+        const char *dateText = cellText(m_statement, colDate); // the text first, then its length
+        auto date = DateTimeValue::parseIsoUtf8(dateText, sqlite3_column_bytes(m_statement, colDate));
+        if (!date)
+            return false;
+        s.date = *date;
+        if (type[colId] == SQLITE_INTEGER)
+            s.id = sqlite3_column_int64(m_statement, colId);
+        s.scheibenId = sqlite3_column_int64(m_statement, colScheibenId);
+        s.shooterName = cachedText(colShooterName);
+        s.discipline = cachedText(colDiscipline);
+        if (type[colShooterClass] == SQLITE_TEXT)
+            s.shooterClass = cachedText(colShooterClass);
+        s.totalRing = sqlite3_column_double(m_statement, colTotalRing);
+        s.totalRing01 = sqlite3_column_double(m_statement, colTotalRing01);
+        s.innerZehner = sqlite3_column_int64(m_statement, colInnerZehner);
+        if (type[colBestTeiler] != SQLITE_NULL)
+            s.bestTeiler = sqlite3_column_double(m_statement, colBestTeiler);
+        s.seriesCount = sqlite3_column_int64(m_statement, colSeriesCount);
+        if (type[colPdfPath] == SQLITE_TEXT) { // mostly one path per result: not worth sharing
+            const char *path = cellText(m_statement, colPdfPath);
+            s.pdfPath = QString::fromUtf8(path, sqlite3_column_bytes(m_statement, colPdfPath));
+        }
+        if (type[colTargetType] == SQLITE_TEXT)
+            s.targetType = cachedText(colTargetType);
+        if (type[colScoringFormat] == SQLITE_TEXT)
+            s.scoringFormat = cachedText(colScoringFormat);
+        return true;
+    }
+
+private:
+    QString cachedText(int column)
+    {
+        const char *data = cellText(m_statement, column);
+        return m_texts[column].text(data, sqlite3_column_bytes(m_statement, column));
+    }
+
+    sqlite3_stmt *m_statement;
+    TextCache m_texts[scheibeColumnCount];
+};
 
 } // namespace
 
@@ -284,6 +464,8 @@ void DatabaseHelper::open()
             if (v != schemaVersion && v < schemaVersion)
                 execText(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion),
                          QStringLiteral("Schemaversion setzen"));
+            if (v <= schemaVersion) // a newer program's file keeps its own layout
+                createIndexes();
         });
     } catch (...) {
         m_statements.clear();
@@ -294,6 +476,26 @@ void DatabaseHelper::open()
         QSqlDatabase::removeDatabase(m_connectionName);
         m_open = false;
         throw;
+    }
+}
+
+void DatabaseHelper::createIndexes()
+{
+    for (const char *statement : indexStatements) {
+        QSqlQuery query(database());
+        if (query.exec(QString::fromLatin1(statement)))
+            continue;
+        const QSqlError error = query.lastError();
+        bool ok = false;
+        const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+        // A file that may only be read (or that another program is writing right now) is still
+        // read, only more slowly; the indexes follow on a later open.
+        if (ok && (code == 8 /* SQLITE_READONLY */ || code == 5 /* SQLITE_BUSY */ || code == 6 /* SQLITE_LOCKED */)) {
+            qCWarning(lcDatabase).noquote() << "indexes not created:" << error.text();
+            return;
+        }
+        throw failure(error, QStringLiteral("Datenbankfehler (Index anlegen): %1").arg(error.databaseText()),
+                      error.text() + QStringLiteral(" in ") + QLatin1String(statement));
     }
 }
 
@@ -434,17 +636,66 @@ QList<Record> DatabaseHelper::selectRecords(const QString &sql, const QVariant &
     return records;
 }
 
+QList<Scheibe> DatabaseHelper::readScheiben(const char *clause, std::optional<qint64> argument)
+{
+    sqlite3 *handle = sqliteHandle(database());
+    if (!handle)
+        throw DatabaseError(QStringLiteral("Datenbankfehler (Lesen): kein SQLite-Zugang"), QStringLiteral("driver handle"));
+    static const QByteArray columns = columnList(schema()[0]).toLatin1();
+    const QByteArray sql = "SELECT " + columns + " FROM scheiben " + clause;
+
+    const auto fail = [&](int code, const QString &message) {
+        QSqlError error(message, message, QSqlError::StatementError, QString::number(code));
+        qCWarning(lcDatabase).noquote() << "Lesen failed:" << message << "in" << sql;
+        return failure(error, QStringLiteral("Datenbankfehler (Lesen): %1").arg(message),
+                       message + QStringLiteral(" in ") + QString::fromLatin1(sql));
+    };
+
+    QList<Scheibe> records;
+    if (!argument) { // the whole list: room for every row at once
+        Statement count(handle, "SELECT COUNT(*) FROM scheiben");
+        if (count.ok() && sqlite3_step(count.get()) == SQLITE_ROW)
+            records.reserve(qsizetype(sqlite3_column_int64(count.get(), 0)));
+    }
+    Statement statement(handle, sql);
+    if (!statement.ok())
+        throw fail(statement.code(), statement.error());
+    if (argument)
+        sqlite3_bind_int64(statement.get(), 1, *argument);
+
+    ScheibeRowReader reader(statement.get());
+    int skipped = 0;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        Scheibe &s = records.emplaceBack();
+        if (reader.read(s))
+            continue;
+        records.removeLast();
+        // Not the usual shape: the generic reader decides. A row that cannot be read (written by
+        // another program, or damaged) is left out and counted; it must not hide every other result.
+        const RecordMap row = rowMap(statement.get());
+        try {
+            records.append(Scheibe::fromMap(row));
+        } catch (const std::exception &error) {
+            ++skipped;
+            qCWarning(lcDatabase).noquote() << "unreadable row left out:" << QString::fromStdString(row.dump())
+                                            << "-" << errorDisplayText(error);
+        }
+    }
+    if (step != SQLITE_DONE)
+        throw fail(sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
+    m_skippedRows = skipped;
+    return records;
+}
+
 QList<Scheibe> DatabaseHelper::getAllScheiben()
 {
-    static const QString sql = QStringLiteral("SELECT %1 FROM scheiben ORDER BY date DESC, id DESC")
-                                   .arg(columnList(schema()[0]));
-    return selectRecords<Scheibe>(sql, QVariant());
+    return readScheiben("ORDER BY date DESC, id DESC", std::nullopt);
 }
 
 std::optional<Scheibe> DatabaseHelper::getScheibe(qint64 id)
 {
-    static const QString sql = QStringLiteral("SELECT %1 FROM scheiben WHERE id = ?").arg(columnList(schema()[0]));
-    const auto list = selectRecords<Scheibe>(sql, QVariant(qlonglong(id)));
+    const auto list = readScheiben("WHERE id = ?", id);
     if (list.isEmpty())
         return std::nullopt;
     return list.first();

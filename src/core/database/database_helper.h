@@ -99,7 +99,11 @@ private:
     // damaged, locked, or a full disk; otherwise the given one.
     DatabaseError failure(const QSqlError &error, const QString &otherwise, const QString &detail) const;
     void refuseForeignTables();
+    void createIndexes();
     qint64 insertRow(const QString &table, const RecordMap &map);
+    // Results of "SELECT <every column> FROM scheiben <clause>", read by column index; the clause
+    // may hold one parameter for the argument.
+    QList<Scheibe> readScheiben(const char *clause, std::optional<qint64> argument);
     template<typename Record>
     QList<Record> selectRecords(const QString &sql, const QVariant &argument);
 

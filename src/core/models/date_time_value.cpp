@@ -18,11 +18,12 @@ qint64 floorDiv(qint64 a, qint64 b)
 }
 
 // Reads n decimal digits at pos; -1 when any is not a digit.
-int digits(const QString &text, int pos, int n)
+template<typename Char>
+int digits(const Char *text, int pos, int n)
 {
     int value = 0;
     for (int i = pos; i < pos + n; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = char16_t(text[i]);
         if (c < u'0' || c > u'9')
             return -1;
         value = value * 10 + (c - u'0');
@@ -82,15 +83,17 @@ qint64 DateTimeValue::millisecondsSinceEpoch() const
     return floorDiv(microsecondsSinceEpoch(), 1000);
 }
 
-std::optional<DateTimeValue> DateTimeValue::parseIso(const QString &text)
+// The form this program writes: "YYYY-MM-DDTHH:MM:SS.mmm[uuu][Z]", read without a regex and
+// without any time-zone arithmetic (the value keeps its calendar fields).
+template<typename Char>
+std::optional<DateTimeValue> DateTimeValue::parseStoredForm(const Char *text, qsizetype size)
 {
-    // The form this program writes: "YYYY-MM-DDTHH:MM:SS.mmm[uuu][Z]", read without a regex.
-    const int n = int(text.size());
-    if ((n == 23 || n == 24 || n == 26 || n == 27) && text[4] == u'-' && text[7] == u'-' && text[10] == u'T'
-        && text[13] == u':' && text[16] == u':' && text[19] == u'.') {
+    const int n = int(size);
+    if ((n == 23 || n == 24 || n == 26 || n == 27) && text[4] == '-' && text[7] == '-' && text[10] == 'T'
+        && text[13] == ':' && text[16] == ':' && text[19] == '.') {
         const bool utc = n == 24 || n == 27;
         const int fractionDigits = (utc ? n - 1 : n) - 20;
-        if (!utc || text[n - 1] == u'Z') {
+        if (!utc || text[n - 1] == 'Z') {
             const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
             const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
             const int fraction = digits(text, 20, fractionDigits);
@@ -102,6 +105,20 @@ std::optional<DateTimeValue> DateTimeValue::parseIso(const QString &text)
             }
         }
     }
+    return std::nullopt;
+}
+
+std::optional<DateTimeValue> DateTimeValue::parseIsoUtf8(const char *text, qsizetype size)
+{
+    if (auto value = parseStoredForm(text, size))
+        return value;
+    return parseIso(QString::fromUtf8(text, size));
+}
+
+std::optional<DateTimeValue> DateTimeValue::parseIso(const QString &text)
+{
+    if (auto value = parseStoredForm(text.utf16(), text.size()))
+        return value;
 
     static const QRegularExpression pattern(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"

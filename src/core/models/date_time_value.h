@@ -27,6 +27,8 @@ public:
     // ("Z" or an offset). Without a zone the text is local time; with one the value is UTC.
     // Nothing for a date that is not real or lies outside the years above (also after the offset).
     static std::optional<DateTimeValue> parseIso(const QString &text);
+    // The same for UTF-8 text (as SQLite returns it), without a QString for the usual stored form.
+    static std::optional<DateTimeValue> parseIsoUtf8(const char *text, qsizetype size);
 
     // Whether toIsoString can write the value: a real date in the years above.
     bool isStorable() const;
@@ -50,6 +52,8 @@ public:
 
 private:
     DateTimeValue(QDate date, qint64 microOfDay, bool utc);
+    template<typename Char>
+    static std::optional<DateTimeValue> parseStoredForm(const Char *text, qsizetype size);
 
     QDate m_date{1970, 1, 1};
     qint64 m_microOfDay = 0;
