@@ -16,16 +16,25 @@ CliContext::CliContext(QString databasePath, QStringList args)
 
 CliContext::~CliContext() = default;
 
-AppProvider &CliContext::provider()
+QString CliContext::databasePath()
+{
+    if (m_databasePath.isEmpty())
+        m_databasePath = AppPaths::defaultDatabasePath();
+    return m_databasePath;
+}
+
+AppProvider &CliContext::provider(Load load)
 {
     if (!m_provider) {
         auto settings = std::make_unique<SettingsService>(std::make_unique<QSettings>(),
                                                           std::make_unique<KeychainCredentialStore>());
-        if (m_databasePath.isEmpty())
-            m_databasePath = AppPaths::defaultDatabasePath();
-        m_provider = std::make_unique<AppProvider>(std::make_unique<DatabaseHelper>(m_databasePath),
+        m_provider = std::make_unique<AppProvider>(std::make_unique<DatabaseHelper>(databasePath()),
                                                    std::move(settings));
+        m_provider->loadFilters();
+    }
+    if (load == Load::Everything && !m_loaded) {
         SyncWait::run(m_provider->loadData());
+        m_loaded = true;
     }
     return *m_provider;
 }

@@ -18,9 +18,15 @@ public:
     QTextStream &out() { return m_out; }
     QTextStream &err() { return m_err; }
 
+    // The database file chosen with --db, or the application's own.
+    QString databasePath();
+
+    // What a command needs of the application state: all of it, or only the developer switches
+    // (commands that store results without reading the list).
+    enum class Load { Everything, SwitchesOnly };
     // The application state over the chosen database and the application's own preferences and
-    // keyring; loaded (loadData) on first use.
-    AppProvider &provider();
+    // keyring, loaded as far as asked on first use.
+    AppProvider &provider(Load load = Load::Everything);
 
 private:
     QString m_databasePath;
@@ -28,4 +34,5 @@ private:
     QTextStream m_out;
     QTextStream m_err;
     std::unique_ptr<AppProvider> m_provider;
+    bool m_loaded = false;
 };

@@ -7,7 +7,8 @@
 
 int runInfoCommand(CliContext &context)
 {
-    DatabaseHelper &db = context.provider().db();
+    // Counted in SQL: the list of results is not read.
+    DatabaseHelper db(context.databasePath());
     const auto counts = db.counts();
     // What the file carries: older files are upgraded on opening, a newer one keeps its version.
     const int fileVersion = std::max(db.openedVersion(), DatabaseHelper::schemaVersion);

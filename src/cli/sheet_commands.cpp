@@ -16,7 +16,8 @@ int runImportCommand(CliContext &context)
         context.err() << "Aufruf: ringfolio-cli [--db PFAD] import DATEI.pdf...\n";
         return 2;
     }
-    AppProvider &provider = context.provider();
+    // Storing needs the duplicate switch, not the stored list.
+    AppProvider &provider = context.provider(CliContext::Load::SwitchesOnly);
     bool failed = false;
     for (const QString &path : context.args()) {
         // The stored path is what a later re-import reads, so it must not depend on the folder

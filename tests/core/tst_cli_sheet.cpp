@@ -126,6 +126,45 @@ private Q_SLOTS:
         QCOMPARE(cli({QStringLiteral("import"), lg}).exitCode, 0);
         QCOMPARE(listed().size(), 5);
     }
+    // info counts in SQL, and import does not read the stored list before it stores: a row that
+    // the list cannot read shows no warning there, while list still reports it.
+    void infoAndImportLeaveTheListUnread()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("counted.db"));
+        const auto run = [&](const QStringList &args) {
+            QProcess process;
+            process.setProcessEnvironment(TestSupport::isolatedEnvironment(m_home.path()));
+            process.start(QStringLiteral(RINGFOLIO_CLI_PATH), QStringList{QStringLiteral("--db"), path} + args);
+            if (!process.waitForFinished(60'000))
+                qFatal("ringfolio-cli did not finish");
+            return Run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                       QString::fromUtf8(process.readAllStandardError())};
+        };
+        Run imported = run({QStringLiteral("import"), sample(QStringLiteral("lg_matrix_ring.pdf"))});
+        QCOMPARE(imported.exitCode, 0);
+        {
+            DatabaseHelper db(path);
+            QSqlQuery q(db.database());
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO scheiben (scheibenId, shooterName, discipline, date, totalRing, "
+                                          "totalRing01) VALUES (9, 'Alt, Anna', 'LP', 'gestern', 360, 370)")));
+        }
+        const Run info = run({QStringLiteral("info")});
+        QCOMPARE(info.exitCode, 0);
+        QCOMPARE(info.out, QStringLiteral("Datenbank:\t%1\nSchemaversion:\t4\nErgebnisse:\t2\nSerien:\t4\nSchüsse:\t40\n")
+                               .arg(path));
+        QVERIFY2(info.err.isEmpty(), qPrintable(info.err));
+
+        const QString missing = dir.filePath(QStringLiteral("fehlt.pdf"));
+        imported = run({QStringLiteral("import"), missing});
+        QCOMPARE(imported.exitCode, 1);
+        QVERIFY2(imported.err.startsWith(missing + QStringLiteral(": Fehler: ")) && imported.err.count(QLatin1Char('\n')) == 1,
+                 qPrintable(imported.err));
+        const Run list = run({QStringLiteral("list")});
+        QCOMPARE(list.out.count(QLatin1Char('\n')), 1);
+        QVERIFY(list.err.contains(QStringLiteral("1 Eintrag konnte nicht gelesen werden")));
+    }
+
     // A sheet whose drawing cannot be read is stored without positions, and the line says so.
     void importWithoutPositions()
     {

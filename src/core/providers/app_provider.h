@@ -57,6 +57,10 @@ public:
 
     // Changing; each notifies once when it has completed.
     QCoro::Task<void> loadData();
+    // Reads the list filters and the developer switches from the preferences (part of loadData;
+    // alone for a caller that stores results without reading the list).
+    void loadFilters();
+
     QCoro::Task<qint64> addScheibe(Scheibe scheibe, QList<Serie> serien, QList<QList<Treffer>> treffer);
     // Deletes the stored result oldId and stores the given one in its place (duplicate rule as in
     // addScheibe), all in one transaction: on failure the old result stays.
@@ -100,7 +104,6 @@ private:
     // Duplicate rule and inserts of one result; runs inside the caller's transaction.
     void storeResult(const Scheibe &scheibe, const QList<Serie> &serien, const QList<QList<Treffer>> &treffer,
                      qint64 &newId);
-    void loadFilters();
     // loadData after a committed write; its failure is logged, never reported as the write's.
     QCoro::Task<void> reloadAfterWrite();
     void saveFilters();
