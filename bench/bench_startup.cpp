@@ -1,14 +1,15 @@
 // Start-up of the application to the first frame that shows the results list, with an empty
-// database against one with 10,000 stored results (4 series of 10 shots each), alternated in one
-// run. Each start is a fresh process running the application's start-up (Main.qml, the first load
+// database against one with 10,000 and one with 100,000 stored results (4 to 6 series of 10 shots
+// each), alternated in one run. Each start is a fresh process running the application's start-up (Main.qml, the first load
 // after the first frame); it reports when the first frame after the load has been shown and its
-// peak memory (VmHWM). Reports both medians, their ratio (goal: at most 1.3) and both peak RSS.
+// peak memory (VmHWM). Reports both medians, their ratio (goals: at most 1.3 at 10,000, 2 at 100,000) and both peak RSS.
 //
 //   bench_startup [benchmark options]
 //   bench_startup --trace             (one start of each, printing when its phases ended)
 //   bench_startup --child DATADIR     (one start; used by the benchmark itself)
 
 #include "app_setup.h"
+#include "bench_fill.h"
 #include "ergebnisse_controller.h"
 #include "ergebnisse_list_model.h"
 #include "sync_wait.h"
@@ -144,44 +145,7 @@ QString dataDir(int results)
     if (QDir(dir).exists())
         return dir;
     QDir().mkpath(dir);
-    DatabaseHelper db(QDir(dir).filePath(QStringLiteral("ringfolio.db")));
-    db.transaction([&] {
-        const QDateTime newest(QDate(2024, 4, 12), QTime(19, 30));
-        for (int i = 0; i < results; ++i) {
-            Scheibe s;
-            s.scheibenId = 1000 + i;
-            s.shooterName = i % 3 ? QStringLiteral("Muster, Max") : QStringLiteral("Beispiel, Erika");
-            s.discipline = i % 2 ? QStringLiteral("LG") : QStringLiteral("LP");
-            s.shooterClass = QStringLiteral("Herren I");
-            s.date = DateTimeValue::fromQDateTime(newest.addSecs(-3600LL * 7 * i));
-            s.totalRing = 380 + i % 20;
-            s.totalRing01 = 400.1 + i % 20;
-            s.innerZehner = i % 15;
-            s.bestTeiler = 20.5 + i % 50;
-            s.seriesCount = 4;
-            s.targetType = i % 2 ? QStringLiteral("lg") : QStringLiteral("lp");
-            s.scoringFormat = i % 2 ? QStringLiteral("zehntel") : QStringLiteral("ring");
-            const qint64 id = db.insertScheibe(s);
-            for (int k = 0; k < 4; ++k) {
-                Serie serie;
-                serie.scheibeId = id;
-                serie.serieNumber = k + 1;
-                serie.totalRing = 96;
-                serie.totalRing01 = 100.2;
-                const qint64 serieId = db.insertSerie(serie);
-                for (int n = 0; n < 10; ++n) {
-                    Treffer t;
-                    t.serieId = serieId;
-                    t.shotNumber = n + 1;
-                    t.ring = 9 + n % 2;
-                    t.ring01 = 9.4 + (n % 10) / 10.0;
-                    t.posX = -300 + 61 * n;
-                    t.posY = 250 - 47 * n;
-                    db.insertTreffer(t);
-                }
-            }
-        }
-    });
+    BenchFill::fillDatabase(QDir(dir).filePath(QStringLiteral("ringfolio.db")), results);
     return dir;
 }
 
@@ -233,10 +197,10 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void StartupEmptyVs10000(benchmark::State &state)
+void StartupEmptyVsFull(benchmark::State &state)
 {
     const QString empty = dataDir(0);
-    const QString full = dataDir(manyResults);
+    const QString full = dataDir(int(state.range(0)));
     timedStart(selfPath, empty); // warm the page cache and the font cache for both
     timedStart(selfPath, full);
     std::vector<double> emptyTimes, fullTimes;
@@ -257,12 +221,12 @@ void StartupEmptyVs10000(benchmark::State &state)
     const double emptyMedian = median(emptyTimes);
     const double fullMedian = median(fullTimes);
     state.counters["empty_ms"] = emptyMedian * 1e3;
-    state.counters["results10000_ms"] = fullMedian * 1e3;
+    state.counters["results_ms"] = fullMedian * 1e3;
     state.counters["ratio"] = fullMedian / emptyMedian;
     state.counters["empty_peak_rss_MB"] = emptyRss / 1024.0;
-    state.counters["results10000_peak_rss_MB"] = fullRss / 1024.0;
+    state.counters["results_peak_rss_MB"] = fullRss / 1024.0;
 }
-BENCHMARK(StartupEmptyVs10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(StartupEmptyVsFull)->Arg(manyResults)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The parts of a start with many results, in this process.
 std::unique_ptr<AppProvider> providerOver(const QString &data)

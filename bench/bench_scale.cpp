@@ -1,0 +1,330 @@
+// Scale benchmarks: databases of 10 to 100,000 results with 4 to 6 series of 10 shots each,
+// every pair measured side by side (alternated) in one run.
+//   - ReadAll100kVsSqliteFloor: the typed read of the results list (getAllScheiben) and loadData,
+//     against a plain C loop over sqlite3_step reading the same columns of the same query into a
+//     struct array, in this process (goal: at most 2x);
+//   - Detail100kVs10: a result's detail reads (its series, then each series' shots) at 100,000
+//     results against 10 (goal: at most 1.2x);
+//   - Reimport100kVs10: replacing one stored sheet by a fresh copy (delete with its series and
+//     shots, duplicate rule, insert), in one transaction, at 100,000 against 10 (goal: 1.5x);
+//   - CliInfoVsSqlite3/N: `ringfolio-cli --db FILE info` against `sqlite3 FILE` counting the
+//     three tables, at 1,000, 10,000 and 100,000 results.
+
+#include "bench_fill.h"
+#include "database/database_helper.h"
+#include "in_memory_credential_store.h"
+#include "providers/app_provider.h"
+#include "sync_wait.h"
+#include "temp_app.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+QTemporaryDir &workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString database(int results)
+{
+    const QString path = workDir().filePath(QStringLiteral("scale_%1.db").arg(results));
+    BenchFill::fillDatabase(path, results);
+    return path;
+}
+
+double secondsOf(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// ---- the floor: plain C over sqlite3_step ----
+
+struct Row
+{
+    sqlite3_int64 id, scheibenId;
+    char *shooterName, *discipline, *shooterClass, *date;
+    double totalRing, totalRing01;
+    sqlite3_int64 innerZehner;
+    double bestTeiler;
+    int hasBestTeiler;
+    sqlite3_int64 seriesCount;
+    char *pdfPath, *targetType, *scoringFormat;
+};
+
+char *copyText(sqlite3_stmt *statement, int column)
+{
+    const unsigned char *text = sqlite3_column_text(statement, column);
+    if (!text)
+        return nullptr;
+    const int size = sqlite3_column_bytes(statement, column);
+    char *copy = static_cast<char *>(std::malloc(size_t(size) + 1));
+    std::memcpy(copy, text, size_t(size) + 1);
+    return copy;
+}
+
+struct Rows
+{
+    Row *rows = nullptr;
+    size_t count = 0;
+    void clear()
+    {
+        for (size_t i = 0; i < count; ++i)
+            for (char *text : {rows[i].shooterName, rows[i].discipline, rows[i].shooterClass, rows[i].date,
+                               rows[i].pdfPath, rows[i].targetType, rows[i].scoringFormat})
+                std::free(text);
+        std::free(rows);
+        rows = nullptr;
+        count = 0;
+    }
+};
+
+void readFloor(sqlite3 *db, Rows &out)
+{
+    sqlite3_stmt *count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM scheiben", -1, &count, nullptr);
+    sqlite3_step(count);
+    const size_t capacity = size_t(sqlite3_column_int64(count, 0));
+    sqlite3_finalize(count);
+    out.rows = static_cast<Row *>(std::malloc(sizeof(Row) * (capacity ? capacity : 1)));
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT id, scheibenId, shooterName, discipline, shooterClass, date, totalRing, totalRing01, "
+                       "innerZehner, bestTeiler, seriesCount, pdfPath, targetType, scoringFormat FROM scheiben "
+                       "ORDER BY date DESC, id DESC",
+                       -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW && out.count < capacity) {
+        Row &r = out.rows[out.count++];
+        r.id = sqlite3_column_int64(statement, 0);
+        r.scheibenId = sqlite3_column_int64(statement, 1);
+        r.shooterName = copyText(statement, 2);
+        r.discipline = copyText(statement, 3);
+        r.shooterClass = copyText(statement, 4);
+        r.date = copyText(statement, 5);
+        r.totalRing = sqlite3_column_double(statement, 6);
+        r.totalRing01 = sqlite3_column_double(statement, 7);
+        r.innerZehner = sqlite3_column_int64(statement, 8);
+        r.hasBestTeiler = sqlite3_column_type(statement, 9) != SQLITE_NULL;
+        r.bestTeiler = sqlite3_column_double(statement, 9);
+        r.seriesCount = sqlite3_column_int64(statement, 10);
+        r.pdfPath = copyText(statement, 11);
+        r.targetType = copyText(statement, 12);
+        r.scoringFormat = copyText(statement, 13);
+    }
+    sqlite3_finalize(statement);
+}
+
+void ReadAll100kVsSqliteFloor(benchmark::State &state)
+{
+    const QString path = database(100000);
+    // The helper is kept before it moves into the state, for the read alone.
+    auto helper = std::make_unique<DatabaseHelper>(path);
+    DatabaseHelper &db = *helper;
+    auto settings = std::make_unique<SettingsService>(
+        std::make_unique<QSettings>(workDir().filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat),
+        std::make_unique<InMemoryCredentialStore>());
+    AppProvider provider(std::move(helper), std::move(settings));
+    sqlite3 *floorDb = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &floorDb, SQLITE_OPEN_READONLY, nullptr);
+
+    std::vector<double> typed, load, floor;
+    Rows rows;
+    QList<Scheibe> list;
+    readFloor(floorDb, rows); // warm the page cache
+    rows.clear();
+    for (auto _ : state) {
+        floor.push_back(secondsOf([&] { readFloor(floorDb, rows); }));
+        rows.clear();
+        typed.push_back(secondsOf([&] { list = db.getAllScheiben(); }));
+        benchmark::DoNotOptimize(list.size());
+        list.clear();
+        load.push_back(secondsOf([&] { SyncWait::run(provider.loadData()); }));
+        state.SetIterationTime(typed.back());
+    }
+    sqlite3_close(floorDb);
+    state.counters["results"] = provider.scheibenCount();
+    state.counters["floor_ms"] = median(floor) * 1e3;
+    state.counters["typed_read_ms"] = median(typed) * 1e3;
+    state.counters["loadData_ms"] = median(load) * 1e3;
+    state.counters["typed_vs_floor"] = median(typed) / median(floor);
+    state.counters["loadData_vs_floor"] = median(load) / median(floor);
+}
+BENCHMARK(ReadAll100kVsSqliteFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The detail of the result in the middle of the list: its series, then the shots of each.
+double detailSeconds(DatabaseHelper &db, qint64 id)
+{
+    constexpr int repeats = 200;
+    return secondsOf([&] {
+               for (int i = 0; i < repeats; ++i) {
+                   const auto serien = db.getSerienForScheibe(id);
+                   for (const Serie &serie : serien)
+                       benchmark::DoNotOptimize(db.getTrefferForSerie(*serie.id).size());
+               }
+           })
+           / repeats;
+}
+
+void Detail100kVs10(benchmark::State &state)
+{
+    DatabaseHelper small(database(10));
+    DatabaseHelper big(database(100000));
+    std::vector<double> smallTimes, bigTimes;
+    for (auto _ : state) {
+        smallTimes.push_back(detailSeconds(small, 5));
+        bigTimes.push_back(detailSeconds(big, 50000));
+        state.SetIterationTime(bigTimes.back());
+    }
+    state.counters["results10_us"] = median(smallTimes) * 1e6;
+    state.counters["results100000_us"] = median(bigTimes) * 1e6;
+    state.counters["ratio"] = median(bigTimes) / median(smallTimes);
+}
+BENCHMARK(Detail100kVs10)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(15);
+
+// Replaces the stored result with this source id by a fresh copy of 5 series of 10 shots: the
+// database work of a re-import (the old result with its series and shots deleted by cascade, the
+// duplicate rule, the inserts), in one transaction.
+double reimportSeconds(DatabaseHelper &db, qint64 &storedId, qint64 scheibenId)
+{
+    const auto serien = TestSupport::makeSerien(5);
+    const auto shots = TestSupport::makeTreffer(5, 10);
+    Scheibe s = TestSupport::makeScheibe(scheibenId);
+    return secondsOf([&] {
+        db.transaction([&] {
+            db.deleteScheibe(storedId);
+            db.removeDuplicatesOf(s, false);
+            storedId = db.insertScheibe(s);
+            for (int k = 0; k < serien.size(); ++k) {
+                Serie serie = serien[k];
+                serie.scheibeId = storedId;
+                const qint64 serieId = db.insertSerie(serie);
+                for (Treffer t : shots[k]) {
+                    t.serieId = serieId;
+                    db.insertTreffer(t);
+                }
+            }
+        });
+    });
+}
+
+void Reimport100kVs10(benchmark::State &state)
+{
+    // Copies, so that the other benchmarks see the files as filled.
+    const QString smallPath = workDir().filePath(QStringLiteral("reimport_10.db"));
+    const QString bigPath = workDir().filePath(QStringLiteral("reimport_100000.db"));
+    QFile::remove(smallPath);
+    QFile::remove(bigPath);
+    QFile::copy(database(10), smallPath);
+    QFile::copy(database(100000), bigPath);
+    DatabaseHelper small(smallPath);
+    DatabaseHelper big(bigPath);
+    qint64 smallId = 5, bigId = 50000;
+    // scheibenId of those rows as filled: 1000 + index, the index counted from 0 by id.
+    reimportSeconds(small, smallId, 1004);
+    reimportSeconds(big, bigId, 50999);
+    std::vector<double> smallTimes, bigTimes;
+    for (auto _ : state) {
+        smallTimes.push_back(reimportSeconds(small, smallId, 1004));
+        bigTimes.push_back(reimportSeconds(big, bigId, 50999));
+        state.SetIterationTime(bigTimes.back());
+    }
+    state.counters["results10_ms"] = median(smallTimes) * 1e3;
+    state.counters["results100000_ms"] = median(bigTimes) * 1e3;
+    state.counters["ratio"] = median(bigTimes) / median(smallTimes);
+}
+BENCHMARK(Reimport100kVs10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// ---- ringfolio-cli info against sqlite3 ----
+
+double timedRun(const std::vector<std::string> &args)
+{
+    std::vector<char *> argv;
+    for (const std::string &arg : args)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        std::abort();
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const auto end = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed\n", args.front().c_str());
+        std::abort();
+    }
+    return std::chrono::duration<double>(end - start).count();
+}
+
+void CliInfoVsSqlite3(benchmark::State &state)
+{
+    const std::string path = database(int(state.range(0))).toStdString();
+    const std::vector<std::string> ours{RINGFOLIO_CLI_PATH, "--db", path, "info"};
+    const std::vector<std::string> peer{
+        "sqlite3", path,
+        "SELECT (SELECT COUNT(*) FROM scheiben), (SELECT COUNT(*) FROM serien), (SELECT COUNT(*) FROM treffer);"};
+    timedRun(ours);
+    timedRun(peer);
+    std::vector<double> oursTimes, peerTimes;
+    for (auto _ : state) {
+        const bool oursFirst = oursTimes.size() % 2 == 0;
+        const double a = timedRun(oursFirst ? ours : peer);
+        const double b = timedRun(oursFirst ? peer : ours);
+        oursTimes.push_back(oursFirst ? a : b);
+        peerTimes.push_back(oursFirst ? b : a);
+        state.SetIterationTime(oursTimes.back());
+    }
+    state.counters["info_ms"] = median(oursTimes) * 1e3;
+    state.counters["sqlite3_ms"] = median(peerTimes) * 1e3;
+    state.counters["ratio"] = median(oursTimes) / median(peerTimes);
+}
+BENCHMARK(CliInfoVsSqlite3)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
