@@ -22,9 +22,48 @@ ApplicationWindow {
     // Material writes button captions in capitals; the texts are shown as written ("Abbrechen").
     font.capitalization: Font.MixedCase
 
+    // Sheets named on the command line (`ringfolio FILE.pdf…`), imported once the window is up.
+    property var startupFiles: []
+
+    readonly property string manualEntryUrl: "qrc:/Ringfolio/screens/erfassen/ErgebnisErfassenScreen.qml"
+
     // Pushes a page above the main window; it closes itself with StackView.view.pop().
     function openPage(url, properties) {
         return pageStack.push(url, properties || {})
+    }
+
+    // Closes the pages above the main window and shows the destination with this label.
+    function showDestination(label) {
+        if (pageStack.depth > 1)
+            pageStack.pop(null)
+        mainScreen.showDestination(label)
+    }
+
+    function openManualEntry() {
+        if (pageStack.currentItem && pageStack.currentItem.objectName === "ergebnisErfassenScreen")
+            return
+        openPage(manualEntryUrl)
+    }
+
+    Shortcut {
+        sequence: "Ctrl+O"
+        onActivated: window.showDestination("Datei öffnen")
+    }
+    Shortcut {
+        sequence: "Ctrl+N"
+        onActivated: window.openManualEntry()
+    }
+    Shortcut {
+        sequence: "Ctrl+,"
+        onActivated: window.showDestination("Einstellungen")
+    }
+    Shortcut {
+        sequence: "F5"
+        onActivated: mainScreen.reload()
+    }
+    Shortcut {
+        sequence: "Ctrl+Q"
+        onActivated: Qt.quit()
     }
 
     // kind: "success", "error", "partial" or "info"; durationMs: 0 or absent = 4 seconds
@@ -38,6 +77,7 @@ ApplicationWindow {
 
     StackView {
         id: pageStack
+        objectName: "pageStack"
         anchors.fill: parent
         initialItem: MainScreen {
             id: mainScreen
@@ -54,6 +94,8 @@ ApplicationWindow {
         if (!firstFrameShown) {
             firstFrameShown = true
             mainScreen.startLoading()
+            if (startupFiles.length > 0)
+                mainScreen.importDropped(startupFiles)
         }
     }
 }

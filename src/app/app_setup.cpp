@@ -5,6 +5,7 @@
 #include "platform/keychain_credential_store.h"
 #include "providers/app_provider.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -47,10 +48,29 @@ void registerProvider(QQmlEngine &engine, AppProvider *provider)
     engine.setProperty(AppProviderSingleton::engineProperty, QVariant::fromValue(provider));
 }
 
-void loadMainWindow(QQmlApplicationEngine &engine)
+void loadMainWindow(QQmlApplicationEngine &engine, const QVariantMap &initialProperties)
 {
+    engine.setInitialProperties(initialProperties);
     // Created through the module import, as every other screen is.
     engine.loadData("import Ringfolio\nMain {}\n", QUrl(QStringLiteral("qrc:/ringfolio-main.qml")));
+}
+
+QList<QUrl> startupFiles(const QStringList &arguments, const QString &workingDirectory)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Ringfolio: Schießergebnisse verwalten"));
+    parser.addPositionalArgument(QStringLiteral("dateien"),
+                                 QStringLiteral("Meyton-Ergebnislisten (PDF), die gleich importiert werden"),
+                                 QStringLiteral("[DATEI.pdf…]"));
+    // Unknown options are not fatal: a desktop may pass its own, and the files still count.
+    parser.parse(arguments);
+    QList<QUrl> files;
+    for (const QString &argument : parser.positionalArguments()) {
+        const QUrl url = QUrl::fromUserInput(argument, workingDirectory, QUrl::AssumeLocalFile);
+        if (url.isLocalFile())
+            files << url;
+    }
+    return files;
 }
 
 } // namespace AppSetup

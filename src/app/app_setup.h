@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
 #include <memory>
 
 class AppProvider;
@@ -19,7 +23,13 @@ std::unique_ptr<AppProvider> createProvider(const QString &databasePath);
 // of the module "Ringfolio", and makes the module importable. Must run before the engine loads QML.
 void registerProvider(QQmlEngine &engine, AppProvider *provider);
 
-// Creates the main window (the module's Main type) in the engine.
-void loadMainWindow(QQmlApplicationEngine &engine);
+// Creates the main window (the module's Main type) in the engine. initialProperties are set before
+// the window is shown: its stored geometry, and "startupFiles", the sheets to import at once.
+void loadMainWindow(QQmlApplicationEngine &engine, const QVariantMap &initialProperties = {});
+
+// The files named on the command line (`ringfolio FILE.pdf…`, as the desktop entry's %F passes
+// them), as local file URLs; relative paths are taken from workingDirectory. arguments include the
+// program name, as QCoreApplication::arguments() does.
+QList<QUrl> startupFiles(const QStringList &arguments, const QString &workingDirectory);
 
 } // namespace AppSetup

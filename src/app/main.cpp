@@ -2,11 +2,15 @@
 #include "off_thread.h"
 #include "platform/app_paths.h"
 #include "providers/app_provider.h"
+#include "window_geometry_store.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
+#include <QSettings>
 #include <QSqlDatabase>
+#include <QWindow>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
@@ -30,7 +34,20 @@ int main(int argc, char *argv[])
     AppSetup::registerProvider(engine, provider.get());
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
                      Qt::QueuedConnection);
-    AppSetup::loadMainWindow(engine);
+    // The window's geometry lives in the preference file beside the settings.
+    WindowGeometryStore geometry(std::make_unique<QSettings>());
+    QVariantMap initial = geometry.initialProperties();
+    QVariantList files;
+    for (const QUrl &url : AppSetup::startupFiles(QCoreApplication::arguments(), QDir::currentPath()))
+        files << url;
+    initial.insert(QStringLiteral("startupFiles"), files);
+    AppSetup::loadMainWindow(engine, initial);
+    if (!engine.rootObjects().isEmpty()) {
+        if (auto *window = qobject_cast<QWindow *>(engine.rootObjects().first())) {
+            geometry.track(window);
+            QObject::connect(&app, &QCoreApplication::aboutToQuit, &geometry, &WindowGeometryStore::saveTracked);
+        }
+    }
     const int code = app.exec();
     // A sheet that ran past its time limit may still be read on its own thread.
     OffThread::leaveIfRunning(code);

@@ -74,6 +74,100 @@ private Q_SLOTS:
         QCOMPARE(c.model()->resultCount(), 2);
         QCOMPARE(c.shooterEntries(), QStringList({"Alle", "Zander"}));
     }
+
+    // The arrow keys walk the cards, skip month headers and open a collapsed month on the way;
+    // the selection is kept by id through reloads.
+    void selectionWalksTheCardsAcrossMonths()
+    {
+        // 3 results in March 2024 and 20 in February: a grouped list, February collapsed.
+        for (int i = 0; i < 20; ++i)
+            SyncWait::run(app->provider->addScheibe(
+                makeScheibe(100 + i, QStringLiteral("2024-02-%1T10:00:00.000").arg(i + 1, 2, 10, QLatin1Char('0'))), {},
+                {}));
+        ErgebnisseController c;
+        c.setProvider(app->provider.get());
+        ErgebnisseListModel *model = c.model();
+        QVERIFY(model->grouped());
+        QCOMPARE(model->rowCount(), 1 + 3 + 1);
+        QCOMPARE(c.selectedId(), -1);
+        QCOMPARE(c.selectedRow(), -1);
+
+        QSignalSpy selection(&c, &ErgebnisseController::selectionChanged);
+        c.moveSelection(1); // from nothing: the first card, below the March header
+        QCOMPARE(c.selectedRow(), 1);
+        QCOMPARE(c.selectedScheibe().value<Scheibe>().scheibenId, 3);
+        QCOMPARE(selection.size(), 1);
+        c.moveSelection(-1); // nothing above the first card
+        QCOMPARE(c.selectedRow(), 1);
+        c.moveSelection(1);
+        c.moveSelection(1);
+        QCOMPARE(c.selectedRow(), 3);
+        c.moveSelection(1); // over the collapsed February header, which opens
+        QCOMPARE(model->rowCount(), 1 + 3 + 1 + 20);
+        QCOMPARE(c.selectedRow(), 5);
+        QCOMPARE(c.selectedScheibe().value<Scheibe>().scheibenId, 119); // 20.02., the newest of February
+
+        // Closing March moves the selected row up; a reload keeps the result selected.
+        model->toggleGroup(0);
+        QCOMPARE(c.selectedRow(), 2);
+        const qint64 id = c.selectedId();
+        selection.clear();
+        SyncWait::run(app->provider->loadData());
+        QCOMPARE(c.selectedId(), id);
+        QCOMPARE(selection.size(), 0);
+
+        // Going up into the closed March selects its last card.
+        c.moveSelection(-1);
+        QCOMPARE(c.selectedScheibe().value<Scheibe>().scheibenId, 1);
+        QCOMPARE(c.selectedRow(), 3);
+        // A header row is no selection.
+        c.selectRow(0);
+        QCOMPARE(c.selectedRow(), 3);
+    }
+
+    void deletingTheSelectedResultSelectsTheNextOne()
+    {
+        ErgebnisseController c;
+        c.setProvider(app->provider.get());
+        c.selectRow(1); // the middle one of 3 (newest first: 3, 2, 1)
+        QCOMPARE(c.selectedScheibe().value<Scheibe>().scheibenId, 2);
+        c.deleteSelected();
+        QTRY_COMPARE(app->provider->scheibenCount(), 2);
+        QCOMPARE(c.selectedScheibe().value<Scheibe>().scheibenId, 1);
+        QCOMPARE(c.selectedRow(), 1);
+        c.deleteSelected();
+        QTRY_COMPARE(app->provider->scheibenCount(), 1);
+        QCOMPARE(c.selectedScheibe().value<Scheibe>().scheibenId, 3); // the last went: the one above
+        QVERIFY(!c.nothingStored());
+        c.deleteSelected();
+        QTRY_COMPARE(app->provider->scheibenCount(), 0);
+        QCOMPARE(c.selectedId(), -1);
+        QCOMPARE(c.selectedRow(), -1);
+        QVERIFY(c.nothingStored());
+    }
+
+    void autoSelectShowsTheFirstUntilTheUserClears()
+    {
+        ErgebnisseController c;
+        c.setProvider(app->provider.get());
+        QCOMPARE(c.selectedId(), -1);
+        c.setAutoSelect(true);
+        QCOMPARE(c.selectedRow(), 0);
+        c.clearSelection();
+        QCOMPARE(c.selectedId(), -1);
+        SyncWait::run(app->provider->loadData());
+        QCOMPARE(c.selectedId(), -1); // closed by the user: stays closed
+        c.moveSelection(-1);
+        QCOMPARE(c.selectedRow(), 2); // from nothing upwards: the last card
+
+        // A filter that hides the selected result moves on to what is listed.
+        c.chooseDiscipline(1); // LG: only result 1
+        QCOMPARE(c.selectedScheibe().value<Scheibe>().scheibenId, 1);
+        c.chooseShooter(2); // bauer: nothing listed, though results are stored
+        QCOMPARE(c.model()->resultCount(), 0);
+        QCOMPARE(c.selectedId(), -1);
+        QVERIFY(!c.nothingStored());
+    }
 };
 
 QTEST_MAIN(TestErgebnisseController)

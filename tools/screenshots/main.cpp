@@ -1,6 +1,7 @@
 // ringfolio-screenshots OUTDIR: renders every screen of the application with sample results into
-// OUTDIR/NAME.png, in a temporary data folder, so a person can look at them. Exits with 1 when any
-// QML warning was printed. Run it under Xvfb (xvfb-run -a): the offscreen platform has no OpenGL and
+// OUTDIR/NAME.png, in a temporary data folder, so a person can look at them: once in a phone-sized
+// window and once more at 1280×800 (OUTDIR/NAME_wide.png). Exits with 1 when any QML warning was
+// printed. Run it under Xvfb (xvfb-run -a): the offscreen platform has no OpenGL and
 // draws Material tool bars, drawers and popups transparent.
 
 #include "app_setup.h"
@@ -89,14 +90,19 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
 class Shooter
 {
 public:
-    Shooter(QQuickWindow *window, QString outDir) : m_window(window), m_outDir(std::move(outDir)) {}
+    Shooter(QQuickWindow *window, QString outDir, QString suffix)
+        : m_window(window), m_outDir(std::move(outDir)), m_suffix(std::move(suffix))
+    {
+    }
+
+    QString pathOf(const QString &name) const { return QDir(m_outDir).filePath(name + m_suffix + QStringLiteral(".png")); }
 
     // Lets animations and loading finish, then saves the window.
     bool shoot(const QString &name)
     {
         pause(700);
         const QImage image = m_window->grabWindow();
-        const QString path = QDir(m_outDir).filePath(name + QStringLiteral(".png"));
+        const QString path = pathOf(name);
         if (image.isNull() || !image.save(path)) {
             std::fprintf(stderr, "could not write %s\n", qPrintable(path));
             return false;
@@ -108,6 +114,7 @@ public:
 private:
     QQuickWindow *m_window;
     QString m_outDir;
+    QString m_suffix;
 };
 
 QQuickItem *openDetail(QQuickWindow *window, AppProvider &provider, qint64 id)
@@ -132,27 +139,13 @@ void closePage(QQuickItem *page)
     pause(400);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// One round through every screen in a window of the given size, over fresh sample data.
+bool shootAll(const QString &outDir, const QSize &size, const QString &suffix)
 {
-    QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ringfolio-screenshots OUTDIR\n");
-        return 2;
-    }
-    const QString outDir = QString::fromLocal8Bit(argv[1]);
-    if (!QDir().mkpath(outDir)) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
-        return 2;
-    }
-    previousHandler = qInstallMessageHandler(recordWarnings);
-    AppSetup::configureApplication(app);
-
     QTemporaryDir data;
     if (!data.isValid()) {
         std::fprintf(stderr, "cannot create a temporary folder\n");
-        return 2;
+        return false;
     }
     auto settings = std::make_unique<SettingsService>(
         std::make_unique<QSettings>(data.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat),
@@ -167,17 +160,17 @@ int main(int argc, char *argv[])
     engine.load(QUrl(QStringLiteral("qrc:/Ringfolio/Main.qml")));
     if (engine.rootObjects().isEmpty()) {
         std::fprintf(stderr, "Main.qml could not be loaded\n");
-        return 1;
+        return false;
     }
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    window->resize(480, 860);
-    Shooter shooter(window, outDir);
+    window->resize(size);
+    Shooter shooter(window, outDir, suffix);
     bool ok = waitFor([&] { return provider.scheibenCount() == samples.count; });
     auto *list = window->findChild<QQuickItem *>(QStringLiteral("ergebnisseScreen"));
     ok = ok && list;
     if (!ok) {
         std::fprintf(stderr, "the results list did not show the sample results\n");
-        return 1;
+        return false;
     }
     QObject *listController = list->property("controller").value<QObject *>();
 
@@ -251,7 +244,7 @@ int main(int argc, char *argv[])
         }
         inputs.scratchDir = data.path();
         const auto grab = [&](const QString &name) {
-            const QString path = QDir(outDir).filePath(name + QStringLiteral(".png"));
+            const QString path = shooter.pathOf(name);
             const bool saved = window->grabWindow().save(path);
             std::printf("%s\n", qPrintable(path));
             return saved;
@@ -266,6 +259,35 @@ int main(int argc, char *argv[])
                                [](int ms) { pause(ms); }});
 
     ok &= shootStatistikAndBackup(window, provider, [&](const QString &name) { return shooter.shoot(name); });
+
+    // The empty list, after every result is deleted: how results get in.
+    window->resize(size);
+    QMetaObject::invokeMethod(window, "showDestination", Q_ARG(QVariant, QStringLiteral("Ergebnisse")));
+    for (const Scheibe &s : provider.scheiben())
+        SyncWait::run(provider.deleteScheibe(*s.id));
+    ok &= shooter.shoot(QStringLiteral("ergebnisse_leer"));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ringfolio-screenshots OUTDIR\n");
+        return 2;
+    }
+    const QString outDir = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(outDir)) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 2;
+    }
+    previousHandler = qInstallMessageHandler(recordWarnings);
+    AppSetup::configureApplication(app);
+
+    bool ok = shootAll(outDir, QSize(480, 860), QString());
+    ok &= shootAll(outDir, QSize(1280, 800), QStringLiteral("_wide"));
 
     if (!warnings.isEmpty()) {
         std::fprintf(stderr, "%lld QML warning(s):\n%s\n", qlonglong(warnings.size()),

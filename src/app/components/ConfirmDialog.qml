@@ -17,7 +17,9 @@ Dialog {
 
     modal: true
     anchors.centerIn: Overlay.overlay
-    width: Math.min(parent ? parent.width - 48 : 400, 400)
+    // Sized by the window it is centred in, not by the item it is declared in (which may be a pane
+    // still being laid out).
+    width: Math.min(Overlay.overlay ? Overlay.overlay.width - 48 : 400, 400)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     property bool answeredYes: false

@@ -13,6 +13,9 @@ Item {
     property color backgroundColor: Material.backgroundColor
     signal activated(int index)
 
+    // The keyboard goes to the drop-down itself.
+    function focusField() { combo.forceActiveFocus(Qt.TabFocusReason) }
+
     implicitWidth: 160
     implicitHeight: Math.max(44, combo.implicitContentHeight + 20) + caption.height / 2
 

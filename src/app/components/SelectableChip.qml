@@ -16,8 +16,8 @@ AbstractButton {
         color: root.selected ? Style.secondaryContainer
              : root.pressed ? Qt.rgba(0, 0, 0, 0.08)
              : root.hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
-        border.width: root.selected ? 0 : 1
-        border.color: Style.outline
+        border.width: root.visualFocus ? 2 : root.selected ? 0 : 1
+        border.color: root.visualFocus ? Style.primary : Style.outline
     }
 
     contentItem: Item {

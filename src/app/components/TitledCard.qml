@@ -8,6 +8,10 @@ Pane {
     id: root
     property string title
     property bool clickable: false
+    property color fillColor: Style.surfaceTint
+    // An outline, e.g. around the card the keyboard is on.
+    property color outlineColor: "transparent"
+    property real outlineWidth: 0
     default property alias content: column.data
     signal clicked()
 
@@ -25,7 +29,9 @@ Pane {
         Rectangle {
             anchors.fill: parent
             radius: 12
-            color: area.pressed ? Qt.darker(Style.surfaceTint, 1.04) : Style.surfaceTint
+            color: area.pressed ? Qt.darker(root.fillColor, 1.04) : root.fillColor
+            border.color: root.outlineColor
+            border.width: root.outlineWidth
         }
     }
 

@@ -10,6 +10,8 @@ SubPage {
     id: root
     objectName: "ergebnisErfassenScreen"
     title: "Ergebnis erfassen"
+    // Escape belongs to the fields and pickers here; a slip must not throw the entry away.
+    escapeGoesBack: false
 
     property alias controller: controller
 
@@ -72,7 +74,8 @@ SubPage {
             implicitHeight: 44
             radius: height / 2
             color: parent.down ? Style.surfaceTint : "transparent"
-            border.color: Style.outline
+            border.width: parent.visualFocus ? 2 : 1
+            border.color: parent.visualFocus ? Style.primary : Style.outline
         }
     }
 

@@ -58,8 +58,9 @@ Flickable {
                 implicitHeight: 40
                 radius: height / 2
                 color: "transparent"
-                border.width: 1
-                border.color: controller.reparseEnabled ? Style.outline : Style.outlineVariant
+                border.width: parent.visualFocus ? 2 : 1
+                border.color: parent.visualFocus ? Style.primary
+                            : controller.reparseEnabled ? Style.outline : Style.outlineVariant
             }
             contentItem: Item {
                 implicitWidth: reparseRow.implicitWidth

@@ -4,174 +4,370 @@ import QtQuick.Layouts
 import Ringfolio
 
 // The stored results: filter bar, the list (flat, or grouped by month from 21 results on) and the
-// floating button that opens the manual entry.
+// floating button that opens the manual entry. In a wide window the selected result is shown
+// beside the list instead of on a page of its own. Keys: Up/Down select, Enter opens, Delete asks
+// to delete, Escape/Alt+Left close the result beside the list, Ctrl+F shows the filter row.
 Item {
     id: root
     objectName: "ergebnisseScreen"
 
     property alias controller: controller
+    readonly property bool wide: layout.wide
+    // Two panes only when there is something to list; an empty list keeps the whole width.
+    readonly property bool twoPane: layout.wide && controller.model.resultCount > 0
+    readonly property string detailUrl: "qrc:/Ringfolio/screens/ergebnisse/ErgebnisDetailScreen.qml"
+
+    AdaptiveLayout {
+        id: layout
+        windowWidth: root.Window.width
+    }
 
     ErgebnisseController {
         id: controller
         provider: AppProvider
+        autoSelect: root.twoPane
+        onNotice: (text, kind) => root.ApplicationWindow.window.showNotice(text, kind)
+        onSelectionChanged: root.showSelected()
+        onSelectedRowChanged: {
+            if (controller.selectedRow >= 0)
+                list.positionViewAtIndex(controller.selectedRow, ListView.Contain)
+        }
     }
 
+    onTwoPaneChanged: showSelected()
+    Component.onCompleted: list.forceActiveFocus()
+    onVisibleChanged: {
+        if (visible)
+            list.forceActiveFocus()
+    }
+
+    // A card was clicked or Enter pressed on it: beside the list when wide, else on its own page.
     function openDetail(row) {
+        controller.selectRow(row)
+        list.forceActiveFocus()
+        if (root.twoPane)
+            return
         const scheibe = controller.model.scheibeAt(row)
         if (scheibe !== undefined)
-            ApplicationWindow.window.openPage("qrc:/Ringfolio/screens/ergebnisse/ErgebnisDetailScreen.qml",
-                                              { scheibe: scheibe })
+            ApplicationWindow.window.openPage(detailUrl, { scheibe: scheibe })
     }
 
-    ColumnLayout {
-        anchors.fill: parent
-        spacing: 0
+    function openSelected() {
+        if (controller.selectedRow < 0)
+            return
+        if (root.twoPane && detailPane.item)
+            detailPane.item.focusContent()
+        else
+            openDetail(controller.selectedRow)
+    }
 
-        // Filter bar
-        RowLayout {
-            Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 8
-            Layout.topMargin: 4
-            Item { Layout.fillWidth: true }
-            Button {
-                objectName: "filterButton"
-                flat: true
-                text: controller.showFilter ? "Filter ausblenden" : "Filter"
-                icon.width: 0
-                leftPadding: 12
-                rightPadding: 12
-                contentItem: Row {
-                    spacing: 8
-                    MaterialIcon {
-                        name: controller.showFilter ? "filter_list_off" : "filter_list"
-                        size: 18
-                        color: Style.primary
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    Label {
-                        text: controller.showFilter ? "Filter ausblenden" : "Filter"
-                        color: Style.primary
-                        font.weight: Font.Medium
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                }
-                onClicked: controller.toggleFilter()
-            }
+    function askDelete() {
+        if (controller.selectedId >= 0)
+            deleteDialog.open()
+    }
+
+    // The pane beside the list shows the selected result; a new selection gets a fresh page, as
+    // opening a card on a narrow window does.
+    function showSelected() {
+        if (!root.twoPane || controller.selectedId < 0) {
+            detailPane.shownId = -1
+            detailPane.setSource("")
+            return
         }
+        if (detailPane.item && detailPane.shownId === controller.selectedId)
+            return
+        detailPane.shownId = controller.selectedId
+        detailPane.setSource("")
+        detailPane.setSource(detailUrl, { scheibe: controller.selectedScheibe })
+    }
 
-        RowLayout {
-            objectName: "filterRow"
-            visible: controller.showFilter
-            spacing: 12
-            Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            Layout.bottomMargin: 8
+    function showManualEntry() {
+        ApplicationWindow.window.openPage("qrc:/Ringfolio/screens/erfassen/ErgebnisErfassenScreen.qml")
+    }
 
-            LabeledDropdown {
-                objectName: "disciplineFilter"
-                label: "Disziplin"
-                model: controller.disciplineEntries
-                currentIndex: controller.disciplineIndex
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                onActivated: (index) => controller.chooseDiscipline(index)
-            }
-            LabeledDropdown {
-                objectName: "shooterFilter"
-                label: "Schütze"
-                model: controller.shooterEntries
-                currentIndex: controller.shooterIndex
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                onActivated: (index) => controller.chooseShooter(index)
-            }
+    function showFileImport() {
+        const window = ApplicationWindow.window
+        if (window && window.showDestination)
+            window.showDestination("Datei öffnen")
+    }
+
+    Shortcut {
+        sequence: "Ctrl+F"
+        enabled: root.visible
+        onActivated: {
+            controller.showFilter = true
+            disciplineFilter.focusField()
         }
+    }
+    Shortcut {
+        sequences: ["Esc", "Alt+Left"]
+        enabled: root.visible && root.twoPane && controller.selectedId >= 0
+        onActivated: {
+            controller.clearSelection()
+            list.forceActiveFocus()
+        }
+    }
 
-        Item {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+    ConfirmDialog {
+        id: deleteDialog
+        objectName: "listDeleteDialog"
+        title: "Ergebnis löschen?"
+        message: "Das Ergebnis und alle zugehörigen Serien und Treffer werden unwiderruflich gelöscht."
+        actionText: "Löschen"
+        onConfirmed: controller.deleteSelected()
+        onClosed: list.forceActiveFocus()
+    }
 
-            Label {
-                objectName: "emptyText"
-                anchors.centerIn: parent
-                visible: controller.model.resultCount === 0
-                text: "Keine Ergebnisse vorhanden"
-                color: Style.colorOnSurfaceVariant
-            }
+    Item {
+        id: listPane
+        objectName: "listPane"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: root.twoPane ? layout.listPaneWidth : parent.width
 
-            ListView {
-                id: list
-                objectName: "resultList"
-                anchors.fill: parent
-                clip: true
-                model: controller.model
-                reuseItems: true
-                // Space below the last card, so that the add button never covers it.
-                footer: Item { height: 16 + addButton.height + 16 }
-                ScrollBar.vertical: ScrollBar {}
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
 
-                // Each row creates only what it shows: a month header or a result card.
-                delegate: Loader {
-                    id: row
-                    required property int index
-                    required property bool isHeader
-                    required property string title
-                    required property string subtitle
-                    required property string dateText
-                    required property string circleText
-                    required property string scoreText
-                    required property bool expanded
-
-                    width: list.width
-                    sourceComponent: isHeader ? headerRow : cardRow
-
-                    Component {
-                        id: headerRow
-                        ExpandableSection {
-                            width: row.width
-                            autoToggle: false
-                            title: row.title
-                            subtitle: row.subtitle
-                            expanded: row.expanded
-                            titleWeight: 600
-                            onToggled: controller.model.toggleGroup(row.index)
+            // Filter bar
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 8
+                Layout.topMargin: 4
+                Item { Layout.fillWidth: true }
+                Button {
+                    objectName: "filterButton"
+                    flat: true
+                    text: controller.showFilter ? "Filter ausblenden" : "Filter"
+                    icon.width: 0
+                    leftPadding: 12
+                    rightPadding: 12
+                    contentItem: Row {
+                        spacing: 8
+                        MaterialIcon {
+                            name: controller.showFilter ? "filter_list_off" : "filter_list"
+                            size: 18
+                            color: Style.primary
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Label {
+                            text: controller.showFilter ? "Filter ausblenden" : "Filter"
+                            color: Style.primary
+                            font.weight: Font.Medium
+                            anchors.verticalCenter: parent.verticalCenter
                         }
                     }
+                    onClicked: controller.toggleFilter()
+                }
+            }
 
-                    Component {
-                        id: cardRow
-                        Item {
-                            width: row.width
-                            height: card.height + 8
-                            ScheibeCard {
-                                id: card
-                                x: 12
-                                y: 4
-                                width: parent.width - 24
-                                discipline: row.title
-                                shooter: row.subtitle
-                                dateText: row.dateText
-                                circleText: row.circleText
-                                scoreText: row.scoreText
-                                onClicked: root.openDetail(row.index)
+            RowLayout {
+                objectName: "filterRow"
+                visible: controller.showFilter
+                spacing: 12
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 8
+
+                LabeledDropdown {
+                    id: disciplineFilter
+                    objectName: "disciplineFilter"
+                    label: "Disziplin"
+                    model: controller.disciplineEntries
+                    currentIndex: controller.disciplineIndex
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    onActivated: (index) => controller.chooseDiscipline(index)
+                }
+                LabeledDropdown {
+                    objectName: "shooterFilter"
+                    label: "Schütze"
+                    model: controller.shooterEntries
+                    currentIndex: controller.shooterIndex
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    onActivated: (index) => controller.chooseShooter(index)
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                ColumnLayout {
+                    objectName: "emptyState"
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width - 48, 480)
+                    visible: controller.model.resultCount === 0
+                    spacing: 12
+
+                    Label {
+                        objectName: "emptyText"
+                        text: "Keine Ergebnisse vorhanden"
+                        color: Style.colorOnSurfaceVariant
+                        horizontalAlignment: Text.AlignHCenter
+                        Layout.fillWidth: true
+                    }
+                    // With nothing stored at all (not just filtered away): how results get in.
+                    Label {
+                        objectName: "emptyHint"
+                        visible: controller.nothingStored
+                        text: "PDF-Datei hierher ziehen, eine Datei öffnen oder ein Ergebnis erfassen"
+                        color: Style.colorOnSurfaceVariant
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                    Flow {
+                        visible: controller.nothingStored
+                        spacing: 12
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.maximumWidth: parent.width
+                        Layout.preferredWidth: openFileButton.implicitWidth + addEntryButton.implicitWidth + spacing
+                        Button {
+                            id: openFileButton
+                            objectName: "emptyOpenFileButton"
+                            text: "Datei öffnen"
+                            onClicked: root.showFileImport()
+                        }
+                        Button {
+                            id: addEntryButton
+                            objectName: "emptyAddButton"
+                            text: "Ergebnis erfassen"
+                            highlighted: true
+                            onClicked: root.showManualEntry()
+                        }
+                    }
+                }
+
+                ListView {
+                    id: list
+                    objectName: "resultList"
+                    anchors.fill: parent
+                    clip: true
+                    model: controller.model
+                    reuseItems: true
+                    // Space below the last card, so that the add button never covers it.
+                    footer: Item { height: 16 + addButton.height + 16 }
+                    ScrollBar.vertical: ScrollBar {}
+                    // The selection moves by the controller, which skips the month headers.
+                    keyNavigationEnabled: false
+                    currentIndex: controller.selectedRow
+                    highlightFollowsCurrentItem: false
+                    activeFocusOnTab: true
+                    Keys.onUpPressed: controller.moveSelection(-1)
+                    Keys.onDownPressed: controller.moveSelection(1)
+                    Keys.onReturnPressed: root.openSelected()
+                    Keys.onEnterPressed: root.openSelected()
+                    Keys.onDeletePressed: root.askDelete()
+
+                    // Each row creates only what it shows: a month header or a result card.
+                    delegate: Loader {
+                        id: row
+                        required property int index
+                        required property bool isHeader
+                        required property string title
+                        required property string subtitle
+                        required property string dateText
+                        required property string circleText
+                        required property string scoreText
+                        required property bool expanded
+
+                        width: list.width
+                        sourceComponent: isHeader ? headerRow : cardRow
+
+                        Component {
+                            id: headerRow
+                            ExpandableSection {
+                                width: row.width
+                                autoToggle: false
+                                title: row.title
+                                subtitle: row.subtitle
+                                expanded: row.expanded
+                                titleWeight: 600
+                                onToggled: controller.model.toggleGroup(row.index)
+                            }
+                        }
+
+                        Component {
+                            id: cardRow
+                            Item {
+                                width: row.width
+                                height: card.height + 8
+                                ScheibeCard {
+                                    id: card
+                                    x: 12
+                                    y: 4
+                                    width: parent.width - 24
+                                    discipline: row.title
+                                    shooter: row.subtitle
+                                    dateText: row.dateText
+                                    circleText: row.circleText
+                                    scoreText: row.scoreText
+                                    selected: root.twoPane && row.index === controller.selectedRow
+                                    keyFocus: list.activeFocus && row.index === controller.selectedRow
+                                    onClicked: root.openDetail(row.index)
+                                }
                             }
                         }
                     }
                 }
             }
         }
+
+        FloatingButton {
+            id: addButton
+            objectName: "addButton"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 16
+            iconName: "add"
+            toolTipText: "Ergebnis erfassen"
+            onClicked: root.showManualEntry()
+        }
     }
 
-    FloatingButton {
-        id: addButton
-        objectName: "addButton"
-        anchors.right: parent.right
+    Rectangle {
+        objectName: "paneDivider"
+        visible: root.twoPane
+        anchors.left: listPane.right
+        anchors.top: parent.top
         anchors.bottom: parent.bottom
-        anchors.margins: 16
-        iconName: "add"
-        toolTipText: "Ergebnis erfassen"
-        onClicked: ApplicationWindow.window.openPage("qrc:/Ringfolio/screens/erfassen/ErgebnisErfassenScreen.qml")
+        width: 1
+        color: Style.outlineVariant
+    }
+
+    Loader {
+        id: detailPane
+        objectName: "detailPane"
+        property var shownId: -1
+        visible: root.twoPane
+        anchors.left: listPane.right
+        anchors.leftMargin: 1
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+    }
+
+    Connections {
+        target: detailPane.item
+        ignoreUnknownSignals: true
+        // Closed from inside (after a deletion the next card is already selected).
+        function onDismissed() {
+            if (detailPane.shownId === controller.selectedId)
+                controller.clearSelection()
+            list.forceActiveFocus()
+        }
+    }
+
+    Label {
+        objectName: "noSelectionText"
+        visible: root.twoPane && controller.selectedId < 0
+        anchors.centerIn: detailPane
+        text: "Ergebnis in der Liste auswählen"
+        color: Style.colorOnSurfaceVariant
     }
 }

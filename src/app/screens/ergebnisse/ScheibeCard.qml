@@ -12,9 +12,16 @@ TitledCard {
     property string dateText
     property string circleText
     property string scoreText
+    // The result shown beside the list (wide windows).
+    property bool selected: false
+    // The card the arrow keys are on, while the list has the keyboard.
+    property bool keyFocus: false
 
     clickable: true
     padding: 12
+    fillColor: selected ? Style.secondaryContainer : Style.surfaceTint
+    outlineColor: Style.primary
+    outlineWidth: keyFocus ? 2 : 0
 
     RowLayout {
         spacing: 16

@@ -4,10 +4,22 @@ import QtQuick.Layouts
 import Ringfolio
 
 // "Serien": the target with the shots of the chosen series, the series filter, and one expandable
-// card per series with its shot table.
+// card per series with its shot table. In a wide window the target and the filter stand left of
+// the series, the target as large as the height allows.
 Item {
     id: root
     required property ErgebnisDetailController controller
+
+    readonly property bool sideBySide: layout.wide && root.controller.hasPositions
+    readonly property real listWidth: layout.infoColumnWidth(width - 32)
+    readonly property real diagramSide: sideBySide
+        ? layout.squareSide(width - listWidth - 16 - 32, height - 16 - seriesFilter.height - 8 - 16)
+        : Math.min(root.width - 32, 300)
+
+    AdaptiveLayout {
+        id: layout
+        windowWidth: root.Window.width
+    }
 
     BusyIndicator {
         anchors.centerIn: parent
@@ -23,60 +35,77 @@ Item {
         color: Style.colorOnSurfaceVariant
     }
 
-    ColumnLayout {
+    GridLayout {
         anchors.fill: parent
         anchors.topMargin: 16
-        spacing: 8
+        columns: root.sideBySide ? 2 : 1
+        rowSpacing: 8
+        columnSpacing: 0
         visible: !root.controller.loading && root.controller.hasSerien
 
-        TargetDiagramView {
-            objectName: "seriesDiagram"
+        ColumnLayout {
+            objectName: "seriesTargetColumn"
             visible: root.controller.hasPositions
-            readonly property real side: Math.min(root.width - 32, 300)
-            Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: side
-            Layout.preferredHeight: side
-            targetType: root.controller.openedTargetType
-            treffer: root.controller.filteredTreffer
-            shotNumbers: root.controller.shotNumbers
-            targetFillColor: root.controller.targetFillColor
-            shotColor10: root.controller.shotColor10
-            shotColor9: root.controller.shotColor9
-            shotColor8: root.controller.shotColor8
-        }
-
-        Flickable {
-            objectName: "seriesFilter"
-            visible: root.controller.hasPositions
+            spacing: 8
             Layout.fillWidth: true
-            Layout.preferredHeight: chipRow.height
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            contentWidth: chipRow.width
-            flickableDirection: Flickable.HorizontalFlick
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
+            Layout.fillHeight: root.sideBySide
+            Layout.alignment: Qt.AlignTop
 
-            Row {
-                id: chipRow
-                spacing: 8
-                Repeater {
-                    model: root.controller.chips
-                    delegate: SelectableChip {
-                        required property var modelData
-                        required property int index
-                        text: modelData.label
-                        selected: modelData.selected
-                        onClicked: root.controller.chooseChip(index)
+            TargetDiagramView {
+                objectName: "seriesDiagram"
+                visible: root.controller.hasPositions
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: root.diagramSide
+                Layout.preferredHeight: root.diagramSide
+                targetType: root.controller.openedTargetType
+                treffer: root.controller.filteredTreffer
+                shotNumbers: root.controller.shotNumbers
+                targetFillColor: root.controller.targetFillColor
+                shotColor10: root.controller.shotColor10
+                shotColor9: root.controller.shotColor9
+                shotColor8: root.controller.shotColor8
+            }
+
+            Flickable {
+                id: seriesFilter
+                objectName: "seriesFilter"
+                visible: root.controller.hasPositions
+                Layout.fillWidth: true
+                Layout.preferredHeight: chipRow.height
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                contentWidth: chipRow.width
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+
+                Row {
+                    id: chipRow
+                    spacing: 8
+                    Repeater {
+                        model: root.controller.chips
+                        delegate: SelectableChip {
+                            required property var modelData
+                            required property int index
+                            text: modelData.label
+                            selected: modelData.selected
+                            onClicked: root.controller.chooseChip(index)
+                        }
                     }
                 }
+            }
+
+            Item { // the rest of the left column
+                visible: root.sideBySide
+                Layout.fillHeight: true
             }
         }
 
         ListView {
             id: seriesList
             objectName: "seriesList"
-            Layout.fillWidth: true
+            Layout.fillWidth: !root.sideBySide
+            Layout.preferredWidth: root.sideBySide ? root.listWidth + 16 : -1
             Layout.fillHeight: true
             clip: true
             spacing: 8

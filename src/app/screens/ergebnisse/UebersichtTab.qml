@@ -3,10 +3,18 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Ringfolio
 
-// "Übersicht": the key figures of the result and its target with all shots.
+// "Übersicht": the key figures of the result and its target with all shots. In a wide window the
+// figures stand left of the target, which is as large as the visible height allows.
 Flickable {
     id: root
+    objectName: "overviewTab"
     required property ErgebnisDetailController controller
+
+    readonly property bool sideBySide: layout.wide
+    readonly property real infoWidth: sideBySide ? layout.infoColumnWidth(width - 32) : width - 32
+    readonly property real diagramSide: sideBySide
+                                        ? layout.squareSide(width - 32 - infoWidth - column.columnSpacing, height - 32)
+                                        : width - 32
 
     clip: true
     contentWidth: width
@@ -14,42 +22,57 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
 
-    ColumnLayout {
+    AdaptiveLayout {
+        id: layout
+        windowWidth: root.Window.width
+    }
+
+    GridLayout {
         id: column
         x: 16
         y: 16
         width: root.width - 32
-        spacing: 12
+        columns: root.sideBySide ? 2 : 1
+        rowSpacing: 12
+        columnSpacing: 16
 
-        TitledCard {
-            objectName: "personCard"
-            Layout.fillWidth: true
-            Repeater {
-                model: root.controller.personRows
-                delegate: InfoRow {
-                    required property var modelData
-                    label: modelData.label
-                    value: modelData.value
+        ColumnLayout {
+            objectName: "infoColumn"
+            spacing: 12
+            Layout.alignment: Qt.AlignTop
+            Layout.fillWidth: !root.sideBySide
+            Layout.preferredWidth: root.infoWidth
+
+            TitledCard {
+                objectName: "personCard"
+                Layout.fillWidth: true
+                Repeater {
+                    model: root.controller.personRows
+                    delegate: InfoRow {
+                        required property var modelData
+                        label: modelData.label
+                        value: modelData.value
+                    }
                 }
             }
-        }
 
-        TitledCard {
-            objectName: "figureCard"
-            Layout.fillWidth: true
-            InfoRow {
-                label: "Ergebnis"
-                value: root.controller.resultText
-                valueLabel.font.pixelSize: Style.sp(Style.titleLarge)
-                valueLabel.font.weight: 700
-                valueLabel.color: Style.primary
-            }
-            Repeater {
-                model: root.controller.figureRows
-                delegate: InfoRow {
-                    required property var modelData
-                    label: modelData.label
-                    value: modelData.value
+            TitledCard {
+                objectName: "figureCard"
+                Layout.fillWidth: true
+                InfoRow {
+                    label: "Ergebnis"
+                    value: root.controller.resultText
+                    valueLabel.font.pixelSize: Style.sp(Style.titleLarge)
+                    valueLabel.font.weight: 700
+                    valueLabel.color: Style.primary
+                }
+                Repeater {
+                    model: root.controller.figureRows
+                    delegate: InfoRow {
+                        required property var modelData
+                        label: modelData.label
+                        value: modelData.value
+                    }
                 }
             }
         }
@@ -57,8 +80,10 @@ Flickable {
         TargetDiagramView {
             objectName: "overviewDiagram"
             visible: !root.controller.loading && root.controller.hasPositions
-            Layout.fillWidth: true
-            Layout.preferredHeight: width
+            Layout.alignment: Qt.AlignTop | Qt.AlignLeft
+            Layout.fillWidth: !root.sideBySide
+            Layout.preferredWidth: root.diagramSide
+            Layout.preferredHeight: root.diagramSide
             targetType: root.controller.currentTargetType
             treffer: root.controller.allTreffer
             shotNumbers: root.controller.shotNumbers

@@ -1,6 +1,9 @@
 #include "ergebnisse_controller.h"
 
 #include "providers/app_provider.h"
+#include "ringfolio_error.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +34,130 @@ std::optional<QString> chosenValue(const QStringList &entries, int index)
 ErgebnisseController::ErgebnisseController(QObject *parent)
     : ScreenController(parent)
 {
+    // Opening or closing a month moves the selected card or hides it.
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this, &ErgebnisseController::updateSelectedRow);
+    connect(&m_model, &QAbstractItemModel::rowsRemoved, this, &ErgebnisseController::updateSelectedRow);
+}
+
+QVariant ErgebnisseController::selectedScheibe() const
+{
+    return m_selected ? QVariant::fromValue(*m_selected) : QVariant();
+}
+
+void ErgebnisseController::select(const Scheibe *scheibe)
+{
+    const qint64 before = selectedId();
+    if (scheibe)
+        m_selected = *scheibe;
+    else
+        m_selected.reset();
+    if (selectedId() != before)
+        Q_EMIT selectionChanged();
+    updateSelectedRow();
+}
+
+void ErgebnisseController::updateSelectedRow()
+{
+    const int row = m_selected && m_selected->id ? m_model.rowOfResult(*m_selected->id) : -1;
+    if (row == m_selectedRow)
+        return;
+    m_selectedRow = row;
+    Q_EMIT selectedRowChanged();
+}
+
+void ErgebnisseController::selectRow(int row)
+{
+    const Scheibe *scheibe = m_model.scheibeForRow(row);
+    if (!scheibe)
+        return;
+    m_userCleared = false;
+    select(scheibe);
+}
+
+void ErgebnisseController::moveSelection(int step)
+{
+    if (step == 0 || m_model.rowCount() == 0)
+        return;
+    const int direction = step > 0 ? 1 : -1;
+    int row = m_selectedRow >= 0 ? m_selectedRow + direction : (direction > 0 ? 0 : m_model.rowCount() - 1);
+    for (; row >= 0 && row < m_model.rowCount(); row += direction) {
+        if (m_model.scheibeForRow(row)) {
+            selectRow(row);
+            return;
+        }
+        if (!m_model.isCollapsedHeader(row))
+            continue;
+        // The cards of a collapsed month appear below its header: going down they come next,
+        // going up the last of them is the one above where the user came from.
+        m_model.toggleGroup(row);
+        if (direction < 0) {
+            int last = row;
+            while (m_model.scheibeForRow(last + 1))
+                ++last;
+            if (last > row) {
+                selectRow(last);
+                return;
+            }
+        }
+    }
+}
+
+void ErgebnisseController::clearSelection()
+{
+    m_userCleared = true;
+    select(nullptr);
+}
+
+void ErgebnisseController::setAutoSelect(bool on)
+{
+    if (on == m_autoSelect)
+        return;
+    m_autoSelect = on;
+    Q_EMIT autoSelectChanged();
+    applyAutoSelect();
+}
+
+void ErgebnisseController::applyAutoSelect()
+{
+    if (m_autoSelect && !m_selected && !m_userCleared) {
+        const int row = cardRowNear(0);
+        if (row >= 0)
+            select(m_model.scheibeForRow(row));
+    }
+}
+
+int ErgebnisseController::cardRowNear(int row) const
+{
+    const int rows = m_model.rowCount();
+    for (int r = std::max(0, row); r < rows; ++r) {
+        if (m_model.scheibeForRow(r))
+            return r;
+    }
+    for (int r = std::min(row, rows) - 1; r >= 0; --r) {
+        if (m_model.scheibeForRow(r))
+            return r;
+    }
+    return -1;
+}
+
+void ErgebnisseController::deleteSelected()
+{
+    if (m_selected && m_selected->id)
+        deleteResult(*m_selected->id);
+}
+
+QCoro::Task<void> ErgebnisseController::deleteResult(qint64 id)
+{
+    QPointer<ErgebnisseController> self(this);
+    QPointer<AppProvider> state = provider();
+    if (!state)
+        co_return;
+    try {
+        co_await state->deleteScheibe(id);
+    } catch (const std::exception &e) {
+        if (self)
+            Q_EMIT self->notice(QStringLiteral("Fehler: ") + errorDisplayText(e), QStringLiteral("error"));
+    }
 }
 
 void ErgebnisseController::setShowFilter(bool show)
@@ -57,6 +184,7 @@ void ErgebnisseController::refresh()
 {
     if (!provider()) {
         m_model.setScheiben({}, false);
+        keepSelection(-1);
         return;
     }
     auto disciplines = filterEntries(provider()->disciplines(), provider()->filterDiscipline());
@@ -70,6 +198,28 @@ void ErgebnisseController::refresh()
     }
     // Without a filter the list is the stored list itself: shared, not copied result by result.
     const bool filtered = provider()->filterDiscipline() || provider()->filterName();
+    const bool nothingStored = provider()->scheibenCount() == 0;
+    if (nothingStored != m_nothingStored) {
+        m_nothingStored = nothingStored;
+        Q_EMIT nothingStoredChanged();
+    }
+    const int previousRow = m_selectedRow;
     m_model.setScheiben(filtered ? provider()->filteredScheiben() : provider()->scheiben(),
                         provider()->filterName().has_value());
+    keepSelection(previousRow);
+}
+
+void ErgebnisseController::keepSelection(int previousRow)
+{
+    if (m_selected && m_selected->id && m_model.containsResult(*m_selected->id)) {
+        updateSelectedRow();
+        return;
+    }
+    if (m_selected) {
+        // Gone from the list: the card that took its place, so deleting walks down the list.
+        const int row = previousRow >= 0 ? cardRowNear(previousRow) : -1;
+        select(row >= 0 ? m_model.scheibeForRow(row) : nullptr);
+    }
+    updateSelectedRow();
+    applyAutoSelect();
 }

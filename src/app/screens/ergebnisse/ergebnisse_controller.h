@@ -3,7 +3,9 @@
 #include "ergebnisse_list_model.h"
 
 #include <QObject>
+#include <QCoroTask>
 #include <QPointer>
+#include <QVariant>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
@@ -21,6 +23,11 @@ class ErgebnisseController : public ScreenController
     Q_PROPERTY(int disciplineIndex READ disciplineIndex NOTIFY filtersChanged)
     Q_PROPERTY(QStringList shooterEntries READ shooterEntries NOTIFY filtersChanged)
     Q_PROPERTY(int shooterIndex READ shooterIndex NOTIFY filtersChanged)
+    Q_PROPERTY(qint64 selectedId READ selectedId NOTIFY selectionChanged)
+    Q_PROPERTY(QVariant selectedScheibe READ selectedScheibe NOTIFY selectionChanged)
+    Q_PROPERTY(int selectedRow READ selectedRow NOTIFY selectedRowChanged)
+    Q_PROPERTY(bool autoSelect READ autoSelect WRITE setAutoSelect NOTIFY autoSelectChanged)
+    Q_PROPERTY(bool nothingStored READ nothingStored NOTIFY nothingStoredChanged)
 
 public:
     static QString allEntry() { return QStringLiteral("Alle"); }
@@ -44,16 +51,58 @@ public:
     Q_INVOKABLE void chooseDiscipline(int index);
     Q_INVOKABLE void chooseShooter(int index);
 
+    // The selected result: the one shown beside the list in a wide window, and the one the keys
+    // act on. It is kept by id, so it survives reloads and opening or closing a month; when it
+    // leaves the list (deleted, filtered out) the card now in its place is selected.
+    qint64 selectedId() const { return m_selected ? m_selected->id.value_or(-1) : -1; }
+    QVariant selectedScheibe() const;
+    // The row of the selected card; -1 when nothing is selected or its month is collapsed.
+    int selectedRow() const { return m_selectedRow; }
+    Q_INVOKABLE void selectRow(int row);
+    // The next card up (step < 0) or down, skipping month headers and opening a collapsed month on
+    // the way; from no selection the first or last card.
+    Q_INVOKABLE void moveSelection(int step);
+    // Nothing selected, and nothing chosen automatically until the user selects again.
+    Q_INVOKABLE void clearSelection();
+    // Whether the first card is selected when nothing is (the wide layout always shows a result).
+    bool autoSelect() const { return m_autoSelect; }
+    void setAutoSelect(bool on);
+
+    // No result stored at all (not merely none passing the filters): the list says how to add one.
+    bool nothingStored() const { return m_nothingStored; }
+
+    // Deletes the selected result (after the question on the screen).
+    Q_INVOKABLE void deleteSelected();
+
 Q_SIGNALS:
     void showFilterChanged();
     void filtersChanged();
+    void selectionChanged();
+    void selectedRowChanged();
+    void autoSelectChanged();
+    void nothingStoredChanged();
+    // kind: "error"
+    void notice(const QString &text, const QString &kind);
 
 protected:
     void refresh() override;
 
 private:
+    void select(const Scheibe *scheibe);
+    void updateSelectedRow();
+    // A card row at or near row, looking down first; -1 when the list has no card.
+    int cardRowNear(int row) const;
+    void applyAutoSelect();
+    // After the list was rebuilt: the selected result's new row, or a neighbour when it is gone.
+    void keepSelection(int previousRow);
+    QCoro::Task<void> deleteResult(qint64 id);
 
     ErgebnisseListModel m_model;
+    std::optional<Scheibe> m_selected;
+    int m_selectedRow = -1;
+    bool m_autoSelect = false;
+    bool m_userCleared = false;
+    bool m_nothingStored = true;
     bool m_showFilter = false;
     QStringList m_disciplineEntries{allEntry()};
     int m_disciplineIndex = 0;

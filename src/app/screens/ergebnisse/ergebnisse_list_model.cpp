@@ -239,6 +239,27 @@ const Scheibe *ErgebnisseListModel::scheibeForRow(int row) const
     return &m_scheiben[m_rows[row].result];
 }
 
+int ErgebnisseListModel::rowOfResult(qint64 id) const
+{
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const int result = m_rows[row].result;
+        if (result >= 0 && m_scheiben[result].id == id)
+            return row;
+    }
+    return -1;
+}
+
+bool ErgebnisseListModel::isCollapsedHeader(int row) const
+{
+    return row >= 0 && row < m_rows.size() && m_rows[row].group >= 0
+           && !m_expanded.contains(m_groups[m_rows[row].group].key);
+}
+
+bool ErgebnisseListModel::containsResult(qint64 id) const
+{
+    return std::any_of(m_scheiben.cbegin(), m_scheiben.cend(), [id](const Scheibe &s) { return s.id == id; });
+}
+
 QVariant ErgebnisseListModel::scheibeAt(int row) const
 {
     const Scheibe *s = scheibeForRow(row);

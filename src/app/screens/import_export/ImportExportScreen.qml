@@ -114,7 +114,8 @@ Item {
                             implicitHeight: 40
                             radius: height / 2
                             color: parent.down ? Style.secondaryContainer : "transparent"
-                            border.color: Style.outline
+                            border.width: parent.visualFocus ? 2 : 1
+                            border.color: parent.visualFocus ? Style.primary : Style.outline
                         }
                         onClicked: controller.exportShare()
                     }

@@ -84,7 +84,8 @@ Item {
                     implicitHeight: 44
                     radius: height / 2
                     color: "transparent"
-                    border.color: Style.outline
+                    border.width: parent.visualFocus ? 2 : 1
+                    border.color: parent.visualFocus ? Style.primary : Style.outline
                 }
                 onClicked: fileDialog.open()
             }

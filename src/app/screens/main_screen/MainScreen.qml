@@ -12,6 +12,13 @@ Page {
     property alias controller: controller
 
     function startLoading() { controller.startLoading() }
+    function reload() { controller.reload() }
+
+    function showDestination(label) {
+        const index = controller.destinations.findIndex(d => d.label === label)
+        if (index >= 0)
+            controller.select(index)
+    }
 
     MainScreenController {
         id: controller
@@ -35,11 +42,7 @@ Page {
     // PDFs dropped anywhere on the main window are imported on the "Datei öffnen" screen, where the
     // progress and the failures are shown.
     function importDropped(urls) {
-        const index = controller.destinations.findIndex(d => d.label === "Datei öffnen")
-        if (index < 0)
-            return
-        if (controller.currentIndex !== index)
-            controller.select(index)
+        showDestination("Datei öffnen")
         if (body.item && body.item.importDropped)
             body.item.importDropped(urls)
     }
@@ -110,6 +113,11 @@ Page {
         width: Math.min(root.width * 0.8, 304)
         height: root.height + (root.header ? root.header.height : 0)
         y: 0
+        // The keyboard starts on the shown destination; Up/Down move, Enter or Space choose.
+        onOpened: {
+            entries.currentIndex = controller.currentIndex
+            entries.forceActiveFocus()
+        }
 
         ColumnLayout {
             anchors.fill: parent
@@ -141,7 +149,16 @@ Page {
                 Layout.fillHeight: true
                 clip: true
                 model: controller.destinations
+                keyNavigationEnabled: true
+                Keys.onReturnPressed: entries.choose(entries.currentIndex)
+                Keys.onEnterPressed: entries.choose(entries.currentIndex)
+                Keys.onSpacePressed: entries.choose(entries.currentIndex)
+                function choose(index) {
+                    controller.select(index)
+                    drawer.close()
+                }
                 delegate: ItemDelegate {
+                    id: entry
                     required property var modelData
                     required property int index
                     width: entries.width
@@ -165,12 +182,13 @@ Page {
                         anchors.leftMargin: 12
                         anchors.rightMargin: 12
                         radius: height / 2
-                        color: highlighted ? Style.secondaryContainer : "transparent"
+                        color: highlighted ? Style.secondaryContainer
+                             : hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
+                        // The entry the keyboard is on.
+                        border.width: entry.ListView.isCurrentItem && entries.activeFocus ? 2 : 0
+                        border.color: Style.primary
                     }
-                    onClicked: {
-                        controller.select(index)
-                        drawer.close()
-                    }
+                    onClicked: entries.choose(index)
                 }
             }
         }

@@ -80,6 +80,16 @@ void MainScreenController::select(int index)
     Q_EMIT destinationsChanged();
 }
 
+void MainScreenController::reload()
+{
+    if (!provider())
+        return;
+    m_loadingStarted = true;
+    provider()->loadData().then([] {}, [](const std::exception &error) {
+        qCWarning(lcMainScreen).noquote() << "reloading the stored results failed:" << errorDisplayText(error);
+    });
+}
+
 void MainScreenController::startLoading()
 {
     if (m_loadingStarted || !provider())

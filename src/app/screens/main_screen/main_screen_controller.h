@@ -46,6 +46,8 @@ public:
     Q_INVOKABLE void select(int index);
     // Starts the first loading of the stored results; called once the first frame is shown.
     Q_INVOKABLE void startLoading();
+    // Reads the stored results and settings again (F5), e.g. after another program changed them.
+    Q_INVOKABLE void reload();
 
 Q_SIGNALS:
     void destinationsChanged();

@@ -231,6 +231,8 @@ Item {
         background: Rectangle {
             radius: 4
             color: controller.loading ? Qt.lighter(Style.primary, 1.35) : Style.primary
+            border.width: importButton.visualFocus ? 2 : 0
+            border.color: Style.colorOnPrimaryContainer
         }
         contentItem: Item {
             implicitHeight: 24

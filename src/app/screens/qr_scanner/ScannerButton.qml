@@ -22,6 +22,8 @@ AbstractButton {
     background: Rectangle {
         radius: height / 2
         color: root.pressed ? "#B3000000" : "#8A000000"
+        border.width: root.visualFocus ? 2 : 0
+        border.color: "white"
     }
     Accessible.name: text
 }

@@ -1,0 +1,38 @@
+#include "adaptive_layout.h"
+
+#include <QtGlobal>
+#include <algorithm>
+
+AdaptiveLayout::AdaptiveLayout(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void AdaptiveLayout::setWindowWidth(qreal width)
+{
+    if (qFuzzyCompare(width + 1, m_windowWidth + 1))
+        return;
+    m_windowWidth = width;
+    Q_EMIT windowWidthChanged();
+}
+
+qreal AdaptiveLayout::listPaneWidthFor(qreal windowWidth)
+{
+    return std::clamp(windowWidth * 0.4, minListPane, maxListPane);
+}
+
+qreal AdaptiveLayout::columnWidth(qreal available) const
+{
+    const qreal room = std::max<qreal>(0, available);
+    return wide() ? std::min(room, maxColumn) : room;
+}
+
+qreal AdaptiveLayout::infoColumnWidth(qreal available)
+{
+    return std::clamp(available * 0.4, minInfoColumn, maxInfoColumn);
+}
+
+qreal AdaptiveLayout::squareSide(qreal availableWidth, qreal availableHeight)
+{
+    return std::max<qreal>(0, std::min(availableWidth, availableHeight));
+}

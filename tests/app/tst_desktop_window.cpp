@@ -1,0 +1,358 @@
+// The main window as a desktop user meets it, at 600 and 1280 units wide: the two-pane results,
+// the target beside the figures, the keyboard, the empty list, files from the command line and
+// the window's geometry.
+
+#include "app_setup.h"
+#include "ergebnisse_controller.h"
+#include "qml_warning_recorder.h"
+#include "sync_wait.h"
+#include "temp_app.h"
+#include "test_support.h"
+#include "window_geometry_store.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
+
+using namespace TestSupport;
+
+namespace {
+
+template<typename T = QQuickItem>
+T *child(QObject *root, const char *name)
+{
+    return root ? root->findChild<T *>(QLatin1String(name)) : nullptr;
+}
+
+QRectF sceneRect(QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+} // namespace
+
+class TestDesktopWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempApp> app;
+    std::unique_ptr<QmlWarningRecorder> recorder;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+
+    void storeResults(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            SyncWait::run(app->provider->addScheibe(
+                makeScheibe(10 + i, QStringLiteral("2024-03-0%1T10:00:00.000").arg(i + 1)), makeSerien(2),
+                makeTreffer(2, 10)));
+    }
+
+    // The main window over a fresh state that loads after the first frame, as at start-up.
+    std::unique_ptr<AppProvider> provider;
+    void openMain(int width, QVariantMap properties = {})
+    {
+        provider = app->reopen();
+        engine = std::make_unique<QQmlApplicationEngine>();
+        AppSetup::registerProvider(*engine, provider.get());
+        if (!properties.contains(QStringLiteral("width"))) {
+            properties.insert(QStringLiteral("width"), width);
+            properties.insert(QStringLiteral("height"), 800);
+        }
+        AppSetup::loadMainWindow(*engine, properties);
+        QCOMPARE(engine->rootObjects().size(), 1);
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+
+    QQuickItem *results() const { return child(window, "ergebnisseScreen"); }
+    ErgebnisseController *resultsController() const
+    {
+        return results()->property("controller").value<ErgebnisseController *>();
+    }
+    QObject *pageStack() const { return child<QObject>(window, "pageStack"); }
+    int depth() const { return pageStack()->property("depth").toInt(); }
+    QQuickItem *topPage() const { return pageStack()->property("currentItem").value<QQuickItem *>(); }
+    QQuickItem *paneDetail() const
+    {
+        return child(results(), "detailPane")->property("item").value<QQuickItem *>();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { AppSetup::configureApplication(*QCoreApplication::instance()); }
+
+    void init()
+    {
+        app = std::make_unique<TempApp>();
+        recorder = std::make_unique<QmlWarningRecorder>();
+    }
+
+    void cleanup()
+    {
+        QTest::qWait(100); // lets pending deletions and bindings run before the warnings are read
+        const QStringList warnings = recorder->warnings();
+        engine.reset();
+        provider.reset();
+        recorder.reset();
+        app.reset();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
+    void twoPanesOnlyWhenWide_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("600") << 600;
+        QTest::newRow("1280") << 1280;
+    }
+
+    void twoPanesOnlyWhenWide()
+    {
+        QFETCH(int, width);
+        const bool wide = width >= 900;
+        storeResults(3);
+        openMain(width);
+        QTRY_COMPARE(provider->scheibenCount(), 3);
+        QQuickItem *screen = results();
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->property("twoPane").toBool(), wide);
+        QQuickItem *listPane = child(screen, "listPane");
+        QCOMPARE(listPane->width(), wide ? 512.0 : qreal(width));
+
+        QQuickItem *detail = nullptr;
+        if (wide) {
+            // The newest result is shown beside the list at once, without a page of its own.
+            QTRY_VERIFY(paneDetail());
+            detail = paneDetail();
+            QCOMPARE(detail->objectName(), QStringLiteral("ergebnisDetailScreen"));
+            QCOMPARE(resultsController()->selectedRow(), 0);
+            QCOMPARE(detail->property("title").toString(), QStringLiteral("LG  ·  03.03.2024"));
+            QVERIFY(!child(detail, "backButton")->isVisible());
+            QCOMPARE(depth(), 1);
+            QVERIFY(sceneRect(detail).left() >= sceneRect(listPane).right());
+        } else {
+            QVERIFY(!paneDetail());
+            QMetaObject::invokeMethod(screen, "openDetail", Q_ARG(QVariant, 0));
+            QTRY_COMPARE(depth(), 2);
+            detail = topPage();
+        }
+
+        // Übersicht: the whole target in view; when wide beside the figures, as large as the
+        // visible height allows.
+        auto *diagram = child(detail, "overviewDiagram");
+        auto *overview = child(detail, "overviewTab");
+        auto *info = child(detail, "infoColumn");
+        QTRY_VERIFY(diagram->isVisible());
+        QTRY_VERIFY(diagram->width() > 0);
+        QCOMPARE(diagram->width(), diagram->height());
+        if (wide) {
+            QVERIFY(sceneRect(diagram).left() >= sceneRect(info).right());
+            QVERIFY(qAbs(sceneRect(diagram).top() - sceneRect(info).top()) < 1);
+            QVERIFY(diagram->height() <= overview->height() - 32 + 0.5);
+            QVERIFY(sceneRect(diagram).bottom() <= window->height());
+            QVERIFY(diagram->width() >= 400); // not a stamp: 1280 − list − figures leaves ~430
+            QCOMPARE(overview->property("contentHeight").toReal() <= overview->height() + 0.5, true);
+        } else {
+            // Narrow: as before, the target as wide as the column, below the figures.
+            QCOMPARE(diagram->width(), overview->width() - 32);
+            QVERIFY(sceneRect(diagram).top() >= sceneRect(info).bottom());
+        }
+
+        // Serien: when wide, the target left of the series.
+        detail->setProperty("currentTab", 1);
+        auto *seriesDiagram = child(detail, "seriesDiagram");
+        auto *seriesList = child(detail, "seriesList");
+        QTRY_VERIFY(seriesDiagram->isVisible() && seriesList->property("count").toInt() == 2);
+        if (wide) {
+            QTRY_VERIFY(seriesDiagram->width() > 300);
+            QVERIFY2(sceneRect(seriesList).left() >= sceneRect(seriesDiagram).right(),
+                     qPrintable(QStringLiteral("%1 %2").arg(sceneRect(seriesList).left()).arg(sceneRect(seriesDiagram).right())));
+            QVERIFY(sceneRect(seriesDiagram).bottom() <= window->height());
+        } else {
+            QTRY_COMPARE(seriesDiagram->width(), 300.0);
+            QTRY_VERIFY2(sceneRect(seriesList).top() >= sceneRect(seriesDiagram).bottom(),
+                         qPrintable(QStringLiteral("%1 %2").arg(sceneRect(seriesList).top()).arg(sceneRect(seriesDiagram).bottom())));
+        }
+    }
+
+    void keyboardMovesAndOpens_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("600") << 600;
+        QTest::newRow("1280") << 1280;
+    }
+
+    void keyboardMovesAndOpens()
+    {
+        QFETCH(int, width);
+        const bool wide = width >= 900;
+        storeResults(3);
+        openMain(width);
+        QTRY_COMPARE(provider->scheibenCount(), 3);
+        ErgebnisseController *controller = resultsController();
+        QQuickItem *list = child(results(), "resultList");
+        QTRY_VERIFY(list->hasActiveFocus());
+
+        if (!wide) {
+            QCOMPARE(controller->selectedRow(), -1);
+            QTest::keyClick(window, Qt::Key_Down);
+            QTest::keyClick(window, Qt::Key_Down);
+            QCOMPARE(controller->selectedRow(), 1);
+            QTest::keyClick(window, Qt::Key_Return);
+            QTRY_COMPARE(depth(), 2);
+            QCOMPARE(topPage()->property("title").toString(), QStringLiteral("LG  ·  02.03.2024"));
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_COMPARE(depth(), 1);
+            QTRY_VERIFY(list->hasActiveFocus());
+            QTest::keyClick(window, Qt::Key_Up);
+            QCOMPARE(controller->selectedRow(), 0);
+            QTest::keyClick(window, Qt::Key_Enter);
+            QTRY_COMPARE(depth(), 2);
+            QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+            QTRY_COMPARE(depth(), 1);
+        } else {
+            QTRY_COMPARE(controller->selectedRow(), 0);
+            QTest::keyClick(window, Qt::Key_Down);
+            QCOMPARE(controller->selectedRow(), 1);
+            QTRY_COMPARE(paneDetail()->property("title").toString(), QStringLiteral("LG  ·  02.03.2024"));
+            QCOMPARE(depth(), 1);
+            // Escape closes the result beside the list; the arrows bring one back.
+            QTest::keyClick(window, Qt::Key_Escape);
+            QCOMPARE(controller->selectedId(), -1);
+            QTRY_VERIFY(!paneDetail());
+            QVERIFY(child(results(), "noSelectionText")->isVisible());
+            QTest::keyClick(window, Qt::Key_Down);
+            QTRY_COMPARE(paneDetail()->property("title").toString(), QStringLiteral("LG  ·  03.03.2024"));
+            // Enter takes the keyboard into the result.
+            QTest::keyClick(window, Qt::Key_Return);
+            QTRY_VERIFY(window->activeFocusItem() && paneDetail()->isAncestorOf(window->activeFocusItem()));
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(list->hasActiveFocus());
+            QTest::keyClick(window, Qt::Key_Down);
+        }
+
+        // Delete asks first; Escape answers no.
+        const int before = provider->scheibenCount();
+        QVERIFY(controller->selectedId() >= 0);
+        auto *dialog = child<QObject>(results(), "listDeleteDialog");
+        QTest::keyClick(window, Qt::Key_Delete);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(provider->scheibenCount(), before);
+        QTRY_VERIFY(list->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Delete);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTest::keyClick(window, Qt::Key_Return); // Enter accepts
+        QTRY_COMPARE(provider->scheibenCount(), before - 1);
+        if (wide) {
+            QTRY_VERIFY(paneDetail());
+            QCOMPARE(paneDetail()->property("scheibe").value<Scheibe>().id, std::optional(controller->selectedId()));
+        }
+
+        // Ctrl+F shows the filter row.
+        QVERIFY(!child(results(), "filterRow")->isVisible());
+        QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(child(results(), "filterRow")->isVisible());
+
+        // Window-wide keys: manual entry (Escape stays in the form, Alt+Left goes back), settings,
+        // file import.
+        QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+        QTRY_COMPARE(depth(), 2);
+        QCOMPARE(topPage()->objectName(), QStringLiteral("ergebnisErfassenScreen"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTest::qWait(50);
+        QCOMPARE(depth(), 2);
+        QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE(depth(), 1);
+        QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+        QTRY_COMPARE(window->title(), QStringLiteral("Einstellungen – Ringfolio"));
+        QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+        QTRY_COMPARE(window->title(), QStringLiteral("Datei öffnen – Ringfolio"));
+    }
+
+    void drawerEntriesByKeyboard()
+    {
+        openMain(1280);
+        QMetaObject::invokeMethod(child<QObject>(window, "navigationDrawer"), "open");
+        QQuickItem *entries = child(window, "drawerEntries");
+        QTRY_VERIFY(entries->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(window->title(), QStringLiteral("Statistik – Ringfolio"));
+    }
+
+    void emptyListLeadsOn()
+    {
+        openMain(1280);
+        QQuickItem *screen = results();
+        QTRY_VERIFY(child(screen, "emptyHint") && child(screen, "emptyHint")->isVisible());
+        QCOMPARE(child(screen, "emptyHint")->property("text").toString(),
+                 QStringLiteral("PDF-Datei hierher ziehen, eine Datei öffnen oder ein Ergebnis erfassen"));
+        QVERIFY(!screen->property("twoPane").toBool());
+        QMetaObject::invokeMethod(child(screen, "emptyAddButton"), "clicked");
+        QTRY_COMPARE(depth(), 2);
+        QCOMPARE(topPage()->objectName(), QStringLiteral("ergebnisErfassenScreen"));
+        QMetaObject::invokeMethod(topPage(), "close");
+        QTRY_COMPARE(depth(), 1);
+        QMetaObject::invokeMethod(child(screen, "emptyOpenFileButton"), "clicked");
+        QTRY_COMPARE(window->title(), QStringLiteral("Datei öffnen – Ringfolio"));
+
+        // Filtered away is not empty: no invitation then.
+        storeResults(1);
+        SyncWait::run(provider->loadData());
+        provider->setFilterDiscipline(QStringLiteral("LP"));
+        QMetaObject::invokeMethod(child<QObject>(window, "mainScreen"), "showDestination",
+                                  Q_ARG(QVariant, QStringLiteral("Ergebnisse")));
+        QTRY_VERIFY(results());
+        QTRY_VERIFY(child(results(), "emptyText")->isVisible());
+        QVERIFY(!child(results(), "emptyHint")->isVisible());
+    }
+
+    void commandLineFilesAreImported()
+    {
+        const QList<QUrl> files = AppSetup::startupFiles(
+            {QStringLiteral("ringfolio"), QStringLiteral("--unbekannt"), QStringLiteral("lg_matrix_ring.pdf")},
+            samplesDir());
+        QCOMPARE(files, QList<QUrl>{QUrl::fromLocalFile(QDir(samplesDir()).filePath("lg_matrix_ring.pdf"))});
+        QVERIFY(AppSetup::startupFiles({QStringLiteral("ringfolio")}, samplesDir()).isEmpty());
+
+        openMain(1280, {{QStringLiteral("startupFiles"), QVariantList{files.first()}}});
+        QTRY_COMPARE(provider->scheibenCount(), 1);
+        QCOMPARE(window->title(), QStringLiteral("Datei öffnen – Ringfolio"));
+    }
+
+    // What the store read from the preference file is where the window opens; what the user makes
+    // of it is written back.
+    void geometryRoundTripsThroughThePreferences()
+    {
+        auto settings = [&] { return std::make_unique<QSettings>(app->preferencesPath(), QSettings::IniFormat); };
+        // Within the (small) screen of the test platform, so nothing needs fitting.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect stored = screen.adjusted(10, 10, -20, -20);
+        WindowGeometryStore(settings()).save({stored, false});
+        WindowGeometryStore store(settings());
+        openMain(0, store.initialProperties());
+        QCOMPARE(window->geometry(), stored);
+        store.track(window);
+        window->resize(stored.size() - QSize(30, 40));
+        QTRY_COMPARE(store.tracked().normal.size(), stored.size() - QSize(30, 40));
+        store.saveTracked();
+        QCOMPARE(WindowGeometryStore(settings()).load()->normal, QRect(stored.topLeft(), stored.size() - QSize(30, 40)));
+        QCOMPARE(WindowGeometryStore(settings()).load()->maximized, false);
+        // The settings service reads the same file undisturbed.
+        QCOMPARE(app->reopen()->settings().fontSize, provider->settings().fontSize);
+    }
+};
+
+QTEST_MAIN(TestDesktopWindow)
+#include "tst_desktop_window.moc"
