@@ -17,7 +17,7 @@ private Q_SLOTS:
         QTest::newRow("phone") << 420.0 << false << 420.0 << 1000.0;
         QTest::newRow("just below the breakpoint") << 899.0 << false << 420.0 << 1000.0;
         QTest::newRow("at the breakpoint") << 900.0 << true << 420.0 << 720.0;
-        QTest::newRow("1280") << 1280.0 << true << 512.0 << 720.0;
+        QTest::newRow("1280") << 1280.0 << true << 460.8 << 720.0;
         QTest::newRow("maximised on a large screen") << 2560.0 << true << 520.0 << 720.0;
     }
 
@@ -42,9 +42,9 @@ private Q_SLOTS:
 
     void targetBesideTheFigures()
     {
-        // The figures take 40 % of the room within 280 … 400; the target the largest square left.
-        QCOMPARE(AdaptiveLayout::infoColumnWidth(500), 280.0);
-        QCOMPARE(AdaptiveLayout::infoColumnWidth(800), 320.0);
+        // The figures take 40 % of the room within 320 … 400; the target the largest square left.
+        QCOMPARE(AdaptiveLayout::infoColumnWidth(500), 320.0);
+        QCOMPARE(AdaptiveLayout::infoColumnWidth(900), 360.0);
         QCOMPARE(AdaptiveLayout::infoColumnWidth(1800), 400.0);
         QCOMPARE(AdaptiveLayout::squareSide(700, 560), 560.0); // bounded by the visible height
         QCOMPARE(AdaptiveLayout::squareSide(400, 560), 400.0);

@@ -126,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(screen);
         QTRY_COMPARE(screen->property("twoPane").toBool(), wide);
         QQuickItem *listPane = child(screen, "listPane");
-        QCOMPARE(listPane->width(), wide ? 512.0 : qreal(width));
+        QCOMPARE(listPane->width(), wide ? 460.8 : qreal(width));
 
         QQuickItem *detail = nullptr;
         if (wide) {
@@ -159,7 +159,7 @@ private Q_SLOTS:
             QVERIFY(qAbs(sceneRect(diagram).top() - sceneRect(info).top()) < 1);
             QVERIFY(diagram->height() <= overview->height() - 32 + 0.5);
             QVERIFY(sceneRect(diagram).bottom() <= window->height());
-            QVERIFY(diagram->width() >= 400); // not a stamp: 1280 − list − figures leaves ~430
+            QVERIFY(diagram->width() >= 440); // not a stamp: 1280 − list − figures leaves 450
             QCOMPARE(overview->property("contentHeight").toReal() <= overview->height() + 0.5, true);
         } else {
             // Narrow: as before, the target as wide as the column, below the figures.

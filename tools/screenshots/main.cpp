@@ -263,7 +263,8 @@ bool shootAll(const QString &outDir, const QSize &size, const QString &suffix)
     // The empty list, after every result is deleted: how results get in.
     window->resize(size);
     QMetaObject::invokeMethod(window, "showDestination", Q_ARG(QVariant, QStringLiteral("Ergebnisse")));
-    for (const Scheibe &s : provider.scheiben())
+    const QList<Scheibe> all = provider.scheiben(); // a copy: every deletion reloads the list
+    for (const Scheibe &s : all)
         SyncWait::run(provider.deleteScheibe(*s.id));
     ok &= shooter.shoot(QStringLiteral("ergebnisse_leer"));
     return ok;

@@ -18,7 +18,7 @@ void AdaptiveLayout::setWindowWidth(qreal width)
 
 qreal AdaptiveLayout::listPaneWidthFor(qreal windowWidth)
 {
-    return std::clamp(windowWidth * 0.4, minListPane, maxListPane);
+    return std::clamp(windowWidth * 0.36, minListPane, maxListPane);
 }
 
 qreal AdaptiveLayout::columnWidth(qreal available) const

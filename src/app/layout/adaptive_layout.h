@@ -20,7 +20,7 @@ public:
     static constexpr qreal minListPane = 420;
     static constexpr qreal maxListPane = 520;
     static constexpr qreal maxColumn = 720;
-    static constexpr qreal minInfoColumn = 280;
+    static constexpr qreal minInfoColumn = 320;
     static constexpr qreal maxInfoColumn = 400;
 
     explicit AdaptiveLayout(QObject *parent = nullptr);
@@ -31,13 +31,14 @@ public:
     static bool isWide(qreal windowWidth) { return windowWidth >= breakpoint; }
     bool wide() const { return isWide(m_windowWidth); }
 
-    // Width of the results list beside the selected result: 40 % of the window, within 420 … 520.
+    // Width of the results list beside the selected result: 36 % of the window, within 420 … 520.
     static qreal listPaneWidthFor(qreal windowWidth);
     qreal listPaneWidth() const { return listPaneWidthFor(m_windowWidth); }
 
     // Width of a form or text column in the given room: all of it when narrow, at most 720 when wide.
     Q_INVOKABLE qreal columnWidth(qreal available) const;
-    // Width of the figures beside the target: 40 % of the room, within 280 … 400.
+    // Width of the figures beside the target: 40 % of the room, within 320 … 400 (a date and
+    // "LG (Luftgewehr) 0.1" stay on one line).
     Q_INVOKABLE static qreal infoColumnWidth(qreal available);
     // Side of a square target in a room: as large as fits both ways, never negative.
     Q_INVOKABLE static qreal squareSide(qreal availableWidth, qreal availableHeight);

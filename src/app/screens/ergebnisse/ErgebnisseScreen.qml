@@ -16,6 +16,8 @@ Item {
     // Two panes only when there is something to list; an empty list keeps the whole width.
     readonly property bool twoPane: layout.wide && controller.model.resultCount > 0
     readonly property string detailUrl: "qrc:/Ringfolio/screens/ergebnisse/ErgebnisDetailScreen.qml"
+    // The card the keys act on is outlined once the keys are used (not for mouse users).
+    property bool keyboardUsed: false
 
     AdaptiveLayout {
         id: layout
@@ -78,7 +80,9 @@ Item {
             return
         detailPane.shownId = controller.selectedId
         detailPane.setSource("")
-        detailPane.setSource(detailUrl, { scheibe: controller.selectedScheibe })
+        // Created at its final size, so its tab bar lays out once and its marker sits right.
+        detailPane.setSource(detailUrl, { scheibe: controller.selectedScheibe,
+                                          width: detailPane.width, height: detailPane.height })
     }
 
     function showManualEntry() {
@@ -258,11 +262,11 @@ Item {
                     currentIndex: controller.selectedRow
                     highlightFollowsCurrentItem: false
                     activeFocusOnTab: true
-                    Keys.onUpPressed: controller.moveSelection(-1)
-                    Keys.onDownPressed: controller.moveSelection(1)
-                    Keys.onReturnPressed: root.openSelected()
-                    Keys.onEnterPressed: root.openSelected()
-                    Keys.onDeletePressed: root.askDelete()
+                    Keys.onUpPressed: { root.keyboardUsed = true; controller.moveSelection(-1) }
+                    Keys.onDownPressed: { root.keyboardUsed = true; controller.moveSelection(1) }
+                    Keys.onReturnPressed: { root.keyboardUsed = true; root.openSelected() }
+                    Keys.onEnterPressed: { root.keyboardUsed = true; root.openSelected() }
+                    Keys.onDeletePressed: { root.keyboardUsed = true; root.askDelete() }
 
                     // Each row creates only what it shows: a month header or a result card.
                     delegate: Loader {
@@ -308,8 +312,11 @@ Item {
                                     circleText: row.circleText
                                     scoreText: row.scoreText
                                     selected: root.twoPane && row.index === controller.selectedRow
-                                    keyFocus: list.activeFocus && row.index === controller.selectedRow
-                                    onClicked: root.openDetail(row.index)
+                                    keyFocus: root.keyboardUsed && list.activeFocus && row.index === controller.selectedRow
+                                    onClicked: {
+                                        root.keyboardUsed = false
+                                        root.openDetail(row.index)
+                                    }
                                 }
                             }
                         }

@@ -80,8 +80,10 @@ Flickable {
         TargetDiagramView {
             objectName: "overviewDiagram"
             visible: !root.controller.loading && root.controller.hasPositions
-            Layout.alignment: Qt.AlignTop | Qt.AlignLeft
-            Layout.fillWidth: !root.sideBySide
+            // Beside the figures it is centred in the room left of them.
+            Layout.alignment: Qt.AlignTop | Qt.AlignHCenter
+            Layout.fillWidth: true
+            Layout.maximumWidth: root.diagramSide
             Layout.preferredWidth: root.diagramSide
             Layout.preferredHeight: root.diagramSide
             targetType: root.controller.currentTargetType
