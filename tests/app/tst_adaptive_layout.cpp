@@ -47,7 +47,7 @@ private Q_SLOTS:
         QCOMPARE(AdaptiveLayout::infoColumnWidth(900), 360.0);
         QCOMPARE(AdaptiveLayout::infoColumnWidth(1800), 400.0);
         QCOMPARE(AdaptiveLayout::squareSide(700, 560), 560.0); // bounded by the visible height
-        QCOMPARE(AdaptiveLayout::squareSide(400, 560), 400.0);
+        QCOMPARE(AdaptiveLayout::squareSide(400.6, 560), 400.0);
         QCOMPARE(AdaptiveLayout::squareSide(-20, 560), 0.0);
     }
 };

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <cmath>
 
 AdaptiveLayout::AdaptiveLayout(QObject *parent)
     : QObject(parent)
@@ -34,5 +35,6 @@ qreal AdaptiveLayout::infoColumnWidth(qreal available)
 
 qreal AdaptiveLayout::squareSide(qreal availableWidth, qreal availableHeight)
 {
-    return std::max<qreal>(0, std::min(availableWidth, availableHeight));
+    // Whole pixels: a layout rounds the width it hands out, and the square must stay square.
+    return std::max<qreal>(0, std::floor(std::min(availableWidth, availableHeight)));
 }

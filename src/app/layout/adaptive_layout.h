@@ -40,7 +40,7 @@ public:
     // Width of the figures beside the target: 40 % of the room, within 320 … 400 (a date and
     // "LG (Luftgewehr) 0.1" stay on one line).
     Q_INVOKABLE static qreal infoColumnWidth(qreal available);
-    // Side of a square target in a room: as large as fits both ways, never negative.
+    // Side of a square target in a room: as large as fits both ways in whole pixels, never negative.
     Q_INVOKABLE static qreal squareSide(qreal availableWidth, qreal availableHeight);
 
 Q_SIGNALS:
