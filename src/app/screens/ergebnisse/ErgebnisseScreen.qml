@@ -12,7 +12,6 @@ Item {
     objectName: "ergebnisseScreen"
 
     property alias controller: controller
-    readonly property bool wide: layout.wide
     // Two panes only when there is something to list; an empty list keeps the whole width.
     readonly property bool twoPane: layout.wide && controller.model.resultCount > 0
     readonly property string detailUrl: "qrc:/Ringfolio/screens/ergebnisse/ErgebnisDetailScreen.qml"
