@@ -173,7 +173,7 @@ private Q_SLOTS:
         auto *seriesList = child(detail, "seriesList");
         QTRY_VERIFY(seriesDiagram->isVisible() && seriesList->property("count").toInt() == 2);
         if (wide) {
-            QTRY_VERIFY(seriesDiagram->width() > 300);
+            QTRY_VERIFY2(seriesDiagram->width() > 300, qPrintable(QString::number(seriesDiagram->width()) + " " + QString::number(detail->width()) + "x" + QString::number(detail->height())));
             QVERIFY2(sceneRect(seriesList).left() >= sceneRect(seriesDiagram).right(),
                      qPrintable(QStringLiteral("%1 %2").arg(sceneRect(seriesList).left()).arg(sceneRect(seriesDiagram).right())));
             QVERIFY(sceneRect(seriesDiagram).bottom() <= window->height());

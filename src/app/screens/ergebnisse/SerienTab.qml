@@ -51,19 +51,25 @@ Item {
             Layout.fillHeight: root.sideBySide
             Layout.alignment: Qt.AlignTop
 
-            TargetDiagramView {
-                objectName: "seriesDiagram"
+            // The square sits in a row of the column, sized by the room rather than by the layout.
+            Item {
                 visible: root.controller.hasPositions
-                Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: root.diagramSide
+                Layout.fillWidth: true
                 Layout.preferredHeight: root.diagramSide
-                targetType: root.controller.openedTargetType
-                treffer: root.controller.filteredTreffer
-                shotNumbers: root.controller.shotNumbers
-                targetFillColor: root.controller.targetFillColor
-                shotColor10: root.controller.shotColor10
-                shotColor9: root.controller.shotColor9
-                shotColor8: root.controller.shotColor8
+
+                TargetDiagramView {
+                    objectName: "seriesDiagram"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: root.diagramSide
+                    height: root.diagramSide
+                    targetType: root.controller.openedTargetType
+                    treffer: root.controller.filteredTreffer
+                    shotNumbers: root.controller.shotNumbers
+                    targetFillColor: root.controller.targetFillColor
+                    shotColor10: root.controller.shotColor10
+                    shotColor9: root.controller.shotColor9
+                    shotColor8: root.controller.shotColor8
+                }
             }
 
             Flickable {
