@@ -240,9 +240,9 @@ std::unique_ptr<AppProvider> providerOver(const QString &data)
 
 void ReadAllScheiben10000(benchmark::State &state)
 {
-    auto provider = providerOver(dataDir(manyResults));
+    DatabaseHelper db(QDir(dataDir(manyResults)).filePath(QStringLiteral("ringfolio.db")));
     for (auto _ : state)
-        benchmark::DoNotOptimize(provider->db().getAllScheiben());
+        benchmark::DoNotOptimize(db.getAllScheiben());
 }
 BENCHMARK(ReadAllScheiben10000)->Unit(benchmark::kMillisecond);
 

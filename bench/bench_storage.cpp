@@ -20,24 +20,24 @@ namespace {
 constexpr int resultCount = 10000;
 
 // 10,000 results of 6 series x 10 shots, spread over four years.
-void fill(AppProvider &provider, int results, int serien, int shots)
+void fill(DatabaseHelper &db, int results, int serien, int shots)
 {
     const auto serienList = makeSerien(serien);
     const auto shotLists = makeTreffer(serien, shots);
-    provider.db().transaction([&] {
+    db.transaction([&] {
         for (int i = 0; i < results; ++i) {
             const QDateTime when = QDateTime(QDate(2021, 1, 1), QTime(9, 0)).addSecs(qint64(i) * 12600);
             Scheibe s = makeScheibe(1000 + i, when.toString(Qt::ISODateWithMs),
                                     i % 3 ? QStringLiteral("Muster, Max") : QStringLiteral("Beispiel, Eva"),
                                     i % 2 ? QStringLiteral("LG") : QStringLiteral("LP"));
-            const qint64 id = provider.db().insertScheibe(s);
+            const qint64 id = db.insertScheibe(s);
             for (int k = 0; k < serien; ++k) {
                 Serie serie = serienList[k];
                 serie.scheibeId = id;
-                const qint64 serieId = provider.db().insertSerie(serie);
+                const qint64 serieId = db.insertSerie(serie);
                 for (Treffer t : shotLists[k]) {
                     t.serieId = serieId;
-                    provider.db().insertTreffer(t);
+                    db.insertTreffer(t);
                 }
             }
         }
@@ -49,7 +49,7 @@ TempApp &bigDatabase()
     static TempApp app;
     static bool filled = false;
     if (!filled) {
-        fill(*app.provider, resultCount, 6, 10);
+        fill(*app.db, resultCount, 6, 10);
         filled = true;
     }
     return app;
@@ -97,7 +97,7 @@ void BM_addScheibe_40shots(benchmark::State &state)
     TempApp app;
     SyncWait::run(app.provider->loadData());
     int commits = 0;
-    sqlite3 *handle = *static_cast<sqlite3 *const *>(app.provider->db().database().driver()->handle().data());
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(app.db->database().driver()->handle().data());
     sqlite3_commit_hook(handle, countCommit, &commits);
     const auto serien = makeSerien(4);
     const auto treffer = makeTreffer(4, 10);
@@ -112,16 +112,16 @@ BENCHMARK(BM_addScheibe_40shots)->Unit(benchmark::kMicrosecond)->Iterations(500)
 void BM_importAll_10000(benchmark::State &state)
 {
     TempApp source;
-    fill(*source.provider, resultCount, 4, 10);
+    fill(*source.db, resultCount, 4, 10);
     const RecordMap rows = source.provider->exportData();
     for (auto _ : state) {
         state.PauseTiming();
         TempApp target;
-        target.provider->db().database();
+        target.db->database();
         state.ResumeTiming();
-        target.provider->db().importAll(rows, false);
+        target.db->importAll(rows, false);
         state.PauseTiming();
-        benchmark::DoNotOptimize(target.provider->db().counts().treffer);
+        benchmark::DoNotOptimize(target.db->counts().treffer);
         state.ResumeTiming();
     }
     state.counters["results"] = resultCount;

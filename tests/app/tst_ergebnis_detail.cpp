@@ -1,3 +1,4 @@
+#include "ergebnis_anhang_controller.h"
 #include "ergebnis_detail_controller.h"
 #include "temp_app.h"
 
@@ -267,6 +268,18 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 1);
     }
 
+    // The diagram colours come as one style value and follow the settings.
+    void targetStyleFollowsSettings()
+    {
+        auto c = open(store(true));
+        QCOMPARE(c->targetStyle(), TargetStyle::of(AppSettings()));
+        QSignalSpy spy(c.get(), &ErgebnisDetailController::currentChanged);
+        SyncWait::run(app->provider->updateSettings(app->provider->settings().copyWith({.shotColor10 = 0xFF123456})));
+        QVERIFY(spy.count() >= 1);
+        QCOMPARE(c->targetStyle().shotColor10, QColor(0x12, 0x34, 0x56));
+        QCOMPARE(c->targetStyle().targetFill, QColor::fromRgba(0xFF00A078));
+    }
+
     void attachmentKinds_data()
     {
         QTest::addColumn<QString>("path");
@@ -287,7 +300,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, kind);
         const std::optional<QString> p = path.isNull() ? std::nullopt : std::optional<QString>(path);
-        QCOMPARE(ErgebnisDetailController::attachmentKindOf(p), kind);
+        QCOMPARE(ErgebnisAnhangController::kindOf(p), kind);
     }
 
     void savingTheAttachment()
@@ -298,9 +311,14 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("%PDF-1.4 test");
         }
-        auto c = open(store(true, source));
-        QCOMPARE(c->attachmentName(), "sheet.pdf");
-        QSignalSpy notices(c.get(), &ErgebnisDetailController::notice);
+        store(true, source);
+        ErgebnisAnhangController anhang;
+        anhang.setScheibe(QVariant::fromValue(app->provider->scheiben().first()));
+        auto *c = &anhang;
+        QCOMPARE(c->name(), "sheet.pdf");
+        QCOMPARE(c->kind(), "pdf");
+        QVERIFY(c->readable());
+        QSignalSpy notices(c, &ErgebnisAnhangController::notice);
 
         const QString target = app->dir.filePath("copy.pdf");
         {
@@ -308,21 +326,21 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("old old old old old old");
         }
-        c->saveAttachmentTo(QUrl::fromLocalFile(target));
+        c->saveTo(QUrl::fromLocalFile(target));
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices[0][1].toString(), "success");
         QFile copy(target);
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), QByteArray("%PDF-1.4 test"));
 
-        c->saveAttachmentTo(QUrl::fromLocalFile(app->dir.filePath("missing/folder/copy.pdf")));
+        c->saveTo(QUrl::fromLocalFile(app->dir.filePath("missing/folder/copy.pdf")));
         QCOMPARE(notices.count(), 2);
         QCOMPARE(notices[1][1].toString(), "error");
         QVERIFY(notices[1][0].toString().startsWith("Fehler: Exception: "));
 
         // The attachment itself has gone: nothing is written, the old copy stays.
         QVERIFY(QFile::remove(source));
-        c->saveAttachmentTo(QUrl::fromLocalFile(target));
+        c->saveTo(QUrl::fromLocalFile(target));
         QCOMPARE(notices[2][1].toString(), "error");
         QVERIFY(copy.seek(0));
         QCOMPARE(copy.readAll(), QByteArray("%PDF-1.4 test"));

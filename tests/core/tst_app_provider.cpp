@@ -39,7 +39,7 @@ private Q_SLOTS:
         QVERIFY(reopened->filteredScheiben().isEmpty());
         reopened->setFilterName(std::nullopt);
         QCOMPARE(reopened->filteredScheiben().size(), 1);
-        QVERIFY(!app.makeSettingsService()->preferences().contains(QStringLiteral("filterName")));
+        QVERIFY(!QSettings(app.preferencesPath(), QSettings::IniFormat).contains(QStringLiteral("filterName")));
     }
 
     // A stored filter that is not a text (a list or a number in a hand-edited file) is no filter.
@@ -60,7 +60,7 @@ private Q_SLOTS:
         TempApp app;
         SyncWait::run(app.provider->addScheibe(makeScheibe(1, QStringLiteral("2024-01-01T10:00:00.000"), QStringLiteral("bauer")), {}, {}));
         SyncWait::run(app.provider->addScheibe(makeScheibe(2, QStringLiteral("2024-01-02T10:00:00.000"), QStringLiteral("Zander")), {}, {}));
-        app.makeSettingsService()->preferences().setValue(QStringLiteral("filterName"), stored);
+        QSettings(app.preferencesPath(), QSettings::IniFormat).setValue(QStringLiteral("filterName"), stored);
         auto reopened = app.reopen();
         if (!filtered)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not a text")));
@@ -79,7 +79,7 @@ private Q_SLOTS:
         SyncWait::run(p.addScheibe(makeScheibe(2), makeSerien(1), makeTreffer(1, 3)));
         QCOMPARE(p.unreadableNotice(), QString());
         {
-            QSqlQuery q(p.db().database());
+            QSqlQuery q(app.db->database());
             QVERIFY(q.exec(QStringLiteral("UPDATE scheiben SET date = '0000-00-00T00:00:00.000' WHERE id = %1").arg(bad)));
         }
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unreadable row left out")));
@@ -106,8 +106,8 @@ private Q_SLOTS:
         QVERIFY(id != 999);
         const auto serien = app.provider->getSerienForScheibe(id);
         QCOMPARE(serien.size(), 2);
-        QCOMPARE(app.provider->db().getTrefferForSerie(serien[0].id.value()).size(), 10);
-        QCOMPARE(app.provider->db().counts().treffer, 10);
+        QCOMPARE(app.db->getTrefferForSerie(serien[0].id.value()).size(), 10);
+        QCOMPARE(app.db->counts().treffer, 10);
     }
 
     void duplicateRule()
@@ -123,7 +123,7 @@ private Q_SLOTS:
         SyncWait::run(p.setDevModeAllowDuplicates(false));
         SyncWait::run(p.addScheibe(makeScheibe(9, QStringLiteral("2024-06-01T08:00:00.000")), makeSerien(1), makeTreffer(1, 3)));
         QCOMPARE(p.scheiben().size(), 1);
-        QCOMPARE(p.db().counts().treffer, 3);
+        QCOMPARE(app.db->counts().treffer, 3);
     }
 
     void resultsWithoutDocumentIdStayApart()
@@ -148,8 +148,8 @@ private Q_SLOTS:
         broken[0][1].ring01 = std::numeric_limits<double>::quiet_NaN(); // SQLite stores NaN as NULL: not-null fails
         QVERIFY_THROWS_EXCEPTION(RingfolioError, SyncWait::run(p.addScheibe(makeScheibe(5), makeSerien(1), broken)));
         QCOMPARE(spy.count(), 0);
-        QCOMPARE(p.db().counts().scheiben, 1);
-        QCOMPARE(p.db().counts().treffer, 2);
+        QCOMPARE(app.db->counts().scheiben, 1);
+        QCOMPARE(app.db->counts().treffer, 2);
     }
 
     void replaceKeepsOldResultOnFailure()
@@ -160,9 +160,9 @@ private Q_SLOTS:
         Scheibe bad = makeScheibe(5);
         bad.totalRing = std::numeric_limits<double>::quiet_NaN(); // stored as NULL: the not-null constraint fails
         QVERIFY_THROWS_EXCEPTION(RingfolioError, SyncWait::run(p.replaceScheibe(id, bad, {}, {})));
-        QVERIFY(p.db().getScheibe(id).has_value());
+        QVERIFY(app.db->getScheibe(id).has_value());
         const qint64 newId = SyncWait::run(p.replaceScheibe(id, makeScheibe(6), makeSerien(2), makeTreffer(2, 1)));
-        QVERIFY(!p.db().getScheibe(id).has_value());
+        QVERIFY(!app.db->getScheibe(id).has_value());
         QCOMPARE(p.scheiben().size(), 1);
         QCOMPARE(p.scheiben().first().id.value(), newId);
     }
@@ -204,7 +204,7 @@ private Q_SLOTS:
         SyncWait::run(p.updateDbField(QStringLiteral("scheiben"), id, QStringLiteral("innerZehner"), QStringLiteral("0x1F")));
         QCOMPARE(p.scheiben().first().innerZehner, 31);
         SyncWait::run(p.updateDbField(QStringLiteral("treffer"), 1, QStringLiteral("posX"), QStringLiteral("null")));
-        QVERIFY(!p.db().getTrefferForSerie(1).first().posX.has_value());
+        QVERIFY(!app.db->getTrefferForSerie(1).first().posX.has_value());
         QVERIFY_THROWS_EXCEPTION(RingfolioError, SyncWait::run(p.updateDbField(QStringLiteral("scheiben"), id, QStringLiteral("innerZehner"), QStringLiteral("viele"))));
         QCOMPARE(p.scheiben().first().innerZehner, 31);
     }
@@ -238,6 +238,62 @@ private Q_SLOTS:
         QCOMPARE(p.settings().apiPassword, QStringLiteral("pw"));
         SyncWait::run(p.loadData());
         QCOMPARE(p.settings().apiPassword, QStringLiteral("pw"));
+    }
+
+    // The reproduction of a lost password: stored, then one load while the keyring cannot be
+    // read, then a font size saved with the keyring back. The entry must still be there.
+    void keyringReadFailureKeepsStoredPassword()
+    {
+        TempApp app;
+        SyncWait::run(app.provider->updateSettings(AppSettings().copyWith({.apiPassword = QStringLiteral("geheim")})));
+        auto reopened = app.reopen();
+        app.keyring->available = false;
+        SyncWait::run(reopened->loadData());
+        app.keyring->available = true;
+        SyncWait::run(reopened->updateSettings(reopened->settings().copyWith({.fontSize = 18.0})));
+        QCOMPARE(app.keyring->secrets.value(QStringLiteral("apiPassword")), QStringLiteral("geheim"));
+        auto restarted = app.reopen();
+        SyncWait::run(restarted->loadData());
+        QCOMPARE(restarted->settings().apiPassword, QStringLiteral("geheim"));
+        QCOMPARE(restarted->fontSize(), 18.0);
+    }
+
+    // Two loads overlap while the keyring answers slowly; the one started later finishes first.
+    // The older load must not put its older list or settings back.
+    void latestLoadWins()
+    {
+        TempApp app;
+        AppProvider &p = *app.provider;
+        app.keyring->holdReads = true;
+        QCoro::Task<void> older = p.loadData();
+        QCOMPARE(app.keyring->heldReads.size(), 1);
+        {
+            DatabaseHelper other(app.databasePath());
+            other.insertScheibe(makeScheibe(7));
+        }
+        QCoro::Task<void> newer = p.loadData();
+        QCOMPARE(app.keyring->heldReads.size(), 2);
+        app.keyring->holdReads = false;
+        app.keyring->heldReads.takeLast()->release();
+        SyncWait::run(std::move(newer));
+        QCOMPARE(p.scheiben().size(), 1);
+        // Settings saved while the older load still waits are newer than what that load read.
+        SyncWait::run(p.updateSettings(p.settings().copyWith({.fontSize = 20.0})));
+        app.keyring->heldReads.takeLast()->release();
+        SyncWait::run(std::move(older));
+        QCOMPARE(p.scheiben().size(), 1);
+        QCOMPARE(p.fontSize(), 20.0);
+    }
+
+    // Reloading after a change does not ask the keyring again while the settings are unchanged.
+    void reloadDoesNotReadKeyringAgain()
+    {
+        TempApp app;
+        AppProvider &p = *app.provider;
+        SyncWait::run(p.loadData());
+        SyncWait::run(p.addScheibe(makeScheibe(1), makeSerien(1), makeTreffer(1, 2)));
+        SyncWait::run(p.loadData());
+        QCOMPARE(app.keyring->reads, 1);
     }
 };
 

@@ -52,7 +52,7 @@ class TestMeytonImportService : public QObject
     {
         QList<Treffer> all;
         for (const Serie &serie : provider().getSerienForScheibe(scheibeId))
-            all.append(provider().db().getTrefferForSerie(*serie.id));
+            all.append(m_app->db->getTrefferForSerie(*serie.id));
         return all;
     }
 
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(serien.size(), 3);
         for (int k = 0; k < 3; ++k) {
             QCOMPARE(serien[k].serieNumber, k + 1);
-            const QList<Treffer> shots = provider().db().getTrefferForSerie(*serien[k].id);
+            const QList<Treffer> shots = m_app->db->getTrefferForSerie(*serien[k].id);
             QCOMPARE(shots.size(), 10);
             for (int i = 0; i < 10; ++i) {
                 QCOMPARE(shots[i].shotNumber, i + 1);
@@ -116,7 +116,7 @@ private Q_SLOTS:
 
         const QList<Serie> serien = provider().getSerienForScheibe(id);
         QCOMPARE(serien.size(), 2);
-        QCOMPARE(provider().db().getTrefferForSerie(*serien[1].id).size(), 0);
+        QCOMPARE(m_app->db->getTrefferForSerie(*serien[1].id).size(), 0);
         const QList<Treffer> shots = shotsOf(id);
         QCOMPARE(shots.size(), 6);
         for (int i = 0; i < 6; ++i) {
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(failureOf([&] { importFile(writeSheet(QStringLiteral("bad.pdf"), text)); }),
                  QStringLiteral("FormatException: Invalid double"));
         QVERIFY(provider().scheiben().isEmpty());
-        QCOMPARE(provider().db().counts().scheiben, 0);
+        QCOMPARE(m_app->db->counts().scheiben, 0);
     }
 
     // Re-import reads the stored file again and puts the fresh result in place of the old one.

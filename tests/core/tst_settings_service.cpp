@@ -136,6 +136,66 @@ private Q_SLOTS:
         QCOMPARE(SyncWait::run(service()->load()).apiPassword, QString());
     }
 
+    // A keyring that cannot be read says nothing about the stored password: a later save of other
+    // settings keeps the entry, whether the keyring is back by then or still unreachable.
+    void unreadableKeyringNeverClearsPassword_data()
+    {
+        QTest::addColumn<bool>("keyringBackForSave");
+        QTest::newRow("keyring back") << true;
+        QTest::newRow("still unreachable") << false;
+    }
+
+    void unreadableKeyringNeverClearsPassword()
+    {
+        QFETCH(bool, keyringBackForSave);
+        SyncWait::run(service()->save(AppSettings().copyWith({.apiPassword = QStringLiteral("geheim")})));
+        auto s = service();
+        m_keyring->available = false;
+        const AppSettings loaded = SyncWait::run(s->load());
+        QCOMPARE(loaded.apiPassword, QString());
+        m_keyring->available = keyringBackForSave;
+        SyncWait::run(s->save(loaded.copyWith({.fontSize = 19.0})));
+        m_keyring->available = true;
+        QCOMPARE(m_keyring->secrets.value(QStringLiteral("apiPassword")), QStringLiteral("geheim"));
+        QCOMPARE(SyncWait::run(s->load()).apiPassword, QStringLiteral("geheim"));
+        QCOMPARE(SyncWait::run(service()->load()).fontSize, 19.0);
+    }
+
+    // Clearing a password that was read removes the entry.
+    void clearedPasswordRemovesEntry()
+    {
+        SyncWait::run(service()->save(AppSettings().copyWith({.apiPassword = QStringLiteral("geheim")})));
+        auto s = service();
+        const AppSettings loaded = SyncWait::run(s->load());
+        QCOMPARE(loaded.apiPassword, QStringLiteral("geheim"));
+        SyncWait::run(s->save(loaded.copyWith({.apiPassword = QString()})));
+        QVERIFY(!m_keyring->secrets.contains(QStringLiteral("apiPassword")));
+        QCOMPARE(SyncWait::run(service()->load()).apiPassword, QString());
+    }
+
+    // The keyring is a D-Bus round trip: it is read once per run, and a save that leaves the
+    // password as it is does not write it again.
+    void keyringReadOncePerRun()
+    {
+        SyncWait::run(service()->save(AppSettings().copyWith({.apiPassword = QStringLiteral("geheim")})));
+        const int writesBefore = m_keyring->writes;
+        auto s = service();
+        m_keyring->reads = 0;
+        AppSettings loaded = SyncWait::run(s->load());
+        loaded = SyncWait::run(s->load());
+        SyncWait::run(s->save(loaded.copyWith({.fontSize = 20.0})));
+        loaded = SyncWait::run(s->load());
+        QCOMPARE(loaded.apiPassword, QStringLiteral("geheim"));
+        QCOMPARE(loaded.fontSize, 20.0);
+        QCOMPARE(m_keyring->reads, 1);
+        QCOMPARE(m_keyring->writes, writesBefore);
+        // A new password is written and then known without another read.
+        SyncWait::run(s->save(loaded.copyWith({.apiPassword = QStringLiteral("neu")})));
+        QCOMPARE(SyncWait::run(s->load()).apiPassword, QStringLiteral("neu"));
+        QCOMPARE(m_keyring->reads, 1);
+        QCOMPARE(m_keyring->secrets.value(QStringLiteral("apiPassword")), QStringLiteral("neu"));
+    }
+
     // Bad preference values, as a hand-edited file may hold them: the font size falls back to the
     // default outside 10 to 22 or when it is no finite number.
     void badFontSize_data()

@@ -1,5 +1,7 @@
 #include "in_memory_credential_store.h"
 
+#include <QCoroSignal>
+
 InMemoryCredentialStore::InMemoryCredentialStore(std::shared_ptr<State> state)
     : m_state(std::move(state))
 {
@@ -7,6 +9,12 @@ InMemoryCredentialStore::InMemoryCredentialStore(std::shared_ptr<State> state)
 
 QCoro::Task<std::optional<QString>> InMemoryCredentialStore::read(QString key)
 {
+    ++m_state->reads;
+    if (m_state->holdReads) {
+        const auto held = std::make_shared<HeldRead>();
+        m_state->heldReads.append(held);
+        co_await qCoro(held.get(), &HeldRead::released);
+    }
     if (!m_state->available)
         throw CredentialStoreUnavailable(QStringLiteral("Schlüsselbund nicht erreichbar"), QStringLiteral("test"));
     const auto it = m_state->secrets.constFind(key);

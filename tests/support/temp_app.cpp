@@ -6,7 +6,9 @@ namespace TestSupport {
 
 TempApp::TempApp()
 {
-    provider = std::make_unique<AppProvider>(std::make_unique<DatabaseHelper>(databasePath()), makeSettingsService());
+    auto database = std::make_unique<DatabaseHelper>(databasePath());
+    db = database.get();
+    provider = std::make_unique<AppProvider>(std::move(database), makeSettingsService());
 }
 
 QString TempApp::databasePath() const
@@ -28,57 +30,6 @@ std::unique_ptr<SettingsService> TempApp::makeSettingsService() const
 {
     return std::make_unique<SettingsService>(std::make_unique<QSettings>(preferencesPath(), QSettings::IniFormat),
                                              std::make_unique<InMemoryCredentialStore>(keyring));
-}
-
-Scheibe makeScheibe(qint64 scheibenId, const QString &date, const QString &shooter, const QString &discipline)
-{
-    Scheibe s;
-    s.scheibenId = scheibenId;
-    s.shooterName = shooter;
-    s.discipline = discipline;
-    s.date = *DateTimeValue::parseIso(date);
-    s.totalRing = 385;
-    s.totalRing01 = 401.2;
-    s.innerZehner = 12;
-    s.bestTeiler = 23.5;
-    s.seriesCount = 4;
-    s.targetType = QStringLiteral("lg");
-    s.scoringFormat = QStringLiteral("zehntel");
-    return s;
-}
-
-QList<Serie> makeSerien(int n)
-{
-    QList<Serie> serien;
-    for (int i = 0; i < n; ++i) {
-        Serie s;
-        s.serieNumber = i + 1;
-        s.totalRing = 96 + i % 3;
-        s.totalRing01 = 100.1 + i;
-        serien << s;
-    }
-    return serien;
-}
-
-QList<QList<Treffer>> makeTreffer(int n, int shotsPerSerie, bool withPositions)
-{
-    QList<QList<Treffer>> all;
-    for (int i = 0; i < n; ++i) {
-        QList<Treffer> shots;
-        for (int k = 0; k < shotsPerSerie; ++k) {
-            Treffer t;
-            t.shotNumber = k + 1;
-            t.ring = 9 + (k % 2);
-            t.ring01 = 9.5 + (k % 10) / 10.0;
-            if (withPositions) {
-                t.posX = -300 + 37 * k;
-                t.posY = 120 - 29 * k;
-            }
-            shots << t;
-        }
-        all << shots;
-    }
-    return all;
 }
 
 } // namespace TestSupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "in_memory_credential_store.h"
+#include "record_builders.h"
 #include "providers/app_provider.h"
 
 #include <QTemporaryDir>
@@ -24,14 +25,8 @@ struct TempApp
     QTemporaryDir dir;
     std::shared_ptr<InMemoryCredentialStore::State> keyring = std::make_shared<InMemoryCredentialStore::State>();
     std::unique_ptr<AppProvider> provider;
+    // The database under provider (owned by it), for checks of what was stored.
+    DatabaseHelper *db = nullptr;
 };
-
-// A plausible result with the given source id (no id, series and shots built separately).
-Scheibe makeScheibe(qint64 scheibenId, const QString &date = QStringLiteral("2024-03-01T14:30:00.000"),
-                    const QString &shooter = QStringLiteral("Muster, Max"),
-                    const QString &discipline = QStringLiteral("LG"));
-// n series of shotsPerSerie shots each, with positions when withPositions.
-QList<Serie> makeSerien(int n);
-QList<QList<Treffer>> makeTreffer(int n, int shotsPerSerie, bool withPositions = true);
 
 } // namespace TestSupport

@@ -8,10 +8,7 @@ Item {
     property alias targetType: diagram.targetType
     property alias treffer: diagram.treffer
     property alias shotNumbers: diagram.shotNumbers
-    property alias targetFillColor: diagram.targetFillColor
-    property alias shotColor10: diagram.shotColor10
-    property alias shotColor9: diagram.shotColor9
-    property alias shotColor8: diagram.shotColor8
+    property alias targetStyle: diagram.targetStyle
     readonly property alias diagram: diagram
 
     implicitWidth: 300

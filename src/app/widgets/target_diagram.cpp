@@ -56,19 +56,20 @@ void TargetDiagram::setShotNumbers(const QHash<qint64, qint64> &numbers)
     Q_EMIT inputsChanged();
 }
 
-void TargetDiagram::changeColor(QColor &slot, const QColor &color)
+TargetStyle TargetDiagram::targetStyle() const
 {
-    if (slot == color)
-        return;
-    slot = color;
-    update(); // a colour alone does not move the shots: the view stays as it is
-    Q_EMIT inputsChanged();
+    return {m_inputs.targetFill, m_inputs.shotColors.ten, m_inputs.shotColors.nine, m_inputs.shotColors.other};
 }
 
-void TargetDiagram::setTargetFillColor(const QColor &color) { changeColor(m_inputs.targetFill, color); }
-void TargetDiagram::setShotColor10(const QColor &color) { changeColor(m_inputs.shotColors.ten, color); }
-void TargetDiagram::setShotColor9(const QColor &color) { changeColor(m_inputs.shotColors.nine, color); }
-void TargetDiagram::setShotColor8(const QColor &color) { changeColor(m_inputs.shotColors.other, color); }
+void TargetDiagram::setTargetStyle(const TargetStyle &style)
+{
+    if (style == targetStyle())
+        return;
+    m_inputs.targetFill = style.targetFill;
+    m_inputs.shotColors = {style.shotColor10, style.shotColor9, style.shotColor8};
+    update(); // colours alone do not move the shots: the view stays as it is
+    Q_EMIT inputsChanged();
+}
 
 void TargetDiagram::panBy(double dx, double dy)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "target_painter.h"
+#include "target_style.h"
 
 #include <QColor>
 #include <QQuickPaintedItem>
@@ -18,10 +19,7 @@ class TargetDiagram : public QQuickPaintedItem
     Q_PROPERTY(QString targetType READ targetType WRITE setTargetType NOTIFY inputsChanged)
     Q_PROPERTY(QList<Treffer> treffer READ treffer WRITE setTreffer NOTIFY inputsChanged)
     Q_PROPERTY(QHash<qint64, qint64> shotNumbers READ shotNumbers WRITE setShotNumbers NOTIFY inputsChanged)
-    Q_PROPERTY(QColor targetFillColor READ targetFillColor WRITE setTargetFillColor NOTIFY inputsChanged)
-    Q_PROPERTY(QColor shotColor10 READ shotColor10 WRITE setShotColor10 NOTIFY inputsChanged)
-    Q_PROPERTY(QColor shotColor9 READ shotColor9 WRITE setShotColor9 NOTIFY inputsChanged)
-    Q_PROPERTY(QColor shotColor8 READ shotColor8 WRITE setShotColor8 NOTIFY inputsChanged)
+    Q_PROPERTY(TargetStyle targetStyle READ targetStyle WRITE setTargetStyle NOTIFY inputsChanged)
     Q_PROPERTY(double viewScale READ viewScale NOTIFY viewChanged)
 
 public:
@@ -36,14 +34,8 @@ public:
     void setTreffer(const QList<Treffer> &shots);
     QHash<qint64, qint64> shotNumbers() const { return m_inputs.shotNumbers; }
     void setShotNumbers(const QHash<qint64, qint64> &numbers);
-    QColor targetFillColor() const { return m_inputs.targetFill; }
-    void setTargetFillColor(const QColor &color);
-    QColor shotColor10() const { return m_inputs.shotColors.ten; }
-    void setShotColor10(const QColor &color);
-    QColor shotColor9() const { return m_inputs.shotColors.nine; }
-    void setShotColor9(const QColor &color);
-    QColor shotColor8() const { return m_inputs.shotColors.other; }
-    void setShotColor8(const QColor &color);
+    TargetStyle targetStyle() const;
+    void setTargetStyle(const TargetStyle &style);
 
     // Maps canvas coordinates to view coordinates.
     QTransform viewTransform() const { return m_view; }
@@ -69,7 +61,6 @@ protected:
 private:
     void scheduleAutoZoom();
     void setView(const QTransform &view);
-    void changeColor(QColor &slot, const QColor &color);
 
     QString m_targetType;
     TargetPainter::Inputs m_inputs;

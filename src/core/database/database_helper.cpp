@@ -715,6 +715,15 @@ QList<Treffer> DatabaseHelper::getTrefferForSerie(qint64 serieId)
     return selectRecords<Treffer>(sql, QVariant(qlonglong(serieId)));
 }
 
+QList<Treffer> DatabaseHelper::getTrefferForScheibe(qint64 scheibeId)
+{
+    static const QString sql =
+        QStringLiteral("SELECT %1 FROM treffer WHERE serieId IN (SELECT id FROM serien WHERE scheibeId = ?) "
+                       "ORDER BY serieId ASC, shotNumber ASC, id ASC")
+            .arg(columnList(schema()[2]));
+    return selectRecords<Treffer>(sql, QVariant(qlonglong(scheibeId)));
+}
+
 qint64 DatabaseHelper::insertRow(const QString &tableName, const RecordMap &map)
 {
     const Table *table = findTable(tableName);

@@ -48,6 +48,9 @@ public:
     std::optional<Scheibe> getScheibe(qint64 id);
     QList<Serie> getSerienForScheibe(qint64 scheibeId);
     QList<Treffer> getTrefferForSerie(qint64 serieId);
+    // The shots of every series of a result in one read: series after series (by series id), each
+    // in shotNumber order.
+    QList<Treffer> getTrefferForScheibe(qint64 scheibeId);
 
     qint64 insertScheibe(const Scheibe &scheibe);
     qint64 insertSerie(const Serie &serie);

@@ -5,16 +5,12 @@
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSettings>
 #include <algorithm>
 #include <set>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcProvider, "ringfolio.provider")
-
-const QString keyFilterDiscipline = QStringLiteral("filterDiscipline");
-const QString keyFilterName = QStringLiteral("filterName");
 
 // Sorted by UTF-16 code unit, case-sensitive: capitals before small letters, umlauts after "z".
 QStringList distinctSorted(const QList<Scheibe> &scheiben, QString Scheibe::*field)
@@ -23,30 +19,6 @@ QStringList distinctSorted(const QList<Scheibe> &scheiben, QString Scheibe::*fie
     for (const Scheibe &s : scheiben)
         values.insert(s.*field);
     return QStringList(values.begin(), values.end());
-}
-
-std::optional<QString> optionalFromVariant(const QVariant &value)
-{
-    if (value.isNull() || !value.isValid())
-        return std::nullopt;
-    return value.toString();
-}
-
-// A stored filter is a text; anything else (a list, a number written by hand) counts as no filter.
-std::optional<QString> storedFilter(const QSettings &prefs, const QString &key)
-{
-    const QVariant value = prefs.value(key);
-    if (value.typeId() != QMetaType::QString) {
-        if (value.isValid())
-            qCWarning(lcProvider) << "stored filter" << key << "is not a text; ignored";
-        return std::nullopt;
-    }
-    return value.toString();
-}
-
-QVariant variantFromOptional(const std::optional<QString> &value)
-{
-    return value ? QVariant(*value) : QVariant();
 }
 
 } // namespace
@@ -89,9 +61,18 @@ QList<Serie> AppProvider::getSerienForScheibe(qint64 scheibeId)
     return m_db->getSerienForScheibe(scheibeId);
 }
 
-QList<Treffer> AppProvider::getTrefferForSerie(qint64 serieId)
+std::optional<ResultRecord> AppProvider::getResult(qint64 scheibeId)
 {
-    return m_db->getTrefferForSerie(serieId);
+    std::optional<Scheibe> scheibe = m_db->getScheibe(scheibeId);
+    if (!scheibe)
+        return std::nullopt;
+    ResultRecord record{std::move(*scheibe), m_db->getSerienForScheibe(scheibeId), {}};
+    QHash<qint64, QList<Treffer>> bySerie;
+    for (Treffer &shot : m_db->getTrefferForScheibe(scheibeId))
+        bySerie[shot.serieId].append(std::move(shot));
+    for (const Serie &serie : std::as_const(record.serien))
+        record.treffer.append(serie.id ? bySerie.value(*serie.id) : QList<Treffer>());
+    return record;
 }
 
 RecordMap AppProvider::exportData()
@@ -101,14 +82,30 @@ RecordMap AppProvider::exportData()
 
 QCoro::Task<void> AppProvider::loadData()
 {
-    QList<Scheibe> scheiben = m_db->getAllScheiben();
-    const int unreadable = m_db->skippedRows();
+    const quint64 generation = ++m_loadGeneration;
+    const quint64 settingsGeneration = m_settingsGeneration;
+    // The settings first: reading them may wait for the keyring (only the first time in a run).
     AppSettings settings = co_await m_settingsService->load();
-    m_scheiben = std::move(scheiben);
-    m_unreadableCount = unreadable;
-    m_settings = std::move(settings);
+    if (generation != m_loadGeneration)
+        co_return; // a load started later assigns fresher data
+    // The results after the wait, so that a change stored meanwhile is in the list.
+    m_scheiben = m_db->getAllScheiben();
+    m_unreadableCount = m_db->skippedRows();
+    if (settingsGeneration == m_settingsGeneration)
+        m_settings = std::move(settings); // otherwise a change saved meanwhile is newer
     loadFilters();
     Q_EMIT changed();
+}
+
+void AppProvider::loadFilters()
+{
+    const ListFilters filters = m_settingsService->loadFilters();
+    m_filterDiscipline = filters.discipline;
+    m_filterName = filters.name;
+    const DevSwitches switches = m_settingsService->loadSwitches();
+    m_devMode = switches.devMode;
+    m_devModeEdit = switches.devModeEdit;
+    m_devModeAllowDuplicates = switches.devModeAllowDuplicates;
 }
 
 QCoro::Task<void> AppProvider::reloadAfterWrite()
@@ -233,6 +230,7 @@ QCoro::Task<void> AppProvider::importData(RecordMap rows)
 
 QCoro::Task<void> AppProvider::updateSettings(AppSettings settings)
 {
+    ++m_settingsGeneration;
     m_settings = settings;
     try {
         co_await m_settingsService->save(settings);
@@ -259,75 +257,34 @@ void AppProvider::setFilterName(std::optional<QString> value)
     Q_EMIT changed();
 }
 
-void AppProvider::setFilterDisciplineValue(const QVariant &value)
+void AppProvider::saveSwitches()
 {
-    setFilterDiscipline(optionalFromVariant(value));
-}
-
-void AppProvider::setFilterNameValue(const QVariant &value)
-{
-    setFilterName(optionalFromVariant(value));
-}
-
-QVariant AppProvider::filterDisciplineValue() const
-{
-    return variantFromOptional(m_filterDiscipline);
-}
-
-QVariant AppProvider::filterNameValue() const
-{
-    return variantFromOptional(m_filterName);
-}
-
-QCoro::Task<void> AppProvider::storeSwitch(const char *key, bool value)
-{
-    QSettings &prefs = m_settingsService->preferences();
-    prefs.setValue(QLatin1String(key), value);
-    prefs.sync();
-    if (prefs.status() != QSettings::NoError)
-        throw RingfolioError(QStringLiteral("Die Einstellung konnte nicht gespeichert werden"), QLatin1String(key));
+    m_settingsService->saveSwitches({m_devMode, m_devModeEdit, m_devModeAllowDuplicates});
     Q_EMIT changed();
-    co_return;
 }
 
 QCoro::Task<void> AppProvider::setDevMode(bool value)
 {
     m_devMode = value;
-    co_await storeSwitch("devMode", value);
+    saveSwitches();
+    co_return;
 }
 
 QCoro::Task<void> AppProvider::setDevModeEdit(bool value)
 {
     m_devModeEdit = value;
-    co_await storeSwitch("devModeEdit", value);
+    saveSwitches();
+    co_return;
 }
 
 QCoro::Task<void> AppProvider::setDevModeAllowDuplicates(bool value)
 {
     m_devModeAllowDuplicates = value;
-    co_await storeSwitch("devModeAllowDuplicates", value);
-}
-
-void AppProvider::loadFilters()
-{
-    QSettings &prefs = m_settingsService->preferences();
-    m_filterDiscipline = storedFilter(prefs, keyFilterDiscipline);
-    m_filterName = storedFilter(prefs, keyFilterName);
-    m_devMode = prefs.value(QStringLiteral("devMode"), false).toBool();
-    m_devModeEdit = prefs.value(QStringLiteral("devModeEdit"), false).toBool();
-    m_devModeAllowDuplicates = prefs.value(QStringLiteral("devModeAllowDuplicates"), false).toBool();
+    saveSwitches();
+    co_return;
 }
 
 void AppProvider::saveFilters()
 {
-    QSettings &prefs = m_settingsService->preferences();
-    if (m_filterDiscipline)
-        prefs.setValue(keyFilterDiscipline, *m_filterDiscipline);
-    else
-        prefs.remove(keyFilterDiscipline);
-    if (m_filterName)
-        prefs.setValue(keyFilterName, *m_filterName);
-    else
-        prefs.remove(keyFilterName);
-    prefs.sync();
+    m_settingsService->saveFilters({m_filterDiscipline, m_filterName});
 }

@@ -2,6 +2,7 @@
 
 #include "database/database_helper.h"
 #include "models/app_settings.h"
+#include "models/result_record.h"
 #include "models/scheibe.h"
 #include "services/settings_service.h"
 
@@ -22,8 +23,6 @@ class AppProvider : public QObject
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY changed)
     Q_PROPERTY(int scheibenCount READ scheibenCount NOTIFY changed)
     Q_PROPERTY(QString unreadableNotice READ unreadableNotice NOTIFY changed)
-    Q_PROPERTY(QVariant filterDiscipline READ filterDisciplineValue NOTIFY changed)
-    Q_PROPERTY(QVariant filterName READ filterNameValue NOTIFY changed)
     Q_PROPERTY(QStringList shooterNames READ shooterNames NOTIFY changed)
     Q_PROPERTY(QStringList disciplines READ disciplines NOTIFY changed)
     Q_PROPERTY(bool devMode READ devMode NOTIFY changed)
@@ -34,9 +33,6 @@ public:
     AppProvider(std::unique_ptr<DatabaseHelper> db, std::unique_ptr<SettingsService> settingsService,
                 QObject *parent = nullptr);
     ~AppProvider() override;
-
-    DatabaseHelper &db() { return *m_db; }
-    SettingsService &settingsService() { return *m_settingsService; }
 
     // Reading (no notification)
     const QList<Scheibe> &scheiben() const { return m_scheiben; }
@@ -51,8 +47,9 @@ public:
     QStringList shooterNames() const;
     QStringList disciplines() const;
     QList<Serie> getSerienForScheibe(qint64 scheibeId);
-    // The shots of one series in shotNumber order (for the database view).
-    QList<Treffer> getTrefferForSerie(qint64 serieId);
+    // A stored result with its series and their shots (three reads, whatever the number of
+    // series), or nothing when it is not stored.
+    std::optional<ResultRecord> getResult(qint64 scheibeId);
     RecordMap exportData();
 
     // Changing; each notifies once when it has completed.
@@ -82,10 +79,6 @@ public:
     // Typed text of the database view as a database value: null, integer, floating or text.
     static QVariant parseTypedValue(const QString &text);
 
-    // For QML: the filters as text or null ("Alle").
-    Q_INVOKABLE void setFilterDisciplineValue(const QVariant &value);
-    Q_INVOKABLE void setFilterNameValue(const QVariant &value);
-
     double fontSize() const { return m_settings.fontSize; }
     QString apiLogin() const { return m_settings.apiLogin; }
     bool isAdmin() const { return m_settings.isAdminLogin(); }
@@ -94,8 +87,6 @@ public:
     // ("1 Eintrag konnte nicht gelesen werden"; empty when there are none).
     int unreadableCount() const { return m_unreadableCount; }
     QString unreadableNotice() const;
-    QVariant filterDisciplineValue() const;
-    QVariant filterNameValue() const;
 
 Q_SIGNALS:
     void changed();
@@ -107,7 +98,7 @@ private:
     // loadData after a committed write; its failure is logged, never reported as the write's.
     QCoro::Task<void> reloadAfterWrite();
     void saveFilters();
-    QCoro::Task<void> storeSwitch(const char *key, bool value);
+    void saveSwitches();
 
     std::unique_ptr<DatabaseHelper> m_db;
     int m_unreadableCount = 0;
@@ -119,4 +110,6 @@ private:
     bool m_devMode = false;
     bool m_devModeEdit = false;
     bool m_devModeAllowDuplicates = false;
+    quint64 m_loadGeneration = 0; // counts started loads: only the latest one assigns
+    quint64 m_settingsGeneration = 0; // counts settings changes: a load started before one keeps out
 };

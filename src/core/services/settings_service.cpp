@@ -85,24 +85,30 @@ QCoro::Task<AppSettings> SettingsService::load()
             s.apiSportpassId = id;
     }
 
-    if (m_sessionPassword) {
-        // The keyring refused the last save in this run; the password entered then is the current one.
-        s.apiPassword = *m_sessionPassword;
-        co_return s;
-    }
-    std::optional<QString> stored;
+    co_await readPasswordOnce();
+    if (m_password)
+        s.apiPassword = *m_password;
+    else if (prefs.contains(passwordKey))
+        s.apiPassword = prefs.value(passwordKey).toString(); // an older store kept it in clear text
+    co_return s;
+}
+
+QCoro::Task<void> SettingsService::readPasswordOnce()
+{
+    if (m_passwordState != PasswordState::Unknown)
+        co_return;
     try {
-        stored = co_await m_credentials->read(passwordKey);
+        std::optional<QString> stored = co_await m_credentials->read(passwordKey);
+        // A save that finished while the read was under way knows better.
+        if (m_passwordState == PasswordState::Unknown) {
+            m_password = std::move(stored);
+            m_passwordState = PasswordState::Stored;
+        }
     } catch (const CredentialStoreUnavailable &e) {
         // Without a keyring the rest of the settings must still load; the password then comes from
-        // an older store that kept it in the preferences, or stays empty.
+        // an older store that kept it in the preferences, or stays empty for now.
         qCInfo(lcSettings).noquote() << "password not read from the keyring:" << e.detail();
     }
-    if (stored)
-        s.apiPassword = *stored;
-    else if (prefs.contains(passwordKey))
-        s.apiPassword = prefs.value(passwordKey).toString();
-    co_return s;
 }
 
 QCoro::Task<void> SettingsService::save(AppSettings s)
@@ -129,31 +135,111 @@ QCoro::Task<void> SettingsService::save(AppSettings s)
         throw RingfolioError(QStringLiteral("Die Einstellungen konnten nicht gespeichert werden"),
                              QStringLiteral("QSettings status %1 for %2").arg(int(prefs.status())).arg(prefs.fileName()));
 
-    bool stored = false;
+    const std::optional<QString> wanted = s.apiPassword.isEmpty() ? std::nullopt : std::optional(s.apiPassword);
+    if (m_passwordState == PasswordState::Unknown && !wanted) {
+        // The keyring could not be read, so the empty password says nothing about its entry: it
+        // stays. Only the clear-text copy of an older store, which the user did see, goes.
+        removeLegacyPassword();
+        co_return;
+    }
+    if (m_passwordState == PasswordState::Stored && m_password == wanted) {
+        removeLegacyPassword();
+        co_return; // the keyring holds it already
+    }
+    co_await storePassword(wanted);
+}
+
+QCoro::Task<void> SettingsService::storePassword(const std::optional<QString> &password)
+{
     QString failure;
     try {
-        if (s.apiPassword.isEmpty())
-            co_await m_credentials->remove(passwordKey);
+        if (password)
+            co_await m_credentials->write(passwordKey, *password);
         else
-            co_await m_credentials->write(passwordKey, s.apiPassword);
-        stored = true;
+            co_await m_credentials->remove(passwordKey);
+        m_password = password;
+        m_passwordState = PasswordState::Stored;
+        removeLegacyPassword();
+        co_return;
     } catch (const CredentialStoreUnavailable &e) {
         failure = e.detail();
     }
-    if (stored) {
-        m_sessionPassword.reset();
-        // An older store kept the password in the preferences in clear text; it now lives in the keyring.
-        if (prefs.contains(passwordKey)) {
-            prefs.remove(passwordKey);
-            prefs.sync();
-        }
-        co_return;
-    }
-    m_sessionPassword = s.apiPassword;
+    m_password = password;
+    m_passwordState = PasswordState::ThisRunOnly;
     qCWarning(lcSettings).noquote() << "password kept for this run only:" << failure;
     throw CredentialStoreUnavailable(
         QStringLiteral("Das Passwort konnte nicht sicher gespeichert werden, weil der Schlüsselbund des Systems "
                        "nicht erreichbar ist. Es gilt nur bis zum Beenden der Anwendung; alle anderen "
                        "Einstellungen wurden gespeichert."),
         failure);
+}
+
+void SettingsService::removeLegacyPassword()
+{
+    // An older store kept the password in the preferences in clear text; it now lives in the keyring.
+    if (m_preferences->contains(passwordKey)) {
+        m_preferences->remove(passwordKey);
+        m_preferences->sync();
+    }
+}
+
+namespace {
+
+const QString keyFilterDiscipline = QStringLiteral("filterDiscipline");
+const QString keyFilterName = QStringLiteral("filterName");
+const QString keyDevMode = QStringLiteral("devMode");
+const QString keyDevModeEdit = QStringLiteral("devModeEdit");
+const QString keyDevModeAllowDuplicates = QStringLiteral("devModeAllowDuplicates");
+
+// A stored filter is a text; anything else (a list, a number written by hand) counts as no filter.
+std::optional<QString> storedFilter(const QSettings &prefs, const QString &key)
+{
+    const QVariant value = prefs.value(key);
+    if (value.typeId() != QMetaType::QString) {
+        if (value.isValid())
+            qCWarning(lcSettings) << "stored filter" << key << "is not a text; ignored";
+        return std::nullopt;
+    }
+    return value.toString();
+}
+
+void storeFilter(QSettings &prefs, const QString &key, const std::optional<QString> &value)
+{
+    if (value)
+        prefs.setValue(key, *value);
+    else
+        prefs.remove(key);
+}
+
+} // namespace
+
+ListFilters SettingsService::loadFilters() const
+{
+    return {storedFilter(*m_preferences, keyFilterDiscipline), storedFilter(*m_preferences, keyFilterName)};
+}
+
+void SettingsService::saveFilters(const ListFilters &filters)
+{
+    storeFilter(*m_preferences, keyFilterDiscipline, filters.discipline);
+    storeFilter(*m_preferences, keyFilterName, filters.name);
+    m_preferences->sync();
+}
+
+DevSwitches SettingsService::loadSwitches() const
+{
+    const QSettings &prefs = *m_preferences;
+    return {prefs.value(keyDevMode, false).toBool(), prefs.value(keyDevModeEdit, false).toBool(),
+            prefs.value(keyDevModeAllowDuplicates, false).toBool()};
+}
+
+void SettingsService::saveSwitches(const DevSwitches &switches)
+{
+    QSettings &prefs = *m_preferences;
+    prefs.setValue(keyDevMode, switches.devMode);
+    prefs.setValue(keyDevModeEdit, switches.devModeEdit);
+    prefs.setValue(keyDevModeAllowDuplicates, switches.devModeAllowDuplicates);
+    prefs.sync();
+    if (prefs.status() != QSettings::NoError)
+        throw RingfolioError(QStringLiteral("Die Einstellung konnte nicht gespeichert werden"),
+                             QStringLiteral("QSettings status %1 for %2").arg(int(prefs.status())).arg(prefs.fileName()));
 }

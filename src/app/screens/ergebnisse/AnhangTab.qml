@@ -7,14 +7,21 @@ import Ringfolio
 // "Anhang": the attached picture (zoom and pan) or PDF, with "Speichern unter".
 Item {
     id: root
-    required property ErgebnisDetailController controller
+    // The Scheibe the screen is opened for.
+    property alias scheibe: attachment.scheibe
+    readonly property alias controller: attachment
     // The viewer is created once the tab is first shown, not with the screen.
     property bool active: false
+
+    ErgebnisAnhangController {
+        id: attachment
+        onNotice: (text, kind) => root.ApplicationWindow.window.showNotice(text, kind)
+    }
 
     Column {
         objectName: "noAttachment"
         anchors.centerIn: parent
-        visible: root.controller.attachmentKind === "none"
+        visible: attachment.kind === "none"
         spacing: 12
         MaterialIcon {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -32,19 +39,19 @@ Item {
     Loader {
         objectName: "attachmentViewer"
         anchors.fill: parent
-        active: root.active && root.controller.attachmentKind !== "none"
-        sourceComponent: root.controller.attachmentKind === "image" ? imageViewer : pdfViewer
+        active: root.active && attachment.kind !== "none"
+        sourceComponent: attachment.kind === "image" ? imageViewer : pdfViewer
     }
 
     Component {
         id: imageViewer
         Item {
-            readonly property bool readable: root.controller.attachmentReadable
+            readonly property bool readable: attachment.readable
             ZoomableImage {
                 id: picture
                 objectName: "attachmentImage"
                 anchors.fill: parent
-                source: parent.readable ? root.controller.attachmentUrl : ""
+                source: parent.readable ? attachment.url : ""
             }
             Label {
                 objectName: "imageError"
@@ -61,7 +68,7 @@ Item {
         Item {
             PdfDocument {
                 id: document
-                source: root.controller.attachmentReadable ? root.controller.attachmentUrl : ""
+                source: attachment.readable ? attachment.url : ""
             }
             PdfMultiPageView {
                 id: viewer
@@ -84,7 +91,7 @@ Item {
             Label {
                 objectName: "pdfError"
                 anchors.centerIn: parent
-                visible: !root.controller.attachmentReadable || document.status === PdfDocument.Error
+                visible: !attachment.readable || document.status === PdfDocument.Error
                 text: "PDF konnte nicht geladen werden"
                 color: Style.colorOnSurfaceVariant
             }
@@ -93,7 +100,7 @@ Item {
 
     FloatingButton {
         objectName: "saveAttachmentButton"
-        visible: root.controller.attachmentKind !== "none"
+        visible: attachment.kind !== "none"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
@@ -107,8 +114,8 @@ Item {
         id: saveDialog
         title: "Speichern unter"
         fileMode: FileDialog.SaveFile
-        currentFolder: root.controller.proposedSaveFolder
-        selectedFile: root.controller.proposedSaveUrl
-        onAccepted: root.controller.saveAttachmentTo(selectedFile)
+        currentFolder: attachment.proposedSaveFolder
+        selectedFile: attachment.proposedSaveUrl
+        onAccepted: attachment.saveTo(selectedFile)
     }
 }

@@ -63,7 +63,7 @@ SubPage {
         }
         AnhangTab {
             id: anhang
-            controller: controller
+            scheibe: root.scheibe
             Connections {
                 target: tabs
                 function onCurrentIndexChanged() {

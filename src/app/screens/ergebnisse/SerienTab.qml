@@ -65,10 +65,7 @@ Item {
                     targetType: root.controller.openedTargetType
                     treffer: root.controller.filteredTreffer
                     shotNumbers: root.controller.shotNumbers
-                    targetFillColor: root.controller.targetFillColor
-                    shotColor10: root.controller.shotColor10
-                    shotColor9: root.controller.shotColor9
-                    shotColor8: root.controller.shotColor8
+                    targetStyle: root.controller.targetStyle
                 }
             }
 

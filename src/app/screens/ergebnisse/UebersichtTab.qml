@@ -89,10 +89,7 @@ Flickable {
             targetType: root.controller.currentTargetType
             treffer: root.controller.allTreffer
             shotNumbers: root.controller.shotNumbers
-            targetFillColor: root.controller.targetFillColor
-            shotColor10: root.controller.shotColor10
-            shotColor9: root.controller.shotColor9
-            shotColor8: root.controller.shotColor8
+            targetStyle: root.controller.targetStyle
         }
     }
 }

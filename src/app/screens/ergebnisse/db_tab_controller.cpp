@@ -82,9 +82,10 @@ void DbTabController::load()
     QList<Serie> serien;
     QList<QList<Treffer>> treffer;
     try {
-        serien = provider()->getSerienForScheibe(*m_opened.id);
-        for (const Serie &serie : serien)
-            treffer.append(serie.id ? provider()->getTrefferForSerie(*serie.id) : QList<Treffer>());
+        if (std::optional<ResultRecord> stored = provider()->getResult(*m_opened.id)) {
+            serien = std::move(stored->serien);
+            treffer = std::move(stored->treffer);
+        }
     } catch (const std::exception &e) {
         // The tab stays in its loading state; the reason goes to the log only.
         qCInfo(lcDbTab) << "Zeilen konnten nicht gelesen werden:" << e.what();

@@ -1,14 +1,10 @@
 #include "ergebnis_detail_controller.h"
 
 #include "models/score_text.h"
-#include "platform/file_share.h"
 #include "providers/app_provider.h"
 
-#include <QFileInfo>
-#include <QImageReader>
-#include <QDir>
 #include <QLoggingCategory>
-#include <QStandardPaths>
+#include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -24,32 +20,18 @@ QVariantList toVariantRows(const QList<ErgebnisDetailTexts::Row> &rows)
     return list;
 }
 
-QColor argb(qint64 value)
-{
-    return QColor::fromRgba(QRgb(quint32(value)));
-}
-
 } // namespace
 
 ErgebnisDetailController::ErgebnisDetailController(QObject *parent)
-    : QObject(parent)
+    : ScreenController(parent)
 {
 }
 
-void ErgebnisDetailController::setProvider(AppProvider *provider)
+void ErgebnisDetailController::providerSet()
 {
-    if (provider == m_provider)
-        return;
-    if (m_provider)
-        disconnect(m_provider, nullptr, this, nullptr);
-    m_provider = provider;
-    if (m_provider) {
-        connect(m_provider, &AppProvider::changed, this, &ErgebnisDetailController::onProviderChanged);
-        m_devMode = m_provider->devMode();
-    }
+    m_devMode = provider() && provider()->devMode();
     updateCurrent();
     scheduleLoad();
-    Q_EMIT providerChanged();
     Q_EMIT tabsChanged();
 }
 
@@ -79,7 +61,7 @@ void ErgebnisDetailController::setOpened(const Scheibe &scheibe)
 
 void ErgebnisDetailController::scheduleLoad()
 {
-    if (m_loadScheduled || !m_provider || !m_hasOpened || m_data.loaded())
+    if (m_loadScheduled || !provider() || !m_hasOpened || m_data.loaded())
         return;
     m_loadScheduled = true;
     // Loaded after the screen has been built, so its first frame does not wait for the database.
@@ -91,16 +73,17 @@ void ErgebnisDetailController::scheduleLoad()
 
 void ErgebnisDetailController::load()
 {
-    if (!m_provider || !m_opened.id)
+    if (!provider() || !m_opened.id)
         return;
     ErgebnisDetailData data;
     try {
-        const QList<Serie> serien = m_provider->getSerienForScheibe(*m_opened.id);
-        for (const Serie &serie : serien) {
-            if (serie.id)
-                data.trefferBySerie.insert(*serie.id, m_provider->db().getTrefferForSerie(*serie.id));
+        // A result deleted meanwhile has no series left.
+        std::optional<ResultRecord> stored = provider()->getResult(*m_opened.id);
+        data.serien = stored ? std::move(stored->serien) : QList<Serie>();
+        for (qsizetype i = 0; stored && i < data.serien->size(); ++i) {
+            if (const auto serieId = (*data.serien)[i].id; serieId && i < stored->treffer.size())
+                data.trefferBySerie.insert(*serieId, std::move(stored->treffer[i]));
         }
-        data.serien = serien;
     } catch (const std::exception &e) {
         // The screen stays in its loading state; the reason goes to the log only.
         qCInfo(lcDetail) << "Serien konnten nicht geladen werden:" << e.what();
@@ -129,11 +112,11 @@ void ErgebnisDetailController::reload()
     load();
 }
 
-void ErgebnisDetailController::onProviderChanged()
+void ErgebnisDetailController::refresh()
 {
     updateCurrent();
-    if (m_provider && m_provider->devMode() != m_devMode) {
-        m_devMode = m_provider->devMode();
+    if (provider() && provider()->devMode() != m_devMode) {
+        m_devMode = provider()->devMode();
         Q_EMIT tabsChanged();
     }
 }
@@ -141,8 +124,8 @@ void ErgebnisDetailController::onProviderChanged()
 void ErgebnisDetailController::updateCurrent()
 {
     m_current = m_opened;
-    if (m_provider && m_opened.id) {
-        for (const Scheibe &s : m_provider->scheiben()) {
+    if (provider() && m_opened.id) {
+        for (const Scheibe &s : provider()->scheiben()) {
             if (s.id == m_opened.id) {
                 m_current = s;
                 break;
@@ -186,24 +169,9 @@ QVariantList ErgebnisDetailController::figureRows() const
     return m_hasOpened ? toVariantRows(ErgebnisDetailTexts::figureRows(m_current)) : QVariantList();
 }
 
-QColor ErgebnisDetailController::targetFillColor() const
+TargetStyle ErgebnisDetailController::targetStyle() const
 {
-    return argb(m_provider ? m_provider->settings().targetFillColor : AppSettings().targetFillColor);
-}
-
-QColor ErgebnisDetailController::shotColor10() const
-{
-    return argb(m_provider ? m_provider->settings().shotColor10 : AppSettings().shotColor10);
-}
-
-QColor ErgebnisDetailController::shotColor9() const
-{
-    return argb(m_provider ? m_provider->settings().shotColor9 : AppSettings().shotColor9);
-}
-
-QColor ErgebnisDetailController::shotColor8() const
-{
-    return argb(m_provider ? m_provider->settings().shotColor8 : AppSettings().shotColor8);
+    return TargetStyle::of(provider() ? provider()->settings() : AppSettings());
 }
 
 QVariantList ErgebnisDetailController::chips() const
@@ -246,59 +214,10 @@ QString ErgebnisDetailController::secondColumnHeader() const
     return m_opened.isZehntel() ? QStringLiteral("Ring") : QStringLiteral("Ring (0.1)");
 }
 
-QString ErgebnisDetailController::attachmentKindOf(const std::optional<QString> &path)
-{
-    if (!path)
-        return QStringLiteral("none");
-    const qsizetype dot = path->lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot < 0 ? QString() : path->mid(dot + 1).toLower();
-    static const QStringList images{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                    QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("bmp")};
-    return images.contains(extension) ? QStringLiteral("image") : QStringLiteral("pdf");
-}
-
-QString ErgebnisDetailController::attachmentKind() const
-{
-    return attachmentKindOf(m_opened.pdfPath);
-}
-
-QUrl ErgebnisDetailController::attachmentUrl() const
-{
-    return m_opened.pdfPath ? QUrl::fromLocalFile(*m_opened.pdfPath) : QUrl();
-}
-
-QString ErgebnisDetailController::attachmentName() const
-{
-    return m_opened.pdfPath ? FileShare::proposedName(*m_opened.pdfPath) : QString();
-}
-
-bool ErgebnisDetailController::attachmentReadable() const
-{
-    if (!m_opened.pdfPath)
-        return false;
-    if (attachmentKind() != QLatin1String("image"))
-        return QFileInfo(*m_opened.pdfPath).isFile();
-    QImageReader reader(*m_opened.pdfPath);
-    return reader.canRead();
-}
-
-QUrl ErgebnisDetailController::proposedSaveFolder() const
-{
-    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-}
-
-QUrl ErgebnisDetailController::proposedSaveUrl() const
-{
-    if (!m_opened.pdfPath)
-        return {};
-    return QUrl::fromLocalFile(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                   .filePath(attachmentName()));
-}
-
 QCoro::Task<void> ErgebnisDetailController::deleteResult()
 {
     QPointer<ErgebnisDetailController> self(this);
-    QPointer<AppProvider> provider = m_provider;
+    QPointer<AppProvider> provider = this->provider();
     const std::optional<qint64> id = m_opened.id;
     if (!provider || !id)
         co_return;
@@ -316,17 +235,4 @@ QCoro::Task<void> ErgebnisDetailController::deleteResult()
 void ErgebnisDetailController::requestDelete()
 {
     deleteResult();
-}
-
-void ErgebnisDetailController::saveAttachmentTo(const QUrl &target)
-{
-    if (!m_opened.pdfPath || !target.isLocalFile())
-        return;
-    try {
-        FileShare::saveCopy(*m_opened.pdfPath, target.toLocalFile());
-        Q_EMIT notice(QStringLiteral("Gespeichert: ") + QFileInfo(target.toLocalFile()).fileName(),
-                      QStringLiteral("success"));
-    } catch (const std::exception &e) {
-        Q_EMIT notice(QStringLiteral("Fehler: ") + errorDisplayText(e), QStringLiteral("error"));
-    }
 }

@@ -1,28 +1,23 @@
 #pragma once
 
 #include "ergebnis_detail_data.h"
+#include "screen_controller.h"
 #include "serien_list_model.h"
+#include "target_style.h"
 
-#include <QColor>
 #include <QCoroTask>
-#include <QObject>
-#include <QPointer>
 #include <QStringList>
-#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include "providers/app_provider.h"
-
 // State of the result detail screen for the result it was opened with: the loaded series and
-// shots, the series filter, and every text and list the tabs show. The title and the overview
-// follow the stored record as the application state reloads it; the series and attachment tabs
-// keep the record the screen was opened with.
-class ErgebnisDetailController : public QObject
+// shots, the series filter, and the texts and lists of the overview and series tabs (the
+// attachment tab has its own controller). The title and the overview follow the stored record as
+// the application state reloads it; the series tab keeps the record the screen was opened with.
+class ErgebnisDetailController : public ScreenController
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppProvider *provider READ provider WRITE setProvider NOTIFY providerChanged)
     Q_PROPERTY(QVariant scheibe READ scheibe WRITE setScheibe NOTIFY scheibeChanged)
 
     Q_PROPERTY(QStringList tabs READ tabs NOTIFY tabsChanged)
@@ -31,10 +26,7 @@ class ErgebnisDetailController : public QObject
     Q_PROPERTY(QString resultText READ resultText NOTIFY currentChanged)
     Q_PROPERTY(QVariantList figureRows READ figureRows NOTIFY currentChanged)
     Q_PROPERTY(QString currentTargetType READ currentTargetType NOTIFY currentChanged)
-    Q_PROPERTY(QColor targetFillColor READ targetFillColor NOTIFY currentChanged)
-    Q_PROPERTY(QColor shotColor10 READ shotColor10 NOTIFY currentChanged)
-    Q_PROPERTY(QColor shotColor9 READ shotColor9 NOTIFY currentChanged)
-    Q_PROPERTY(QColor shotColor8 READ shotColor8 NOTIFY currentChanged)
+    Q_PROPERTY(TargetStyle targetStyle READ targetStyle NOTIFY currentChanged)
 
     Q_PROPERTY(bool loading READ loading NOTIFY loadedChanged)
     Q_PROPERTY(bool hasSerien READ hasSerien NOTIFY loadedChanged)
@@ -48,18 +40,9 @@ class ErgebnisDetailController : public QObject
     Q_PROPERTY(QString firstColumnHeader READ firstColumnHeader NOTIFY scheibeChanged)
     Q_PROPERTY(QString secondColumnHeader READ secondColumnHeader NOTIFY scheibeChanged)
 
-    Q_PROPERTY(QString attachmentKind READ attachmentKind NOTIFY scheibeChanged)
-    Q_PROPERTY(QUrl attachmentUrl READ attachmentUrl NOTIFY scheibeChanged)
-    Q_PROPERTY(QString attachmentName READ attachmentName NOTIFY scheibeChanged)
-    Q_PROPERTY(bool attachmentReadable READ attachmentReadable NOTIFY scheibeChanged)
-    Q_PROPERTY(QUrl proposedSaveFolder READ proposedSaveFolder CONSTANT)
-    Q_PROPERTY(QUrl proposedSaveUrl READ proposedSaveUrl NOTIFY scheibeChanged)
-
 public:
     explicit ErgebnisDetailController(QObject *parent = nullptr);
 
-    AppProvider *provider() const { return m_provider; }
-    void setProvider(AppProvider *provider);
     // A QVariant holding the Scheibe the screen is opened for.
     QVariant scheibe() const;
     void setScheibe(const QVariant &scheibe);
@@ -76,10 +59,8 @@ public:
     QString resultText() const;
     QVariantList figureRows() const;
     QString currentTargetType() const { return m_current.targetType; }
-    QColor targetFillColor() const;
-    QColor shotColor10() const;
-    QColor shotColor9() const;
-    QColor shotColor8() const;
+    // The diagram colours of the settings.
+    TargetStyle targetStyle() const;
 
     bool loading() const { return !m_data.loaded(); }
     bool hasSerien() const { return m_data.loaded() && !m_data.serien->isEmpty(); }
@@ -93,17 +74,6 @@ public:
     QString firstColumnHeader() const;
     QString secondColumnHeader() const;
 
-    // "none", "image" (jpg, jpeg, png, gif, webp, bmp in any letter case) or "pdf" (anything else).
-    QString attachmentKind() const;
-    static QString attachmentKindOf(const std::optional<QString> &path);
-    QUrl attachmentUrl() const;
-    QString attachmentName() const;
-    // A picture attachment that an image reader can decode; PDFs are checked by the viewer.
-    bool attachmentReadable() const;
-    // The save dialog starts in the user's documents folder with the attachment's own name.
-    QUrl proposedSaveFolder() const;
-    QUrl proposedSaveUrl() const;
-
     // Chip 0 is "Alle"; chip i is the i-th series.
     Q_INVOKABLE void chooseChip(int index);
 
@@ -114,11 +84,7 @@ public:
     QCoro::Task<void> deleteResult();
     Q_INVOKABLE void requestDelete();
 
-    // Copies the attachment to the file the user chose in the save dialog.
-    Q_INVOKABLE void saveAttachmentTo(const QUrl &target);
-
 Q_SIGNALS:
-    void providerChanged();
     void scheibeChanged();
     void tabsChanged();
     void currentChanged();
@@ -127,14 +93,16 @@ Q_SIGNALS:
     void closeRequested();
     void notice(const QString &text, const QString &kind);
 
+protected:
+    void providerSet() override;
+    void refresh() override;
+
 private:
     void scheduleLoad();
     void load();
-    void onProviderChanged();
     void updateCurrent();
     void updateSelection();
 
-    QPointer<AppProvider> m_provider;
     Scheibe m_opened;
     bool m_hasOpened = false;
     Scheibe m_current;

@@ -56,18 +56,6 @@ bool ErgebnisDetailData::hasPositions() const
     return false;
 }
 
-qint64 ErgebnisDetailData::shotsBefore(int serieIndex) const
-{
-    qint64 before = 0;
-    if (!serien)
-        return before;
-    for (int i = 0; i < serieIndex && i < serien->size(); ++i) {
-        if ((*serien)[i].id)
-            before += trefferBySerie.value(*(*serien)[i].id).size();
-    }
-    return before;
-}
-
 void ErgebnisDetailData::toggleSerie(qint64 serieId)
 {
     if (!selectedSerien.remove(serieId))

@@ -27,8 +27,6 @@ struct ErgebnisDetailData
     QHash<qint64, qint64> globalShotNumbers() const;
     // Some shot has a position, so the target diagram is worth showing.
     bool hasPositions() const;
-    // Number of shots of all series before the one at index.
-    qint64 shotsBefore(int serieIndex) const;
 
     void toggleSerie(qint64 serieId);
     void selectAllSerien() { selectedSerien.clear(); }

@@ -1,5 +1,6 @@
 #include "meyton_api_admin_controller.h"
 
+#include "meyton_api_login.h"
 #include "meyton_api_texts.h"
 #include "services/meyton_api_service.h"
 
@@ -71,20 +72,12 @@ QCoro::Task<void> MeytonApiAdminController::connectToServer()
     const AppSettings settings = provider()->settings();
     setConnecting(true);
     setError(std::nullopt);
-    m_pendingApi = std::make_unique<MeytonApiService>(settings.apiEndpoint);
-    MeytonApiService *api = m_pendingApi.get();
-    bool loggedIn = false;
-    try {
-        // Leaving the screen destroys the client, which drops this step without resuming it.
-        co_await api->login(settings.apiLogin, settings.apiPassword);
-        loggedIn = true;
-    } catch (const std::exception &e) {
-        if (self)
-            setError(MeytonApiTexts::connectFailed(e));
-    }
+    const std::optional<QString> failure = co_await logInToServer(m_pendingApi, settings);
     if (!self)
         co_return;
-    if (loggedIn) {
+    if (failure) {
+        setError(failure);
+    } else {
         m_api = std::move(m_pendingApi);
         co_await loadUsers();
         if (!self)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "models/scheibe.h"
+#include "models/serie.h"
+#include "models/treffer.h"
+
+#include <QList>
+#include <optional>
+
+// Plausible records for tests, built in code.
+namespace TestSupport {
+
+// A plausible result with the given source id (no id, series and shots built separately).
+Scheibe makeScheibe(qint64 scheibenId, const QString &date = QStringLiteral("2024-03-01T14:30:00.000"),
+                    const QString &shooter = QStringLiteral("Muster, Max"),
+                    const QString &discipline = QStringLiteral("LG"));
+// n series of shotsPerSerie shots each, with positions when withPositions.
+QList<Serie> makeSerien(int n);
+QList<QList<Treffer>> makeTreffer(int n, int shotsPerSerie, bool withPositions = true);
+
+// One shot at (x, y) in 1/100 mm with its value; ring is the whole part of ring01.
+Treffer shot(std::optional<double> x, std::optional<double> y, double ring01 = 10.0, qint64 number = 1,
+             std::optional<qint64> id = std::nullopt);
+
+} // namespace TestSupport
