@@ -1,7 +1,8 @@
 #include "app_setup.h"
+#include "ergebnis_anhang_controller.h"
 #include "ergebnis_detail_controller.h"
 #include "ergebnisse_controller.h"
-#include "qml_warning_recorder.h"
+#include "screen_harness.h"
 #include "target_diagram.h"
 #include "temp_app.h"
 
@@ -16,6 +17,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
+#include "frame_wait.h"
 #include "sync_wait.h"
 
 Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
@@ -23,22 +25,6 @@ Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
 using namespace TestSupport;
 
 namespace {
-
-// A window like the main one: pages pushed with openPage, notices collected.
-const char *const harness = R"(
-import QtQuick
-import QtQuick.Controls
-ApplicationWindow {
-    width: 480
-    height: 800
-    visible: true
-    property var notices: []
-    function openPage(url, properties) { return stack.push(url, properties || {}) }
-    function showNotice(text, kind) { notices.push(kind + ":" + text) }
-    property alias stack: stack
-    StackView { id: stack; anchors.fill: parent }
-}
-)";
 
 template<typename T>
 T *findByName(QObject *root, const QString &name)
@@ -53,24 +39,15 @@ class TestErgebnisseScreens : public QObject
     Q_OBJECT
 
     std::unique_ptr<TempApp> app;
-    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<ScreenHarness> screens;
     QQuickWindow *window = nullptr;
-    QmlWarningRecorder *recorder = nullptr;
 
-    QQuickItem *stackTop() const
-    {
-        return window->property("stack").value<QObject *>()->property("currentItem").value<QQuickItem *>();
-    }
+    QQuickItem *stackTop() const { return screens->top(); }
 
     QQuickItem *push(const QString &url, const QVariantMap &properties = {})
     {
-        QVariant page;
-        QMetaObject::invokeMethod(window, "openPage", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, url),
-                                  Q_ARG(QVariant, properties));
-        return page.value<QQuickItem *>();
+        return screens->push(url, properties);
     }
-
-    void settle() { QTest::qWait(100); }
 
     qint64 store(qint64 id, const QString &date, const QString &discipline, const std::optional<QString> &path,
                  bool positions = true)
@@ -101,24 +78,16 @@ private Q_SLOTS:
 
     void init()
     {
-        recorder = new QmlWarningRecorder;
-        engine = std::make_unique<QQmlApplicationEngine>();
-        AppSetup::registerProvider(*engine, app->provider.get());
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->loadData(harness);
-        QCOMPARE(engine->rootObjects().size(), 1);
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        screens = std::make_unique<ScreenHarness>(*app->provider);
+        QVERIFY(screens->show());
+        window = screens->window();
     }
 
     void cleanup()
     {
-        settle();
-        const QStringList warnings = recorder->warnings();
-        engine.reset();
-        delete recorder;
-        recorder = nullptr;
+        QVERIFY(waitForFrame(window));
+        const QStringList warnings = screens->warnings();
+        screens.reset();
         for (const Scheibe &s : app->provider->scheiben())
             SyncWait::run(app->provider->deleteScheibe(*s.id));
         app->provider->setFilterDiscipline(std::nullopt);
@@ -130,9 +99,9 @@ private Q_SLOTS:
     {
         QQuickItem *screen = push("qrc:/Ringfolio/screens/ergebnisse/ErgebnisseScreen.qml");
         QVERIFY(screen);
-        settle();
         auto *empty = findByName<QQuickItem>(screen, "emptyText");
-        QVERIFY(empty && empty->isVisible());
+        QVERIFY(empty);
+        QTRY_VERIFY(empty->isVisible());
         QCOMPARE(empty->property("text").toString(), "Keine Ergebnisse vorhanden");
     }
 
@@ -141,7 +110,6 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             store(100 + i, QStringLiteral("2024-03-0%1T10:00:00.000").arg(i + 1), "LG", std::nullopt);
         QQuickItem *screen = push("qrc:/Ringfolio/screens/ergebnisse/ErgebnisseScreen.qml");
-        settle();
         auto *list = findByName<QQuickItem>(screen, "resultList");
         QVERIFY(list);
         QTRY_COMPARE(list->property("count").toInt(), 3);
@@ -177,15 +145,13 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(combo, "decrementCurrentIndex");
         QTRY_COMPARE(app->provider->filterDiscipline(), std::optional<QString>("LG"));
         QTRY_COMPARE(list->property("count").toInt(), 3); // three results: a flat list again
-        settle();
+        QVERIFY(waitForFrame(window));
         QCOMPARE(discipline->property("currentText").toString(), "LG");
-        settle();
     }
 
     void addButtonOpensTheEntryPage()
     {
         QQuickItem *screen = push("qrc:/Ringfolio/screens/ergebnisse/ErgebnisseScreen.qml");
-        settle();
         auto *add = findByName<QQuickItem>(screen, "addButton");
         QCOMPARE(add->property("toolTipText").toString(), "Ergebnis erfassen");
         QMetaObject::invokeMethod(add, "clicked");
@@ -231,7 +197,7 @@ private Q_SLOTS:
         store(300, "2024-03-05T18:07:00.000", "LG", path);
 
         QQuickItem *list = push("qrc:/Ringfolio/screens/ergebnisse/ErgebnisseScreen.qml");
-        settle();
+        QTRY_COMPARE(findByName<QQuickItem>(list, "resultList")->property("count").toInt(), 1);
         QMetaObject::invokeMethod(list, "openDetail", Q_ARG(QVariant, 0));
         QTRY_VERIFY(stackTop() != list);
         QQuickItem *detail = stackTop();
@@ -243,7 +209,7 @@ private Q_SLOTS:
         QTRY_VERIFY(findByName<QQuickItem>(detail, "overviewDiagram")->isVisible());
         for (int tab = 1; tab < tabs->property("count").toInt(); ++tab) {
             detail->setProperty("currentTab", tab);
-            settle();
+            QVERIFY(waitForFrame(window));
         }
         auto *none = findByName<QQuickItem>(detail, "noAttachment");
         QCOMPARE(none->isVisible(), attachment.isEmpty());
@@ -269,7 +235,7 @@ private Q_SLOTS:
         QQuickItem *detail = openDetailOf(id);
         QVERIFY(detail);
         detail->setProperty("currentTab", 1);
-        settle();
+        QTRY_COMPARE(findByName<QQuickItem>(detail, "seriesList")->property("count").toInt(), 2);
         QVERIFY(!findByName<QQuickItem>(detail, "seriesDiagram")->isVisible());
         QVERIFY(!findByName<QQuickItem>(detail, "seriesFilter")->isVisible());
         QVERIFY(!findByName<QQuickItem>(detail, "overviewDiagram")->isVisible());
@@ -281,7 +247,7 @@ private Q_SLOTS:
         const qint64 id = store(500, "2024-03-05T18:07:00.000", "LG", std::nullopt);
         push("qrc:/Ringfolio/screens/ergebnisse/ErgebnisseScreen.qml");
         QQuickItem *detail = openDetailOf(id);
-        settle();
+        QVERIFY(detail);
         auto *dialog = findByName<QObject>(detail, "deleteDialog");
         QVERIFY(dialog);
 
@@ -290,7 +256,7 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog->property("opened").toBool());
         QMetaObject::invokeMethod(dialog, "close");
         QTRY_VERIFY(!dialog->property("visible").toBool());
-        settle();
+        QVERIFY(waitForFrame(window));
         QCOMPARE(app->provider->scheiben().size(), 1);
         QCOMPARE(stackTop(), detail);
 
@@ -314,11 +280,11 @@ private Q_SLOTS:
         file.close();
         const qint64 id = store(600, "2024-03-06T18:07:00.000", "LG", source);
         QQuickItem *detail = openDetailOf(id);
-        settle();
-        auto *controller = detail->property("controller").value<ErgebnisDetailController *>();
-        QVERIFY(controller);
-        controller->saveAttachmentTo(QUrl::fromLocalFile(app->dir.filePath("kopie.pdf")));
-        QCOMPARE(window->property("notices").toStringList(), QStringList{"success:Gespeichert: kopie.pdf"});
+        QVERIFY(detail);
+        auto *attachment = detail->findChild<ErgebnisAnhangController *>();
+        QVERIFY(attachment);
+        attachment->saveTo(QUrl::fromLocalFile(app->dir.filePath("kopie.pdf")));
+        QCOMPARE(screens->notices(), QStringList{"success:Gespeichert: kopie.pdf"});
     }
 
     void draggingTheDiagramPansItNotThePage()
@@ -330,7 +296,7 @@ private Q_SLOTS:
         auto *diagram = view->property("diagram").value<TargetDiagram *>();
         QVERIFY(diagram);
         QTRY_VERIFY(diagram->viewScale() > 1.0); // auto zoom has happened
-        settle();
+        QVERIFY(waitForFrame(window));
         const QTransform before = diagram->viewTransform();
 
         const QPointF start = view->mapToScene(QPointF(view->width() / 2, 40));

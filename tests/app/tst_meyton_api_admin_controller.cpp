@@ -3,7 +3,7 @@
 // notices, what goes over the wire and when the list is loaded again.
 
 #include "meyton_api_admin_controller.h"
-#include "scoring_simulator.h"
+#include "running_simulator.h"
 #include "services/meyton_api_service.h"
 #include "sync_wait.h"
 #include "temp_app.h"
@@ -60,12 +60,10 @@ class TestMeytonApiAdminController : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        ScoringSimulator::Options options;
-        options.adminPassword = adminPassword;
-        m_sim = std::make_unique<ScoringSimulator>(std::move(options));
-        const int port = m_sim->start(0);
-        QVERIFY(port > 0);
-        m_base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        TestSupport::RunningSimulator running = TestSupport::startSimulator(adminPassword);
+        QVERIFY(running.running());
+        m_sim = std::move(running.sim);
+        m_base = running.base;
     }
 
     void cleanupTestCase() { m_sim.reset(); }

@@ -6,12 +6,12 @@
 #include "app_setup.h"
 #include "meyton_api_admin_controller.h"
 #include "meyton_api_import_controller.h"
-#include "qml_warning_recorder.h"
-#include "scoring_simulator.h"
+#include "frame_wait.h"
+#include "running_simulator.h"
+#include "screen_harness.h"
 #include "sync_wait.h"
 #include "temp_app.h"
 
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTcpServer>
@@ -26,21 +26,6 @@ namespace {
 
 const std::string adminPassword = "screens-sim-passwort";
 
-const char *const harness = R"(
-import QtQuick
-import QtQuick.Controls
-ApplicationWindow {
-    width: 480
-    height: 800
-    visible: true
-    property var notices: []
-    function openPage(url, properties) { return stack.push(url, properties || {}) }
-    function showNotice(text, kind) { notices.push(kind + ":" + text) }
-    property alias stack: stack
-    StackView { id: stack; anchors.fill: parent }
-}
-)";
-
 const QString importUrl = QStringLiteral("qrc:/Ringfolio/screens/meyton_api/MeytonApiImportScreen.qml");
 const QString adminUrl = QStringLiteral("qrc:/Ringfolio/screens/meyton_api/MeytonApiAdminScreen.qml");
 
@@ -53,22 +38,15 @@ class TestMeytonApiScreens : public QObject
     std::unique_ptr<ScoringSimulator> m_sim;
     QString m_base;
     std::unique_ptr<TempApp> m_app;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<ScreenHarness> m_screens;
     QQuickWindow *m_window = nullptr;
-    std::unique_ptr<QmlWarningRecorder> m_recorder;
 
     void configure(const AppSettingsChanges &changes)
     {
         SyncWait::run(m_app->provider->updateSettings(m_app->provider->settings().copyWith(changes)));
     }
 
-    QQuickItem *push(const QString &url)
-    {
-        QVariant page;
-        QMetaObject::invokeMethod(m_window, "openPage", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, url),
-                                  Q_ARG(QVariant, QVariantMap()));
-        return page.value<QQuickItem *>();
-    }
+    QQuickItem *push(const QString &url) { return m_screens->push(url); }
 
     template<typename T>
     T *controllerOf(QQuickItem *screen)
@@ -122,7 +100,7 @@ class TestMeytonApiScreens : public QObject
             QTest::keyClick(m_window, *c);
     }
 
-    QStringList notices() const { return m_window->property("notices").toStringList(); }
+    QStringList notices() const { return m_screens->notices(); }
     QString lastNotice() const
     {
         const QStringList list = notices();
@@ -144,12 +122,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         AppSetup::configureApplication(*QCoreApplication::instance());
-        ScoringSimulator::Options options;
-        options.adminPassword = adminPassword;
-        m_sim = std::make_unique<ScoringSimulator>(std::move(options));
-        const int port = m_sim->start(0);
-        QVERIFY(port > 0);
-        m_base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        TestSupport::RunningSimulator running = TestSupport::startSimulator(adminPassword);
+        QVERIFY(running.running());
+        m_sim = std::move(running.sim);
+        m_base = running.base;
     }
 
     void cleanupTestCase() { m_sim.reset(); }
@@ -163,22 +139,16 @@ private Q_SLOTS:
         configure({.apiEndpoint = m_base,
                    .apiLogin = QStringLiteral("admin"),
                    .apiPassword = QString::fromStdString(adminPassword)});
-        m_recorder = std::make_unique<QmlWarningRecorder>();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        AppSetup::registerProvider(*m_engine, m_app->provider.get());
-        m_engine->loadData(harness);
-        QCOMPARE(m_engine->rootObjects().size(), 1);
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
-        QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_screens = std::make_unique<ScreenHarness>(*m_app->provider);
+        QVERIFY(m_screens->show());
+        m_window = m_screens->window();
     }
 
     void cleanup()
     {
-        QTest::qWait(50);
-        const QStringList warnings = m_recorder->warnings();
-        m_engine.reset();
-        m_recorder.reset();
+        QVERIFY(waitForFrame(m_window));
+        const QStringList warnings = m_screens->warnings();
+        m_screens.reset();
         m_app.reset();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }

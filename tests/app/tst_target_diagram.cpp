@@ -1,23 +1,16 @@
 #include "target_diagram.h"
 #include "target_geometry.h"
+#include "frame_wait.h"
+#include "record_builders.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QTest>
 
-namespace {
+using namespace TestSupport;
 
-Treffer shot(double x, double y, double ring01, qint64 number)
-{
-    Treffer t;
-    t.shotNumber = number;
-    t.ring01 = ring01;
-    t.ring = std::floor(ring01);
-    t.posX = x;
-    t.posY = y;
-    return t;
-}
+namespace {
 
 QImage render(TargetDiagram &diagram)
 {
@@ -53,10 +46,7 @@ private Q_SLOTS:
     {
         TargetDiagram diagram;
         diagram.setSize(QSizeF(300, 300));
-        diagram.setTargetFillColor(QColor(0xFF00A078));
-        diagram.setShotColor10(QColor(0xFFFF0000));
-        diagram.setShotColor9(QColor(0xFFF3FB06));
-        diagram.setShotColor8(QColor(0xFF0008F9));
+        diagram.setTargetStyle({QColor(0xFF00A078), QColor(0xFFFF0000), QColor(0xFFF3FB06), QColor(0xFF0008F9)});
         // Two shots in the white area: one 9 (yellow), one 8 (blue); scale is 150 / 2275.
         diagram.setTreffer({shot(0, 1900, 9.3, 1), shot(-1900, 0, 8.1, 2)});
         const double scale = 150.0 / 2275.0;
@@ -87,7 +77,9 @@ private Q_SLOTS:
     {
         TargetDiagram diagram;
         diagram.setSize(QSizeF(300, 300));
-        diagram.setShotColor10(QColor(0xFFFF0000));
+        TargetStyle style = TargetStyle::of(AppSettings());
+        style.shotColor10 = QColor(0xFFFF0000);
+        diagram.setTargetStyle(style);
         diagram.setTreffer({shot(500, 0, 10.2, 1)});
         diagram.applyAutoZoom();
         const double zoom = 2275.0 / 906.25;
@@ -121,8 +113,10 @@ private Q_SLOTS:
         // new colour.
         diagram->panBy(30, 0);
         diagram->setTreffer({shot(500, 0, 10.2, 1)});
-        diagram->setShotColor9(Qt::green);
-        QTest::qWait(50);
+        TargetStyle style = diagram->targetStyle();
+        style.shotColor9 = Qt::green;
+        diagram->setTargetStyle(style);
+        QVERIFY(waitForFrame(&window));
         QCOMPARE(diagram->viewTransform().dx(), 150 * (1 - zoom) + 30);
 
         // Other shots zoom anew and drop the user's pan.

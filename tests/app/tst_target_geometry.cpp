@@ -1,24 +1,13 @@
 #include "target_diagram.h"
 #include "target_geometry.h"
+#include "record_builders.h"
 
 #include <QTest>
 
 using namespace TargetGeometry;
+using namespace TestSupport;
 
 namespace {
-
-Treffer shot(std::optional<double> x, std::optional<double> y, double ring01 = 10.0, qint64 number = 1,
-             std::optional<qint64> id = std::nullopt)
-{
-    Treffer t;
-    t.id = id;
-    t.shotNumber = number;
-    t.ring01 = ring01;
-    t.ring = std::floor(ring01);
-    t.posX = x;
-    t.posY = y;
-    return t;
-}
 
 const ShotColors colors{QColor(0xFFFF0000), QColor(0xFFF3FB06), QColor(0xFF0008F9)};
 

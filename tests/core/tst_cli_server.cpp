@@ -1,7 +1,7 @@
 // ringfolio-cli server against the simulator: the command runs as a child process with its own
 // home folder (preferences, no keyring), the simulator runs in this process on a free port.
 
-#include "scoring_simulator.h"
+#include "running_simulator.h"
 
 #include "test_support.h"
 
@@ -74,12 +74,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        ScoringSimulator::Options options;
-        options.adminPassword = adminPassword;
-        m_sim = std::make_unique<ScoringSimulator>(std::move(options));
-        const int port = m_sim->start(0);
-        QVERIFY(port > 0);
-        m_endpoint = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        TestSupport::RunningSimulator running = TestSupport::startSimulator(adminPassword);
+        QVERIFY(running.running());
+        m_sim = std::move(running.sim);
+        m_endpoint = running.base;
     }
 
     void cleanupTestCase() { m_sim.reset(); }

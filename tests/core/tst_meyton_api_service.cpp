@@ -1,7 +1,7 @@
 // The scoring-server client against the simulator on a free loopback port: what goes over the
 // wire, the status and shape failures with their messages, and the seeded results end to end.
 
-#include "scoring_simulator.h"
+#include "running_simulator.h"
 #include "services/meyton_api_error.h"
 #include "services/meyton_api_service.h"
 #include "services/network_error.h"
@@ -67,12 +67,10 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        ScoringSimulator::Options options;
-        options.adminPassword = adminPassword;
-        m_sim = std::make_unique<ScoringSimulator>(std::move(options));
-        const int port = m_sim->start(0);
-        QVERIFY(port > 0);
-        m_base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        TestSupport::RunningSimulator running = TestSupport::startSimulator(adminPassword);
+        QVERIFY(running.running());
+        m_sim = std::move(running.sim);
+        m_base = running.base;
     }
 
     void cleanupTestCase() { m_sim.reset(); }

@@ -13,11 +13,6 @@ QString samplesDir()
     return qEnvironmentVariable("RINGFOLIO_SAMPLES_DIR");
 }
 
-QString testDataDir()
-{
-    return qEnvironmentVariable("RINGFOLIO_TEST_DATA");
-}
-
 QString failureOf(const std::function<void()> &work)
 {
     try {

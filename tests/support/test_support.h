@@ -8,8 +8,6 @@ namespace TestSupport {
 
 // Folder of the sample result sheets with their expected parse results.
 QString samplesDir();
-// Folder of the small checked-in fixtures (tests/data).
-QString testDataDir();
 
 // The display text of what work throws, or "(no failure)".
 QString failureOf(const std::function<void()> &work);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "qml_warning_recorder.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSize>
+#include <QVariantMap>
+#include <memory>
+
+class AppProvider;
+
+namespace TestSupport {
+
+// A window like the main one for the tests of a screen: pages pushed with openPage, the notices
+// collected, and every QML warning recorded from construction on.
+class ScreenHarness
+{
+public:
+    explicit ScreenHarness(AppProvider &provider, QSize size = QSize(480, 800));
+    ~ScreenHarness();
+
+    // Loads the window and waits until it is shown and active; false when it did not load or show.
+    bool show();
+
+    QQuickWindow *window() const { return m_window; }
+    // Pushes the page at url with the given properties; the page, or nullptr.
+    QQuickItem *push(const QString &url, const QVariantMap &properties = {});
+    QQuickItem *top() const;
+    // "kind:text" of each notice shown so far.
+    QStringList notices() const;
+    const QStringList &warnings() const { return m_recorder.warnings(); }
+
+private:
+    QmlWarningRecorder m_recorder;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    QSize m_size;
+};
+
+} // namespace TestSupport
