@@ -4,6 +4,7 @@
 #include "app_setup.h"
 #include "camera_scanner.h"
 #include "main_screen_controller.h"
+#include "frame_wait.h"
 #include "qml_warning_recorder.h"
 #include "sync_wait.h"
 #include "temp_app.h"
@@ -98,7 +99,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        QTest::qWait(100);
+        QVERIFY(waitForFrame(window));
         const QStringList warnings = recorder->warnings();
         engine.reset();
         delete recorder;

@@ -1,5 +1,6 @@
 #include "app_setup.h"
 #include "main_screen_controller.h"
+#include "frame_wait.h"
 #include "qml_warning_recorder.h"
 #include "sync_wait.h"
 #include "temp_app.h"
@@ -85,7 +86,7 @@ private Q_SLOTS:
         controller->select(6);
         QCOMPARE(title->property("text").toString(), QStringLiteral("Einstellungen"));
         QCOMPARE(window->title(), QStringLiteral("Einstellungen – Ringfolio"));
-        QTest::qWait(50);
+        QVERIFY(waitForFrame(window));
         QVERIFY2(recorder.warnings().isEmpty(), qPrintable(recorder.warnings().join(QLatin1Char('\n'))));
     }
 };

@@ -1,8 +1,10 @@
 #include "app_setup.h"
+#include "frame_wait.h"
 #include "qml_warning_recorder.h"
 #include "sync_wait.h"
 #include "temp_app.h"
 
+#include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -76,11 +78,24 @@ private Q_SLOTS:
         QCOMPARE(engine->rootObjects().size(), 1);
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        // Keys go to the active window only: Escape sent before would be lost and leave a dialog open.
+        window->requestActivate(); // no window manager under Xvfb activates it
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+
+    // A dialog a failed check left open would take the keys of every later test.
+    void cleanup()
+    {
+        QObject *dialog = child("dialog");
+        if (dialog->property("visible").toBool()) {
+            QMetaObject::invokeMethod(dialog, "close");
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+        }
     }
 
     void cleanupTestCase()
     {
-        QTest::qWait(50);
+        QVERIFY(waitForFrame(window));
         QVERIFY2(recorder->warnings().isEmpty(), qPrintable(recorder->warnings().join('\n')));
     }
 
@@ -92,15 +107,22 @@ private Q_SLOTS:
                                   Q_ARG(QVariant, 0));
         QVERIFY(notice->property("shown").toBool());
         QCOMPARE(notice->property("kind").toString(), "success");
-        // A second notice replaces the first at once and starts its own time.
-        QTest::qWait(200);
+        // A second notice replaces the first at once and starts its own time: shown once the
+        // first has faded in, it still stands its full 300 ms.
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
+        QQuickItem *bar = qobject_cast<QQuickItem *>(notice)->childItems().value(0);
+        QVERIFY(bar);
+        QTRY_COMPARE(bar->opacity(), 1.0);
         QMetaObject::invokeMethod(notice, "show", Q_ARG(QVariant, "Fehler: x"), Q_ARG(QVariant, "error"),
                                   Q_ARG(QVariant, 0));
+        QElapsedTimer sinceSecond;
+        sinceSecond.start();
         QCOMPARE(notice->property("text").toString(), "Fehler: x");
         QCOMPARE(notice->property("kind").toString(), "error");
-        QTest::qWait(200);
-        QVERIFY(notice->property("shown").toBool());
         QTRY_VERIFY(!notice->property("shown").toBool());
+        QVERIFY2(sinceSecond.elapsed() >= 270, qPrintable(QString::number(sinceSecond.elapsed())));
+        QVERIFY2(sinceFirst.elapsed() >= 400, qPrintable(QString::number(sinceFirst.elapsed())));
         QMetaObject::invokeMethod(notice, "show", Q_ARG(QVariant, "2 von 3"), Q_ARG(QVariant, "partial"),
                                   Q_ARG(QVariant, 0));
         QCOMPARE(notice->property("kind").toString(), "partial");
@@ -108,7 +130,7 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(notice, "show", Q_ARG(QVariant, "PDF wird heruntergeladen…"), Q_ARG(QVariant, "info"),
                                   Q_ARG(QVariant, 30000));
         QCOMPARE(notice->property("kind").toString(), "info");
-        QTest::qWait(200);
+        QTest::qWait(400); // nothing to wait for: past the default 300 ms it must still stand
         QVERIFY(notice->property("shown").toBool());
         QMetaObject::invokeMethod(notice, "hide");
         QVERIFY(!notice->property("shown").toBool());
