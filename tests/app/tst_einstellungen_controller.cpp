@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSettings>
 #include <QTest>
 
 using namespace TestSupport;
@@ -166,8 +167,12 @@ private Q_SLOTS:
         SyncWait::run(controller->saveAllgemein());
         QVERIFY(controller->saved());
         QCOMPARE(provider().settings().fontSize, 18.0);
+        QSettings(app->preferencesPath(), QSettings::IniFormat).remove(QStringLiteral("fontSize"));
         SyncWait::run(controller->saveAllgemein());
-        QCOMPARE(app->keyring->writes, writes + 2);
+        QCOMPARE(QSettings(app->preferencesPath(), QSettings::IniFormat).value(QStringLiteral("fontSize")).toDouble(), 18.0);
+        // The keyring already holds the unchanged password: it is not written again.
+        QCOMPARE(app->keyring->writes, writes + 1);
+        QCOMPARE(app->keyring->secrets.value(QStringLiteral("apiPassword")), QStringLiteral("x"));
         QTRY_VERIFY_WITH_TIMEOUT(!controller->saved(), 4000);
     }
 
