@@ -1,5 +1,6 @@
 #include "ergebnis_detail_controller.h"
 
+#include "ringfolio_logging.h"
 #include "models/score_text.h"
 #include "platform/file_share.h"
 #include "providers/app_provider.h"
@@ -7,12 +8,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QDir>
-#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVariantMap>
-
-Q_LOGGING_CATEGORY(lcDetail, "ringfolio.detail")
 
 namespace {
 
