@@ -3,6 +3,7 @@
 //    same scheiben rows in the same run (counter "ratio_vs_sqlite3", goal <= 2);
 //  - addScheibe of a 40-shot result: commits per stored result (goal 1) and time per result;
 //  - importAll of 10,000 results.
+#include "services/backup_rows.h"
 #include "sync_wait.h"
 #include "temp_app.h"
 
@@ -117,11 +118,12 @@ void BM_importAll_10000(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         TempApp target;
-        target.provider->db().database();
+        DatabaseHelper db(target.databasePath());
+        db.database();
         state.ResumeTiming();
-        target.provider->db().importAll(rows, false);
+        db.importAll(BackupRows::readRows(rows), false);
         state.PauseTiming();
-        benchmark::DoNotOptimize(target.provider->db().counts().treffer);
+        benchmark::DoNotOptimize(db.counts().treffer);
         state.ResumeTiming();
     }
     state.counters["results"] = resultCount;
