@@ -38,3 +38,9 @@ AppProvider &CliContext::provider(Load load)
     }
     return *m_provider;
 }
+
+DatabaseHelper &CliContext::database()
+{
+    provider();
+    return *m_database;
+}
