@@ -38,9 +38,3 @@ AppProvider &CliContext::provider(Load load)
     }
     return *m_provider;
 }
-
-DatabaseHelper &CliContext::database()
-{
-    provider();
-    return *m_database;
-}

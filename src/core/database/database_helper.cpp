@@ -170,10 +170,11 @@ RecordMap rowToMap(const QSqlQuery &query, const std::vector<std::string> &names
 // Checks a value against what the readers of the column accept; returns the value to bind.
 QVariant checkedValue(const Table &table, const Column &column, const QVariant &value)
 {
-    const QString where = QStringLiteral("%1.%2").arg(QLatin1String(table.name), QLatin1String(column.name));
+    // Only formatted for an error: this runs for every value of every stored row.
+    const auto where = [&] { return QStringLiteral("%1.%2").arg(QLatin1String(table.name), QLatin1String(column.name)); };
     if (value.isNull()) {
         if (!column.nullable)
-            throw DatabaseError(QStringLiteral("Die Spalte „%1“ darf nicht leer sein").arg(where));
+            throw DatabaseError(QStringLiteral("Die Spalte „%1“ darf nicht leer sein").arg(where()));
         return QVariant();
     }
     const int type = value.typeId();
@@ -189,13 +190,13 @@ QVariant checkedValue(const Table &table, const Column &column, const QVariant &
             if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 9.2e18)
                 return QVariant(qlonglong(d));
         }
-        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht eine ganze Zahl").arg(where));
+        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht eine ganze Zahl").arg(where()));
     case Kind::Number:
         if (isInteger)
             return QVariant(value.toLongLong());
         if (isNumber && std::isfinite(value.toDouble()))
             return QVariant(value.toDouble());
-        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht eine Zahl").arg(where));
+        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht eine Zahl").arg(where()));
     case Kind::Date:
         // Stored in the one form toMap writes, whatever ISO form came in: text order is then date
         // order, and the duplicate match of results without id compares like with like.
@@ -203,13 +204,13 @@ QVariant checkedValue(const Table &table, const Column &column, const QVariant &
             if (const auto date = DateTimeValue::parseIso(value.toString()))
                 return QVariant(date->toIsoString());
         }
-        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht ein Datum im ISO-8601-Format").arg(where));
+        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht ein Datum im ISO-8601-Format").arg(where()));
     case Kind::Text:
         if (type == QMetaType::QString)
             return value;
         if (isNumber) // the column's text affinity stores a number as its text
             return value;
-        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht einen Text").arg(where));
+        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht einen Text").arg(where()));
     }
     return value;
 }
