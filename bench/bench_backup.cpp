@@ -8,6 +8,7 @@
 
 #include "database/database_helper.h"
 #include "services/backup_archive.h"
+#include "services/backup_rows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -186,14 +187,14 @@ void ExportAll(benchmark::State &state)
 {
     DatabaseHelper db(QString::fromStdString(sourceDb()));
     for (auto _ : state)
-        benchmark::DoNotOptimize(db.exportAll());
+        benchmark::DoNotOptimize(BackupRows::exportRows(db.exportAll()));
 }
 BENCHMARK(ExportAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void DocumentBytes(benchmark::State &state)
 {
     DatabaseHelper db(QString::fromStdString(sourceDb()));
-    const RecordMap rows = db.exportAll();
+    const RecordMap rows = BackupRows::exportRows(db.exportAll());
     for (auto _ : state)
         benchmark::DoNotOptimize(BackupArchive::documentBytes(rows));
 }
@@ -202,7 +203,7 @@ BENCHMARK(DocumentBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
 void ParseDocument(benchmark::State &state)
 {
     DatabaseHelper db(QString::fromStdString(sourceDb()));
-    const QByteArray bytes = BackupArchive::documentBytes(db.exportAll());
+    const QByteArray bytes = BackupArchive::documentBytes(BackupRows::exportRows(db.exportAll()));
     for (auto _ : state)
         benchmark::DoNotOptimize(BackupArchive::parseDocument(bytes));
     state.counters["MB"] = bytes.size() / 1e6;
@@ -214,7 +215,7 @@ void ImportAll(benchmark::State &state)
     RecordMap rows;
     {
         DatabaseHelper db(QString::fromStdString(sourceDb()));
-        rows = db.exportAll();
+        rows = BackupRows::exportRows(db.exportAll());
     }
     int run = 0;
     for (auto _ : state) {
@@ -223,7 +224,7 @@ void ImportAll(benchmark::State &state)
         auto target = std::make_unique<DatabaseHelper>(file);
         target->database();
         state.ResumeTiming();
-        target->importAll(rows, false);
+        target->importAll(BackupRows::readRows(rows), false);
     }
 }
 BENCHMARK(ImportAll)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -1,8 +1,9 @@
 // Result-sheet parsing on a 60-shot sheet (six series, matrix layout with positions) written by
 // the fixture writer:
 //   - CliParseVsPdftotext: the whole `ringfolio-cli parse FILE` against `pdftotext -layout FILE -`
-//     on the same file, alternated in one run; reports both medians and their ratio (goal: at most
-//     1.5).
+//     on the same file, alternated in one run; reports both medians and their ratio. For
+//     information only: on a single file it measures mostly process start. The import goal is
+//     measured over a folder of sheets by bench_import_batch.
 //   - the parser's parts in this process: text extraction (the poppler work pdftotext also does),
 //     the whole parseFile, the vector parser and the text parsing alone.
 

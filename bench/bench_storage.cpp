@@ -3,6 +3,7 @@
 //    same scheiben rows in the same run (counter "ratio_vs_sqlite3", goal <= 2);
 //  - addScheibe of a 40-shot result: commits per stored result (goal 1) and time per result;
 //  - importAll of 10,000 results.
+#include "services/backup_rows.h"
 #include "sync_wait.h"
 #include "temp_app.h"
 
@@ -119,7 +120,7 @@ void BM_importAll_10000(benchmark::State &state)
         TempApp target;
         target.db->database();
         state.ResumeTiming();
-        target.db->importAll(rows, false);
+        target.db->importAll(BackupRows::readRows(rows), false);
         state.PauseTiming();
         benchmark::DoNotOptimize(target.db->counts().treffer);
         state.ResumeTiming();

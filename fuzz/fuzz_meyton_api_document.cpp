@@ -18,7 +18,7 @@ void readAll(const RecordMap &document)
     } catch (const RingfolioError &) {
     }
     try {
-        const MeytonApiImportResult result = MeytonApiDocument::buildImportResult(document);
+        const ResultRecord result = MeytonApiDocument::buildImportResult(document);
         (void)result.scheibe.toMap().dump();
         for (const Serie &serie : result.serien)
             (void)serie.toMap().dump();

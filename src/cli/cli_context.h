@@ -5,6 +5,7 @@
 #include <memory>
 
 class AppProvider;
+class DatabaseHelper;
 
 // What every command of ringfolio-cli gets: its own arguments, the output streams, and the
 // application state on the chosen database (created on first use).

@@ -1,4 +1,5 @@
-#include "command_module.h"
+#include "cli_commands.h"
+#include "cli_context.h"
 #include "off_thread.h"
 #include "parse_command.h"
 #include "platform/app_paths.h"
@@ -14,23 +15,44 @@ namespace {
 
 struct Command
 {
-    bool inProcess; // runs here; all others run in the command module
+    int (*run)(CliContext &context); // null for "parse", which needs no database
     const char *usage;
 };
 
 const std::map<QString, Command> &commands()
 {
     static const std::map<QString, Command> table{
-        {QStringLiteral("info"), {false, "info                      Datenbankpfad, Schemaversion und Anzahl der Einträge"}},
-        {QStringLiteral("list"), {false, "list                      alle Ergebnisse, neueste zuerst"}},
-        {QStringLiteral("parse"), {true, "parse DATEI.pdf           Ergebnisliste lesen und als JSON ausgeben (speichert nichts)"}},
-        {QStringLiteral("import"), {false, "import DATEI.pdf...       Ergebnislisten importieren und speichern"}},
-        {QStringLiteral("server"), {false, "server [OPTIONEN] BEFEHL  Scoring-Server (Meyton API): Listen, Abruf, Import, Benutzer"}},
-        {QStringLiteral("export"), {false, "export [--attachments] DATEI  Datensicherung als JSON (\"-\": Standardausgabe) oder mit Anhängen als ZIP"}},
-        {QStringLiteral("restore"), {false, "restore DATEI             Datensicherung (JSON oder ZIP) einspielen"}},
-        {QStringLiteral("csv"), {false, "csv [--shots] DATEI       Ergebnisse (oder mit --shots alle Schüsse) als CSV für Tabellenprogramme"}},
+        {QStringLiteral("info"), {runInfoCommand, "info                      Datenbankpfad, Schemaversion und Anzahl der Einträge"}},
+        {QStringLiteral("list"), {runListCommand, "list                      alle Ergebnisse, neueste zuerst"}},
+        {QStringLiteral("parse"), {nullptr, "parse DATEI.pdf           Ergebnisliste lesen und als JSON ausgeben (speichert nichts)"}},
+        {QStringLiteral("import"), {runImportCommand, "import DATEI.pdf...       Ergebnislisten importieren und speichern"}},
+        {QStringLiteral("server"), {runServerCommand, "server [OPTIONEN] BEFEHL  Scoring-Server (Meyton API): Listen, Abruf, Import, Benutzer"}},
+        {QStringLiteral("export"), {runExportCommand, "export [--attachments] DATEI  Datensicherung als JSON (\"-\": Standardausgabe) oder mit Anhängen als ZIP"}},
+        {QStringLiteral("restore"), {runRestoreCommand, "restore DATEI             Datensicherung (JSON oder ZIP) einspielen"}},
+        {QStringLiteral("csv"), {runCsvCommand, "csv [--shots] DATEI       Ergebnisse (oder mit --shots alle Schüsse) als CSV für Tabellenprogramme"}},
     };
     return table;
+}
+
+// A command over the database, the preferences, the keyring or the network.
+int runStateCommand(int (*run)(CliContext &), const QString &databasePath, const QStringList &args)
+{
+    // Qt's own messages (network and file errors) in German, as in the application.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
+    CliContext context(databasePath, args);
+    int code = 1;
+    try {
+        code = run(context);
+    } catch (const std::exception &error) {
+        context.err() << errorDisplayText(error) << "\n";
+    }
+    // A sheet that ran past its time limit may still be read on its own thread.
+    context.out().flush();
+    context.err().flush();
+    OffThread::leaveIfRunning(code);
+    return code;
 }
 
 int usage(QTextStream &err)
@@ -65,13 +87,8 @@ int main(int argc, char *argv[])
     const auto it = commands().find(args.first());
     if (it == commands().end())
         return usage(err);
-    if (!it->second.inProcess) {
-        // Qt's own messages (network and file errors) in German, as in the application.
-        QTranslator qtTexts;
-        if (qtTexts.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            QCoreApplication::installTranslator(&qtTexts);
-        return CommandModule::run(it->first, databasePath, args.mid(1));
-    }
+    if (it->second.run)
+        return runStateCommand(it->second.run, databasePath, args.mid(1));
 
     QTextStream out(stdout);
     int code = 1;

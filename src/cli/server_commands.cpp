@@ -138,7 +138,7 @@ void printList(QTextStream &out, const QList<MeytonApiScheibeItem> &items)
     }
 }
 
-RecordMap importResultJson(const MeytonApiImportResult &result)
+RecordMap importResultJson(const ResultRecord &result)
 {
     RecordMap serien = RecordMap::array();
     for (const Serie &serie : result.serien)
@@ -213,12 +213,12 @@ int runServerCommand(CliContext &context)
         int failures = 0;
         for (const qint64 id : ids) {
             try {
-                MeytonApiImportResult result = SyncWait::run(api.fetchImportData(id));
+                ResultRecord result = SyncWait::run(api.fetchImportData(id));
                 const Scheibe &s = result.scheibe;
                 const QString line = QStringLiteral("%1\timportiert\t%2\t%3\t%4")
                                          .arg(QString::number(id), shown(s.shooterName), shown(s.discipline),
                                               ScoreText::of(s));
-                SyncWait::run(provider.addScheibe(result.scheibe, result.serien, result.treffer));
+                SyncWait::run(provider.addScheibe(std::move(result)));
                 out << line << '\n';
                 out.flush();
             } catch (const std::exception &error) {

@@ -18,23 +18,27 @@ int runImportCommand(CliContext &context)
     }
     // Storing needs the duplicate switch, not the stored list.
     AppProvider &provider = context.provider(CliContext::Load::SwitchesOnly);
+    // The stored path is what a later re-import reads, so it must not depend on the folder the
+    // command ran in.
+    QStringList absolutePaths;
+    for (const QString &path : context.args())
+        absolutePaths << QFileInfo(path).absoluteFilePath();
     bool failed = false;
-    for (const QString &path : context.args()) {
-        // The stored path is what a later re-import reads, so it must not depend on the folder
-        // the command ran in.
-        const QString absolutePath = QFileInfo(path).absoluteFilePath();
-        try {
-            const auto imported = SyncWait::run(MeytonImportService::importFile(absolutePath, provider));
-            context.out() << path << ": gespeichert als Eintrag " << imported.id;
-            if (imported.positionsUnreadable)
-                context.out() << " (" << MeytonImportService::positionsUnreadableNote() << ")";
-            context.out() << "\n";
-            context.out().flush();
-        } catch (const std::exception &error) {
-            context.err() << path << ": Fehler: " << errorDisplayText(error) << "\n";
+    const auto report = [&](qsizetype index, const MeytonImportService::Imported *imported,
+                            const std::exception *error) {
+        const QString &path = context.args().at(index);
+        if (error) {
+            context.err() << path << ": Fehler: " << errorDisplayText(*error) << "\n";
             context.err().flush();
             failed = true;
+            return;
         }
-    }
+        context.out() << path << ": gespeichert als Eintrag " << imported->id;
+        if (imported->positionsUnreadable)
+            context.out() << " (" << MeytonImportService::positionsUnreadableNote() << ")";
+        context.out() << "\n";
+        context.out().flush();
+    };
+    SyncWait::run(MeytonImportService::importFiles(absolutePaths, provider, report));
     return failed ? 1 : 0;
 }

@@ -86,9 +86,10 @@ private Q_SLOTS:
         SyncWait::run(p.loadData());
         QCOMPARE(p.scheiben().size(), 1);
         QCOMPARE(p.unreadableNotice(), QStringLiteral("1 Eintrag konnte nicht gelesen werden"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unreadable row left out")));
+        // A later store works and leaves the count as it was (it reads back only the new result).
         SyncWait::run(p.addScheibe(makeScheibe(3), makeSerien(1), makeTreffer(1, 3)));
         QCOMPARE(p.scheiben().size(), 2);
+        QCOMPARE(p.unreadableNotice(), QStringLiteral("1 Eintrag konnte nicht gelesen werden"));
     }
 
     void addScheibeStoresSeriesAndShots()
@@ -108,6 +109,51 @@ private Q_SLOTS:
         QCOMPARE(serien.size(), 2);
         QCOMPARE(app.db->getTrefferForSerie(serien[0].id.value()).size(), 10);
         QCOMPARE(app.db->counts().treffer, 10);
+    }
+
+    // A write updates the list in place (no reload of every stored result): after each one the
+    // list is what a fresh load of the file yields, and the screens hear of it once.
+    void writesKeepTheListAsAFreshLoadWould()
+    {
+        TempApp app;
+        AppProvider &p = *app.provider;
+        SyncWait::run(p.loadData());
+        QSignalSpy spy(&p, &AppProvider::changed);
+        int writes = 0;
+        auto check = [&] {
+            ++writes;
+            QCOMPARE(spy.count(), writes);
+            auto fresh = app.reopen();
+            SyncWait::run(fresh->loadData());
+            QList<qint64> expected, actual;
+            for (const Scheibe &s : fresh->scheiben())
+                expected << *s.id;
+            for (const Scheibe &s : p.scheiben())
+                actual << *s.id;
+            QCOMPARE(actual, expected);
+            for (qsizetype i = 0; i < actual.size(); ++i)
+                QVERIFY(p.scheiben()[i].toMap() == fresh->scheiben()[i].toMap());
+        };
+        auto add = [&](qint64 scheibenId, const char *date) {
+            const qint64 id = SyncWait::run(p.addScheibe(makeScheibe(scheibenId, QLatin1String(date)), makeSerien(1),
+                                                         makeTreffer(1, 2)));
+            check();
+            return id;
+        };
+        add(1, "2024-03-01T10:00:00.000");
+        add(2, "2024-05-01T10:00:00.000");                        // newest: first
+        add(3, "2024-01-01T10:00:00.000");                        // oldest: last
+        const qint64 sameTime = add(4, "2024-03-01T10:00:00.000"); // same date: the higher id first
+        add(0, "2024-04-01T10:00:00.000");
+        add(2, "2023-12-31T23:59:59.999");                        // replaces the newest by document id
+        add(0, "2024-04-01T10:00:00.000");                        // replaces the same sheet without id
+        QCOMPARE(p.scheiben().size(), 5);
+        const qint64 replaced = SyncWait::run(p.replaceScheibe(sameTime, makeScheibe(5, QStringLiteral("2025-01-01T00:00:00.000")), {}, {}));
+        check();
+        QCOMPARE(p.scheiben().first().id.value(), replaced);
+        SyncWait::run(p.deleteScheibe(replaced));
+        check();
+        QCOMPARE(p.scheiben().size(), 4);
     }
 
     void duplicateRule()

@@ -1,6 +1,7 @@
 // ringfolio-cli export, restore and csv as a child process with its own home folder.
 
 #include "database/database_helper.h"
+#include "services/backup_rows.h"
 #include "test_support.h"
 #include "zip_fixture.h"
 
@@ -61,7 +62,7 @@ private Q_SLOTS:
                                      .arg(path(QStringLiteral("orig/Scheibe.pdf")))
                                      .toStdString();
         DatabaseHelper db(path(QStringLiteral("quelle.db")));
-        db.importAll(RecordMap::parse(rows), false);
+        db.importAll(BackupRows::readRows(RecordMap::parse(rows)), false);
     }
 
     // Export with attachments, restore into an empty database: the rows, the shot and the sheet

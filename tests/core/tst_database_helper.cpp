@@ -1,4 +1,5 @@
 #include "database/database_helper.h"
+#include "services/backup_rows.h"
 #include "temp_app.h"
 #include "test_support.h"
 
@@ -33,6 +34,17 @@ qint64 storeResult(DatabaseHelper &db, const Scheibe &s, int serien, int shots)
         }
     }
     return id;
+}
+
+// The backup form of the stored rows, and a restore of such rows: how the rows travel in a backup.
+RecordMap exportRows(DatabaseHelper &db)
+{
+    return BackupRows::exportRows(db.exportAll());
+}
+
+void importRows(DatabaseHelper &db, const RecordMap &rows, bool allowDuplicates)
+{
+    db.importAll(BackupRows::readRows(rows), allowDuplicates);
 }
 
 QVariant scalar(DatabaseHelper &db, const QString &sql)
@@ -314,13 +326,75 @@ private Q_SLOTS:
             QVERIFY(!db.getTrefferForSerie(1).first().posX.has_value());
     }
 
+    // Any accepted ISO form is stored as the one text toMap writes: text order is then date order,
+    // and the duplicate match of results without id compares like with like.
+    void datesAreStoredInCanonicalForm_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("viaImport");
+        const QStringList forms{QStringLiteral("2024-03-01 14:30"), QStringLiteral("2024-03-01T14:30:00Z"),
+                                QStringLiteral("2024-03-01T16:30:00+02:00"), QStringLiteral("2024-03-01")};
+        for (const QString &form : forms) {
+            QTest::addRow("updateField %s", qPrintable(form)) << form << false;
+            QTest::addRow("importAll %s", qPrintable(form)) << form << true;
+        }
+    }
+
+    void datesAreStoredInCanonicalForm()
+    {
+        QFETCH(QString, written);
+        QFETCH(bool, viaImport);
+        const QString canonical = DateTimeValue::parseIso(written)->toIsoString();
+        QTemporaryDir dir;
+        DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
+        // A result one minute older than the written date, stored in canonical form.
+        const QDateTime older = DateTimeValue::parseIso(written)->toQDateTime().addSecs(-60);
+        const qint64 olderId = storeResult(db, makeScheibe(2, DateTimeValue::fromQDateTime(older).toIsoString()), 1, 1);
+
+        if (viaImport) {
+            // Stored canonical, and a second import of the same sheet without id replaces it.
+            RecordMap rows = RecordMap::array({exportRows(db)[0]});
+            rows[0]["scheibenId"] = 0;
+            rows[0]["date"] = written.toStdString();
+            importRows(db, rows, false);
+            importRows(db, rows, false);
+            QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM scheiben WHERE scheibenId = 0")).toInt(), 1);
+        } else {
+            const qint64 edited = storeResult(db, makeScheibe(1), 1, 1);
+            db.updateField(QStringLiteral("scheiben"), edited, QStringLiteral("date"), written);
+        }
+        QCOMPARE(scalar(db, QStringLiteral("SELECT date FROM scheiben WHERE id <> %1").arg(olderId)).toString(), canonical);
+        // Text order is date order: the older result lists last.
+        QCOMPARE(db.getAllScheiben().size(), 2);
+        QCOMPARE(db.getAllScheiben().last().id.value(), olderId);
+    }
+
+    // Both columns have the table default 0, so a backup that leaves them out still restores.
+    void importTakesColumnDefaults()
+    {
+        QTemporaryDir dir;
+        DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
+        storeResult(db, makeScheibe(3), 2, 1);
+        RecordMap rows = exportRows(db);
+        rows[0].erase("innerZehner");
+        rows[0].erase("seriesCount");
+        rows[0]["scheibenId"] = 4;
+        importRows(db, rows, false);
+        const auto stored = db.getAllScheiben();
+        QCOMPARE(stored.size(), 2);
+        const Scheibe &imported = stored[0].scheibenId == 4 ? stored[0] : stored[1];
+        QCOMPARE(imported.innerZehner, 0);
+        QCOMPARE(imported.seriesCount, 0);
+        QCOMPARE(db.counts().serien, 4);
+    }
+
     void exportImportRoundTrip()
     {
         QTemporaryDir dir;
         DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
         storeResult(db, makeScheibe(2, QStringLiteral("2024-05-01T10:00:00.000")), 2, 3);
         storeResult(db, makeScheibe(1, QStringLiteral("2024-04-01T10:00:00.000")), 1, 2);
-        const RecordMap rows = db.exportAll();
+        const RecordMap rows = exportRows(db);
         QCOMPARE(rows.size(), 2u);
         QCOMPARE(rows[0]["scheibenId"].get<qint64>(), 1); // oldest first
         QCOMPARE(rows[1]["serien"].size(), 2u);
@@ -328,9 +402,9 @@ private Q_SLOTS:
         QVERIFY(rows[0].contains("id"));
         QCOMPARE(QString::fromStdString(rows[0].begin().key()), QStringLiteral("id"));
 
-        db.importAll(rows, false);
+        importRows(db, rows, false);
         QCOMPARE(db.counts().scheiben, 2);
-        const RecordMap again = db.exportAll();
+        const RecordMap again = exportRows(db);
         QVERIFY(again[0]["id"].get<qint64>() != rows[0]["id"].get<qint64>()); // new ids, same content
         auto strip = [](RecordMap r) {
             for (auto &row : r) {
@@ -348,7 +422,7 @@ private Q_SLOTS:
         };
         QVERIFY(strip(again) == strip(rows));
 
-        db.importAll(rows, true);
+        importRows(db, rows, true);
         QCOMPARE(db.counts().scheiben, 4);
         QCOMPARE(db.counts().treffer, 16);
     }
@@ -358,11 +432,11 @@ private Q_SLOTS:
         QTemporaryDir dir;
         DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
         storeResult(db, makeScheibe(5), 1, 1);
-        RecordMap rows = db.exportAll();
+        RecordMap rows = exportRows(db);
         RecordMap second = rows[0];
         second["shooterName"] = "Später, Paul";
         rows.push_back(second);
-        db.importAll(rows, false);
+        importRows(db, rows, false);
         const auto all = db.getAllScheiben();
         QCOMPARE(all.size(), 1);
         QCOMPARE(all[0].shooterName, QStringLiteral("Später, Paul"));
@@ -374,12 +448,12 @@ private Q_SLOTS:
         DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
         storeResult(db, makeScheibe(0, QStringLiteral("2024-01-01T10:00:00.000")), 1, 1);
         storeResult(db, makeScheibe(0, QStringLiteral("2024-02-01T10:00:00.000")), 1, 1);
-        const RecordMap rows = db.exportAll();
-        db.importAll(rows, false); // the same two sheets again: replaced, not doubled
+        const RecordMap rows = exportRows(db);
+        importRows(db, rows, false); // the same two sheets again: replaced, not doubled
         QCOMPARE(db.counts().scheiben, 2);
         RecordMap other = RecordMap::array({rows[0]});
         other[0]["date"] = "2024-03-01T10:00:00.000";
-        db.importAll(other, false); // a different sheet without id: both earlier ones stay
+        importRows(db, other, false); // a different sheet without id: both earlier ones stay
         QCOMPARE(db.counts().scheiben, 3);
     }
 
@@ -635,7 +709,7 @@ private Q_SLOTS:
         DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
         storeResult(db, makeScheibe(1), 1, 2);
         storeResult(db, makeScheibe(2, QStringLiteral("2024-03-02T10:00:00.000")), 1, 2);
-        const RecordMap before = db.exportAll();
+        const RecordMap before = exportRows(db);
         RecordMap rows = before; // same scheibenIds: a working import would delete and re-add them
         RecordMap &second = rows[1];
         if (breakage == QLatin1String("noSerien"))
@@ -658,8 +732,8 @@ private Q_SLOTS:
             second["serien"][0]["treffer"] = "none";
         else
             rows[1] = 42;
-        QVERIFY_THROWS_EXCEPTION(RingfolioError, db.importAll(rows, false));
-        QVERIFY(db.exportAll() == before);
+        QVERIFY_THROWS_EXCEPTION(RingfolioError, importRows(db, rows, false));
+        QVERIFY(exportRows(db) == before);
     }
 };
 

@@ -65,7 +65,7 @@ class TestMeytonApiDocument : public QObject
 private Q_SLOTS:
     void importResultFields()
     {
-        const MeytonApiImportResult r = MeytonApiDocument::buildImportResult(resultDocument());
+        const ResultRecord r = MeytonApiDocument::buildImportResult(resultDocument());
         const Scheibe &s = r.scheibe;
         QCOMPARE(s.scheibenId, 4711);
         QCOMPARE(s.shooterName, QStringLiteral("Meier Anna"));
@@ -183,7 +183,7 @@ private Q_SLOTS:
         document["serien"] = Json::array({Json{{"Serie", 1}, {"Ring", 1}, {"Ring01", 1}},
                                           Json{{"Serie", 3}, {"Ring", 0}, {"Ring01", 0}},
                                           Json{{"Serie", 1}, {"Ring", 1}, {"Ring01", 1}}});
-        const MeytonApiImportResult r = MeytonApiDocument::buildImportResult(document);
+        const ResultRecord r = MeytonApiDocument::buildImportResult(document);
         QCOMPARE(r.scheibe.seriesCount, 3);
         QCOMPARE(r.treffer.size(), 3);
         QCOMPARE(r.treffer[0].size(), 3);
@@ -388,7 +388,7 @@ private Q_SLOTS:
     {
         Json entry = listEntry();
         entry["Zeitstempel"] = "2024-03-09T13:05:00Z";
-        const MeytonApiScheibeItem item = MeytonApiScheibeItem::fromJson(entry);
+        const MeytonApiScheibeItem item = MeytonApiDocument::scheibeItem(entry);
         QVERIFY(!item.zeitstempel.isUtc());
         QCOMPARE(item.zeitstempel.toQDateTime(),
                  QDateTime(QDate(2024, 3, 9), QTime(13, 5), Qt::UTC).toLocalTime());

@@ -440,7 +440,7 @@ private Q_SLOTS:
         QSet<QString> formats;
         for (const MeytonApiScheibeItem &item : today) {
             QVERIFY(item.zeitstempel.toQDateTime().date() == QDate::currentDate());
-            const MeytonApiImportResult r = SyncWait::run(api->fetchImportData(item.scheibenId));
+            const ResultRecord r = SyncWait::run(api->fetchImportData(item.scheibenId));
             QCOMPARE(r.scheibe.scheibenId, item.scheibenId);
             QCOMPARE(r.scheibe.shooterName, item.fullName());
             QCOMPARE(r.scheibe.discipline, item.disziplin);

@@ -151,6 +151,40 @@ private Q_SLOTS:
         QCOMPARE(provider().scheiben().size(), 4);
     }
 
+    // Several sheets: read ahead on other threads but stored and reported in the given order; a
+    // sheet that fails is reported and the others are stored.
+    void importFilesInOrder()
+    {
+        QStringList paths;
+        for (int i = 0; i < 6; ++i) {
+            QStringList text = SheetPdfWriter::sheetText({{9.5, 10.1, 8.0 + 0.1 * i}}, true, QStringLiteral("LG"));
+            text.removeIf([](const QString &line) { return line.startsWith(QLatin1String("ID:")); });
+            paths << writeSheet(QStringLiteral("folder_%1.pdf").arg(i), text);
+        }
+        paths[3] = m_app->dir.filePath(QStringLiteral("fehlt.pdf"));
+        QList<qsizetype> order;
+        QList<qint64> ids;
+        QString failure;
+        SyncWait::run(MeytonImportService::importFiles(
+            paths, provider(),
+            [&](qsizetype index, const MeytonImportService::Imported *imported, const std::exception *error) {
+                order << index;
+                QVERIFY((imported == nullptr) != (error == nullptr));
+                if (imported)
+                    ids << imported->id;
+                else
+                    failure = errorDisplayText(*error);
+            }));
+        QCOMPARE(order, QList<qsizetype>({0, 1, 2, 3, 4, 5}));
+        QCOMPARE(failure, failureOf([&] { importFile(paths[3]); }));
+        QVERIFY(failure.contains(QLatin1String("fehlt.pdf")));
+        QCOMPARE(ids.size(), 5);
+        QVERIFY(std::is_sorted(ids.cbegin(), ids.cend()));
+        QCOMPARE(provider().scheiben().size(), 5);
+        for (const Scheibe &s : provider().scheiben())
+            QVERIFY(s.pdfPath != paths[3]);
+    }
+
     // A parse failure stores nothing.
     void failedParseStoresNothing()
     {

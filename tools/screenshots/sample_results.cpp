@@ -27,17 +27,10 @@ const Kind rifle{QStringLiteral("LG"), QStringLiteral("lg"), QStringLiteral("zeh
 const Kind pistol{QStringLiteral("LP"), QStringLiteral("lp"), QStringLiteral("ring"), 800, 1500, true};
 const Kind rested{QStringLiteral("LG Auflage"), QStringLiteral("lg"), QStringLiteral("ring"), 250, 150, false};
 
-struct Result
-{
-    Scheibe scheibe;
-    QList<Serie> serien;
-    QList<QList<Treffer>> treffer;
-};
-
-Result makeResult(const Kind &kind, const QString &shooter, const QDateTime &when, qint64 id,
+ResultRecord makeResult(const Kind &kind, const QString &shooter, const QDateTime &when, qint64 id,
                   QRandomGenerator &random)
 {
-    Result r;
+    ResultRecord r;
     double total = 0, total01 = 0;
     qint64 inner = 0;
     double bestTeiler = 1e9;
@@ -91,7 +84,7 @@ Result makeResult(const Kind &kind, const QString &shooter, const QDateTime &whe
     return r;
 }
 
-void drawTarget(QPainter &painter, const Result &r, const QSizeF &size)
+void drawTarget(QPainter &painter, const ResultRecord &r, const QSizeF &size)
 {
     TargetPainter::Inputs inputs;
     inputs.table = &TargetGeometry::ringTableFor(r.scheibe.targetType);
@@ -103,7 +96,7 @@ void drawTarget(QPainter &painter, const Result &r, const QSizeF &size)
 }
 
 // A one-page result sheet: header lines and the target with the shots.
-QString writeSheet(const Result &r, const QString &dir)
+QString writeSheet(const ResultRecord &r, const QString &dir)
 {
     const QString path = QDir(dir).filePath(QStringLiteral("ergebnis_%1.pdf").arg(r.scheibe.scheibenId));
     QPdfWriter writer(path);
@@ -127,7 +120,7 @@ QString writeSheet(const Result &r, const QString &dir)
 }
 
 // A photo of the target card.
-QString writePhoto(const Result &r, const QString &dir)
+QString writePhoto(const ResultRecord &r, const QString &dir)
 {
     const QString path = QDir(dir).filePath(QStringLiteral("scheibe_%1.png").arg(r.scheibe.scheibenId));
     QImage image(640, 480, QImage::Format_RGB32);
@@ -142,9 +135,9 @@ QString writePhoto(const Result &r, const QString &dir)
     return path;
 }
 
-qint64 add(AppProvider &provider, const Result &r)
+qint64 add(AppProvider &provider, const ResultRecord &r)
 {
-    return SyncWait::run(provider.addScheibe(r.scheibe, r.serien, r.treffer));
+    return SyncWait::run(provider.addScheibe(r));
 }
 
 } // namespace
@@ -164,7 +157,7 @@ Stored store(AppProvider &provider, const QString &attachmentDir)
     for (int evening = 0; evening < 18; ++evening) {
         const QDateTime when = newest.addDays(-10 * evening).addSecs(-60 * 7 * evening);
         const QString shooter = shooters[evening % 2];
-        Result lg = makeResult(evening % 6 == 5 ? rested : rifle, shooter, when, ++id, random);
+        ResultRecord lg = makeResult(evening % 6 == 5 ? rested : rifle, shooter, when, ++id, random);
         if (evening == 0)
             lg.scheibe.pdfPath = writeSheet(lg, attachmentDir);
         const qint64 lgId = add(provider, lg);
@@ -172,7 +165,7 @@ Stored store(AppProvider &provider, const QString &attachmentDir)
             stored.withPdf = lgId;
         ++stored.count;
         if (evening % 2 == 0) {
-            Result lp = makeResult(pistol, shooters[(evening / 2) % 2], when.addSecs(-3600), ++id, random);
+            ResultRecord lp = makeResult(pistol, shooters[(evening / 2) % 2], when.addSecs(-3600), ++id, random);
             if (evening == 0)
                 lp.scheibe.pdfPath = writePhoto(lp, attachmentDir);
             const qint64 lpId = add(provider, lp);

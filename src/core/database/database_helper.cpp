@@ -1,10 +1,10 @@
 #include "database_helper.h"
 
+#include "ringfolio_logging.h"
 #include "ringfolio_error.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -16,8 +16,6 @@
 #include <sqlite3.h>
 #include <unordered_map>
 #include <unordered_set>
-
-Q_LOGGING_CATEGORY(lcDatabase, "ringfolio.database")
 
 using namespace RecordFields;
 
@@ -172,10 +170,11 @@ RecordMap rowToMap(const QSqlQuery &query, const std::vector<std::string> &names
 // Checks a value against what the readers of the column accept; returns the value to bind.
 QVariant checkedValue(const Table &table, const Column &column, const QVariant &value)
 {
-    const QString where = QStringLiteral("%1.%2").arg(QLatin1String(table.name), QLatin1String(column.name));
+    // Only formatted for an error: this runs for every value of every stored row.
+    const auto where = [&] { return QStringLiteral("%1.%2").arg(QLatin1String(table.name), QLatin1String(column.name)); };
     if (value.isNull()) {
         if (!column.nullable)
-            throw DatabaseError(QStringLiteral("Die Spalte „%1“ darf nicht leer sein").arg(where));
+            throw DatabaseError(QStringLiteral("Die Spalte „%1“ darf nicht leer sein").arg(where()));
         return QVariant();
     }
     const int type = value.typeId();
@@ -191,23 +190,27 @@ QVariant checkedValue(const Table &table, const Column &column, const QVariant &
             if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 9.2e18)
                 return QVariant(qlonglong(d));
         }
-        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht eine ganze Zahl").arg(where));
+        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht eine ganze Zahl").arg(where()));
     case Kind::Number:
         if (isInteger)
             return QVariant(value.toLongLong());
         if (isNumber && std::isfinite(value.toDouble()))
             return QVariant(value.toDouble());
-        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht eine Zahl").arg(where));
+        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht eine Zahl").arg(where()));
     case Kind::Date:
-        if (type == QMetaType::QString && DateTimeValue::parseIso(value.toString()))
-            return value;
-        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht ein Datum im ISO-8601-Format").arg(where));
+        // Stored in the one form toMap writes, whatever ISO form came in: text order is then date
+        // order, and the duplicate match of results without id compares like with like.
+        if (type == QMetaType::QString) {
+            if (const auto date = DateTimeValue::parseIso(value.toString()))
+                return QVariant(date->toIsoString());
+        }
+        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht ein Datum im ISO-8601-Format").arg(where()));
     case Kind::Text:
         if (type == QMetaType::QString)
             return value;
         if (isNumber) // the column's text affinity stores a number as its text
             return value;
-        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht einen Text").arg(where));
+        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht einen Text").arg(where()));
     }
     return value;
 }
@@ -775,36 +778,68 @@ void DatabaseHelper::deleteScheibe(qint64 id)
     query.finish();
 }
 
-void DatabaseHelper::deleteScheibeByScheibenId(qint64 scheibenId)
+QList<qint64> DatabaseHelper::deleteReturningIds(QSqlQuery &query)
 {
-    QSqlQuery &query = prepared(QStringLiteral("DELETE FROM scheiben WHERE scheibenId = ?"));
-    query.addBindValue(qlonglong(scheibenId));
     exec(query, QStringLiteral("Löschen"));
+    QList<qint64> ids;
+    while (query.next())
+        ids.append(query.value(0).toLongLong());
     query.finish();
+    return ids;
 }
 
-void DatabaseHelper::deleteSameSheetWithoutId(const Scheibe &s)
+QList<qint64> DatabaseHelper::deleteScheibeByScheibenId(qint64 scheibenId)
+{
+    QSqlQuery &query = prepared(QStringLiteral("DELETE FROM scheiben WHERE scheibenId = ? RETURNING id"));
+    query.addBindValue(qlonglong(scheibenId));
+    return deleteReturningIds(query);
+}
+
+QList<qint64> DatabaseHelper::deleteSameSheetWithoutId(const Scheibe &s)
 {
     QSqlQuery &query = prepared(QStringLiteral(
         "DELETE FROM scheiben WHERE scheibenId = 0 AND shooterName = ? AND discipline = ? AND date = ? "
-        "AND totalRing = ? AND totalRing01 = ?"));
+        "AND totalRing = ? AND totalRing01 = ? RETURNING id"));
     query.addBindValue(s.shooterName);
     query.addBindValue(s.discipline);
     query.addBindValue(s.date.toIsoString());
     query.addBindValue(s.totalRing);
     query.addBindValue(s.totalRing01);
-    exec(query, QStringLiteral("Löschen"));
-    query.finish();
+    return deleteReturningIds(query);
 }
 
-void DatabaseHelper::removeDuplicatesOf(const Scheibe &scheibe, bool allowDuplicates)
+QList<qint64> DatabaseHelper::removeDuplicatesOf(const Scheibe &scheibe, bool allowDuplicates)
 {
     if (allowDuplicates)
-        return;
+        return {};
     if (scheibe.scheibenId != 0)
-        deleteScheibeByScheibenId(scheibe.scheibenId);
-    else
-        deleteSameSheetWithoutId(scheibe);
+        return deleteScheibeByScheibenId(scheibe.scheibenId);
+    return deleteSameSheetWithoutId(scheibe);
+}
+
+DatabaseHelper::StoredResult DatabaseHelper::insertResult(const ResultRecord &record, bool allowDuplicates)
+{
+    StoredResult stored;
+    transaction([&] {
+        stored.removedIds = removeDuplicatesOf(record.scheibe, allowDuplicates);
+        Scheibe scheibe = record.scheibe;
+        scheibe.id.reset();
+        stored.id = insertScheibe(scheibe);
+        for (qsizetype i = 0; i < record.serien.size(); ++i) {
+            Serie serie = record.serien[i];
+            serie.id.reset();
+            serie.scheibeId = stored.id;
+            const qint64 serieId = insertSerie(serie);
+            if (i >= record.treffer.size())
+                continue;
+            for (Treffer shot : record.treffer[i]) {
+                shot.id.reset();
+                shot.serieId = serieId;
+                insertTreffer(shot);
+            }
+        }
+    });
+    return stored;
 }
 
 void DatabaseHelper::updateField(const QString &tableName, qint64 id, const QString &columnName, const QVariant &value)
@@ -838,95 +873,41 @@ RecordMap DatabaseHelper::getRow(const QString &tableName, qint64 id)
     return row;
 }
 
-RecordMap DatabaseHelper::exportAll()
+std::vector<RecordMap> DatabaseHelper::selectRows(const QString &sql, const QString &what)
 {
-    // Three reads instead of one per result: children are grouped by parent id in memory.
-    std::unordered_map<qint64, std::vector<RecordMap>> trefferBySerie;
-    {
-        QSqlQuery &query = prepared(QStringLiteral("SELECT %1 FROM treffer ORDER BY serieId, shotNumber, id")
-                                        .arg(columnList(schema()[2])));
-        exec(query, QStringLiteral("Export"));
-        const auto names = fieldNames(query);
-        while (query.next()) {
-            RecordMap row = rowToMap(query, names);
-            trefferBySerie[row["serieId"].get<qint64>()].push_back(std::move(row));
-        }
-        query.finish();
-    }
-    std::unordered_map<qint64, std::vector<RecordMap>> serienByScheibe;
-    {
-        QSqlQuery &query = prepared(QStringLiteral("SELECT %1 FROM serien ORDER BY scheibeId, serieNumber, id")
-                                        .arg(columnList(schema()[1])));
-        exec(query, QStringLiteral("Export"));
-        const auto names = fieldNames(query);
-        while (query.next()) {
-            RecordMap row = rowToMap(query, names);
-            RecordMap treffer = RecordMap::array();
-            auto found = trefferBySerie.find(row["id"].get<qint64>());
-            if (found != trefferBySerie.end())
-                for (RecordMap &t : found->second)
-                    treffer.push_back(std::move(t));
-            row["treffer"] = std::move(treffer);
-            serienByScheibe[row["scheibeId"].get<qint64>()].push_back(std::move(row));
-        }
-        query.finish();
-    }
-    RecordMap rows = RecordMap::array();
-    QSqlQuery &query = prepared(QStringLiteral("SELECT %1 FROM scheiben ORDER BY date ASC, id ASC")
-                                    .arg(columnList(schema()[0])));
-    exec(query, QStringLiteral("Export"));
+    QSqlQuery &query = prepared(sql);
+    exec(query, what);
+    std::vector<RecordMap> rows;
     const auto names = fieldNames(query);
-    while (query.next()) {
-        RecordMap row = rowToMap(query, names);
-        RecordMap serien = RecordMap::array();
-        auto found = serienByScheibe.find(row["id"].get<qint64>());
-        if (found != serienByScheibe.end())
-            for (RecordMap &s : found->second)
-                serien.push_back(std::move(s));
-        row["serien"] = std::move(serien);
-        rows.push_back(std::move(row));
-    }
+    while (query.next())
+        rows.push_back(rowToMap(query, names));
     query.finish();
     return rows;
 }
 
-namespace {
-
-// A copy of a backup row for one table: without "id" and the nested list, with every key checked
-// against the schema so that no key from a file ever reaches SQL text.
-RecordMap tableRow(const QString &tableName, const RecordMap &row, const char *nestedKey, const QString &where)
+DatabaseHelper::TableRows DatabaseHelper::exportAll()
 {
-    if (!row.is_object())
-        throw FormatError(QStringLiteral("%1: Eintrag ist kein Objekt").arg(where));
-    const Table *table = findTable(tableName);
-    RecordMap copy = RecordMap::object();
-    for (auto it = row.begin(); it != row.end(); ++it) {
-        if (it.key() == "id" || (nestedKey && it.key() == nestedKey))
-            continue;
-        const QString key = QString::fromStdString(it.key());
-        if (!findColumn(*table, key))
-            throw FormatError(QStringLiteral("%1: „%2“ ist keine Spalte der Tabelle %3").arg(where, key, tableName));
-        copy[it.key()] = it.value();
-    }
-    return copy;
-}
-
-const RecordMap &nestedList(const RecordMap &row, const char *key, const QString &where)
-{
-    const auto it = row.find(key);
-    if (it == row.end() || !it->is_array())
-        throw FormatError(QStringLiteral("%1: „%2“ fehlt oder ist keine Liste").arg(where, QLatin1String(key)));
-    return *it;
-}
-
-} // namespace
-
-void DatabaseHelper::importAll(const RecordMap &rows, bool allowDuplicates)
-{
-    if (!rows.is_array())
-        throw FormatError(QStringLiteral("Die Sicherung enthält keine Liste von Ergebnissen"));
+    // Three reads instead of one per result; the caller groups children by their parent id.
+    static const QString scheibenSql =
+        QStringLiteral("SELECT %1 FROM scheiben ORDER BY date ASC, id ASC").arg(columnList(schema()[0]));
+    static const QString serienSql =
+        QStringLiteral("SELECT %1 FROM serien ORDER BY scheibeId, serieNumber, id").arg(columnList(schema()[1]));
+    static const QString trefferSql =
+        QStringLiteral("SELECT %1 FROM treffer ORDER BY serieId, shotNumber, id").arg(columnList(schema()[2]));
+    TableRows rows;
+    // One transaction, so that the three reads see the same state of the file.
     transaction([&] {
-        // The source ids already stored, read once: the duplicate rule then deletes only where a
+        rows.scheiben = selectRows(scheibenSql, QStringLiteral("Export"));
+        rows.serien = selectRows(serienSql, QStringLiteral("Export"));
+        rows.treffer = selectRows(trefferSql, QStringLiteral("Export"));
+    });
+    return rows;
+}
+
+void DatabaseHelper::importAll(const QList<ResultRecord> &records, bool allowDuplicates)
+{
+    transaction([&] {
+        // The document ids already stored, read once: the duplicate rule then runs only where a
         // stored row can match, instead of scanning the table for every imported result.
         std::unordered_set<qint64> storedIds;
         if (!allowDuplicates) {
@@ -936,50 +917,9 @@ void DatabaseHelper::importAll(const RecordMap &rows, bool allowDuplicates)
                 storedIds.insert(query.value(0).toLongLong());
             query.finish();
         }
-        int index = 0;
-        for (const RecordMap &row : rows) {
-            ++index;
-            const QString where = QStringLiteral("Ergebnis %1").arg(index);
-            RecordMap scheibeRow = tableRow(QStringLiteral("scheiben"), row, "serien", where);
-            const RecordMap &serien = nestedList(row, "serien", where);
-            Scheibe parsed;
-            try {
-                parsed = Scheibe::fromMap(scheibeRow);
-            } catch (const RecordFormatError &e) {
-                throw FormatError(where + QStringLiteral(": ") + e.message());
-            }
-            if (!allowDuplicates && !storedIds.insert(parsed.scheibenId).second)
-                removeDuplicatesOf(parsed, allowDuplicates);
-            const qint64 scheibeId = insertRow(QStringLiteral("scheiben"), scheibeRow);
-
-            int serieIndex = 0;
-            for (const RecordMap &serie : serien) {
-                ++serieIndex;
-                const QString serieWhere = QStringLiteral("%1, Serie %2").arg(where).arg(serieIndex);
-                RecordMap serieRow = tableRow(QStringLiteral("serien"), serie, "treffer", serieWhere);
-                const RecordMap &treffer = nestedList(serie, "treffer", serieWhere);
-                serieRow["scheibeId"] = scheibeId;
-                try {
-                    Serie::fromMap(serieRow);
-                } catch (const RecordFormatError &e) {
-                    throw FormatError(serieWhere + QStringLiteral(": ") + e.message());
-                }
-                const qint64 serieId = insertRow(QStringLiteral("serien"), serieRow);
-
-                int shotIndex = 0;
-                for (const RecordMap &shot : treffer) {
-                    ++shotIndex;
-                    const QString shotWhere = QStringLiteral("%1, Treffer %2").arg(serieWhere).arg(shotIndex);
-                    RecordMap shotRow = tableRow(QStringLiteral("treffer"), shot, nullptr, shotWhere);
-                    shotRow["serieId"] = serieId;
-                    try {
-                        Treffer::fromMap(shotRow);
-                    } catch (const RecordFormatError &e) {
-                        throw FormatError(shotWhere + QStringLiteral(": ") + e.message());
-                    }
-                    insertRow(QStringLiteral("treffer"), shotRow);
-                }
-            }
+        for (const ResultRecord &record : records) {
+            const bool cannotMatch = storedIds.insert(record.scheibe.scheibenId).second;
+            insertResult(record, allowDuplicates || cannotMatch);
         }
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/record_map.h"
+#include "models/result_record.h"
 #include "models/scheibe.h"
 #include "models/serie.h"
 #include "models/treffer.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 // A failed database operation: a German message for the user, the driver's text for the log.
 class DatabaseError : public RingfolioError
@@ -57,13 +59,23 @@ public:
     qint64 insertTreffer(const Treffer &treffer);
 
     void deleteScheibe(qint64 id);
-    void deleteScheibeByScheibenId(qint64 scheibenId);
+    // Each yields the ids of the results it removed.
+    QList<qint64> deleteScheibeByScheibenId(qint64 scheibenId);
     // Removes stored results without document id (scheibenId 0) that are the same sheet as the given
     // one: same shooter, discipline, date and totals. Other results without id are never touched.
-    void deleteSameSheetWithoutId(const Scheibe &scheibe);
+    QList<qint64> deleteSameSheetWithoutId(const Scheibe &scheibe);
     // The duplicate rule before storing a result: unless duplicates are allowed, removes the stored
     // results with its document id, or, without id (0), only the same sheet stored before.
-    void removeDuplicatesOf(const Scheibe &scheibe, bool allowDuplicates);
+    QList<qint64> removeDuplicatesOf(const Scheibe &scheibe, bool allowDuplicates);
+
+    struct StoredResult
+    {
+        qint64 id = 0;             // of the new Scheibe
+        QList<qint64> removedIds;  // results the duplicate rule removed
+    };
+    // The one writer of a result: the duplicate rule, then the Scheibe, its series and their shots,
+    // in one transaction (or inside the caller's). Ids of the record are ignored; parent ids are set.
+    StoredResult insertResult(const ResultRecord &record, bool allowDuplicates);
 
     // Sets one column of one row. Table and column must be names of the fixed schema; a value the
     // record reader could not read back (text in a number column, a fraction in an integer column,
@@ -73,10 +85,18 @@ public:
     // Raw rows for the database view: every column under its name, values as SQLite returns them.
     RecordMap getRow(const QString &table, qint64 id);
 
-    // All results as nested rows (oldest first), each with "serien" and, inside, "treffer".
-    RecordMap exportAll();
-    // Stores such rows in one transaction; any failure stores nothing and deletes nothing.
-    void importAll(const RecordMap &rows, bool allowDuplicates);
+    // Every row of the three tables, values as SQLite returns them: results oldest first, series
+    // by result and number, shots by series and number (read in one transaction).
+    struct TableRows
+    {
+        std::vector<RecordMap> scheiben;
+        std::vector<RecordMap> serien;
+        std::vector<RecordMap> treffer;
+    };
+    TableRows exportAll();
+    // Stores the results in order (each under the duplicate rule) in one transaction; any failure
+    // stores nothing and deletes nothing.
+    void importAll(const QList<ResultRecord> &records, bool allowDuplicates);
 
     // Runs work inside one transaction: commit when it returns, roll back when it throws.
     void transaction(const std::function<void()> &work);
@@ -107,6 +127,8 @@ private:
     // Results of "SELECT <every column> FROM scheiben <clause>", read by column index; the clause
     // may hold one parameter for the argument.
     QList<Scheibe> readScheiben(const char *clause, std::optional<qint64> argument);
+    QList<qint64> deleteReturningIds(QSqlQuery &query);
+    std::vector<RecordMap> selectRows(const QString &sql, const QString &what);
     template<typename Record>
     QList<Record> selectRecords(const QString &sql, const QVariant &argument);
 

@@ -6,9 +6,10 @@
 
 #include <QList>
 
-// One result with everything that belongs to it: the Scheibe, its series and, in treffer[i], the
-// shots of serien[i]. Parsers and the server client produce it without ids (parent ids 0); the
-// database writer sets the ids while storing it.
+// One result with everything that belongs to it, as it travels between the readers of a source
+// (a result sheet, the scoring server, a backup) and the one writer in DatabaseHelper. treffer[i]
+// holds the shots of serien[i] in shot order. Before storing, ids may be empty and parent ids 0:
+// the writer sets them.
 struct ResultRecord
 {
     Scheibe scheibe;

@@ -1,10 +1,9 @@
 #include "keychain_credential_store.h"
 
-#include <QCoroSignal>
-#include <QLoggingCategory>
-#include <qt6keychain/keychain.h>
+#include "ringfolio_logging.h"
 
-Q_LOGGING_CATEGORY(lcKeychain, "ringfolio.keychain", QtWarningMsg)
+#include <QCoroSignal>
+#include <qt6keychain/keychain.h>
 
 namespace {
 

@@ -1,18 +1,16 @@
 #include "pdf_text_extractor.h"
 
+#include "ringfolio_logging.h"
+
 #include <poppler-document.h>
 #include <poppler-global.h>
 #include <poppler-page.h>
-
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <climits>
 #include <memory>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcPdf, "ringfolio.pdf", QtInfoMsg)
 
 // poppler reports syntax problems of damaged files on stderr; they belong in the developer log.
 void logPopplerMessage(const std::string &message, void *)

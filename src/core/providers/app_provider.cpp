@@ -1,16 +1,16 @@
 #include "app_provider.h"
 
+#include "ringfolio_logging.h"
 #include "ringfolio_error.h"
+#include "services/backup_rows.h"
 #include "services/meyton_import_service.h"
 
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <algorithm>
 #include <set>
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcProvider, "ringfolio.provider")
 
 // Sorted by UTF-16 code unit, case-sensitive: capitals before small letters, umlauts after "z".
 QStringList distinctSorted(const QList<Scheibe> &scheiben, QString Scheibe::*field)
@@ -77,7 +77,7 @@ std::optional<ResultRecord> AppProvider::getResult(qint64 scheibeId)
 
 RecordMap AppProvider::exportData()
 {
-    return m_db->exportAll();
+    return BackupRows::exportRows(m_db->exportAll());
 }
 
 QCoro::Task<void> AppProvider::loadData()
@@ -129,38 +129,49 @@ QString AppProvider::unreadableNotice() const
     return QStringLiteral("%1 Einträge konnten nicht gelesen werden").arg(m_unreadableCount);
 }
 
-void AppProvider::storeResult(const Scheibe &scheibe, const QList<Serie> &serien, const QList<QList<Treffer>> &treffer,
-                              qint64 &newId)
+QCoro::Task<void> AppProvider::showStored(const QList<qint64> &removedIds, std::optional<qint64> storedId)
 {
-    m_db->removeDuplicatesOf(scheibe, m_devModeAllowDuplicates);
-    Scheibe row = scheibe;
-    row.id.reset();
-    newId = m_db->insertScheibe(row);
-    for (qsizetype i = 0; i < serien.size(); ++i) {
-        Serie serie;
-        serie.scheibeId = newId;
-        serie.serieNumber = serien[i].serieNumber;
-        serie.totalRing = serien[i].totalRing;
-        serie.totalRing01 = serien[i].totalRing01;
-        const qint64 serieId = m_db->insertSerie(serie);
-        if (i >= treffer.size())
-            continue;
-        for (const Treffer &given : treffer[i]) {
-            Treffer shot = given;
-            shot.id.reset();
-            shot.serieId = serieId;
-            m_db->insertTreffer(shot);
+    bool shown = false;
+    try {
+        if (!removedIds.isEmpty())
+            m_scheiben.removeIf([&](const Scheibe &s) { return s.id && removedIds.contains(*s.id); });
+        if (storedId) {
+            std::optional<Scheibe> stored = m_db->getScheibe(*storedId);
+            if (!stored)
+                throw RingfolioError(QStringLiteral("Der gespeicherte Eintrag ist nicht lesbar"),
+                                     QStringLiteral("no readable row for id %1").arg(*storedId));
+            // The order of loadData: date descending (as stored text), then id descending.
+            const QString date = stored->date.toIsoString();
+            const qint64 id = *stored->id;
+            const auto at = std::partition_point(m_scheiben.begin(), m_scheiben.end(), [&](const Scheibe &s) {
+                const QString other = s.date.toIsoString();
+                return other > date || (other == date && s.id.value_or(0) > id);
+            });
+            m_scheiben.insert(at, std::move(*stored));
         }
+        shown = true;
+    } catch (const std::exception &error) {
+        qCWarning(lcProvider).noquote() << "showing a stored result failed:" << errorDisplayText(error);
     }
+    if (shown)
+        Q_EMIT changed();
+    else
+        co_await reloadAfterWrite();
 }
 
 QCoro::Task<qint64> AppProvider::addScheibe(Scheibe scheibe, QList<Serie> serien, QList<QList<Treffer>> treffer)
 {
-    qint64 newId = 0;
+    // Named, not a temporary in the co_await: g++ 12 destroys such temporaries twice.
+    ResultRecord record{std::move(scheibe), std::move(serien), std::move(treffer)};
+    co_return co_await addScheibe(std::move(record));
+}
+
+QCoro::Task<qint64> AppProvider::addScheibe(ResultRecord record)
+{
     // One transaction: a failure stores nothing and removes nothing.
-    m_db->transaction([&] { storeResult(scheibe, serien, treffer, newId); });
-    co_await reloadAfterWrite();
-    co_return newId;
+    const auto stored = m_db->insertResult(record, m_devModeAllowDuplicates);
+    co_await showStored(stored.removedIds, stored.id);
+    co_return stored.id;
 }
 
 QCoro::Task<qint64> AppProvider::reimportScheibe(Scheibe scheibe)
@@ -171,19 +182,27 @@ QCoro::Task<qint64> AppProvider::reimportScheibe(Scheibe scheibe)
 QCoro::Task<qint64> AppProvider::replaceScheibe(qint64 oldId, Scheibe scheibe, QList<Serie> serien,
                                                 QList<QList<Treffer>> treffer)
 {
-    qint64 newId = 0;
+    ResultRecord record{std::move(scheibe), std::move(serien), std::move(treffer)};
+    co_return co_await replaceScheibe(oldId, std::move(record));
+}
+
+QCoro::Task<qint64> AppProvider::replaceScheibe(qint64 oldId, ResultRecord record)
+{
+    DatabaseHelper::StoredResult stored;
     m_db->transaction([&] {
         m_db->deleteScheibe(oldId);
-        storeResult(scheibe, serien, treffer, newId);
+        stored = m_db->insertResult(record, m_devModeAllowDuplicates);
     });
-    co_await reloadAfterWrite();
-    co_return newId;
+    stored.removedIds.append(oldId);
+    co_await showStored(stored.removedIds, stored.id);
+    co_return stored.id;
 }
 
 QCoro::Task<void> AppProvider::deleteScheibe(qint64 id)
 {
     m_db->deleteScheibe(id);
-    co_await reloadAfterWrite();
+    const QList<qint64> removed{id};
+    co_await showStored(removed, std::nullopt);
 }
 
 QVariant AppProvider::parseTypedValue(const QString &text)
@@ -224,7 +243,8 @@ QCoro::Task<void> AppProvider::updateDbField(QString table, qint64 id, QString c
 
 QCoro::Task<void> AppProvider::importData(RecordMap rows)
 {
-    m_db->importAll(rows, m_devModeAllowDuplicates);
+    // Read completely before anything is stored: a fault anywhere in the file stores nothing.
+    m_db->importAll(BackupRows::readRows(rows), m_devModeAllowDuplicates);
     co_await reloadAfterWrite();
 }
 

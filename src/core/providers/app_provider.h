@@ -4,6 +4,7 @@
 #include "models/app_settings.h"
 #include "models/result_record.h"
 #include "models/scheibe.h"
+#include "services/result_store.h"
 #include "services/settings_service.h"
 
 #include <QCoroTask>
@@ -14,8 +15,9 @@
 
 // The one observable application state: all stored results (newest first), the settings, the two
 // list filters and the three developer switches. It is the only writer of results and settings;
-// every change ends in a fresh loadData and one changed() notification.
-class AppProvider : public QObject
+// every change ends in one changed() notification. A stored or deleted result updates the list in
+// place; other changes end in a fresh loadData.
+class AppProvider : public QObject, public ResultStore
 {
     Q_OBJECT
     Q_PROPERTY(double fontSize READ fontSize NOTIFY changed)
@@ -59,10 +61,12 @@ public:
     void loadFilters();
 
     QCoro::Task<qint64> addScheibe(Scheibe scheibe, QList<Serie> serien, QList<QList<Treffer>> treffer);
+    QCoro::Task<qint64> addScheibe(ResultRecord record) override;
     // Deletes the stored result oldId and stores the given one in its place (duplicate rule as in
     // addScheibe), all in one transaction: on failure the old result stays.
     QCoro::Task<qint64> replaceScheibe(qint64 oldId, Scheibe scheibe, QList<Serie> serien,
                                        QList<QList<Treffer>> treffer);
+    QCoro::Task<qint64> replaceScheibe(qint64 oldId, ResultRecord record) override;
     // Replaces a stored result by a fresh import of its stored PDF (MeytonImportService::reimport):
     // the file is parsed first, so a file that cannot be read leaves the old result untouched.
     QCoro::Task<qint64> reimportScheibe(Scheibe scheibe);
@@ -92,9 +96,10 @@ Q_SIGNALS:
     void changed();
 
 private:
-    // Duplicate rule and inserts of one result; runs inside the caller's transaction.
-    void storeResult(const Scheibe &scheibe, const QList<Serie> &serien, const QList<QList<Treffer>> &treffer,
-                     qint64 &newId);
+    // After a committed write: the removed results leave the list and the stored one (when given)
+    // enters at its place in the list order, then one notification. Falls back to a full reload
+    // when the stored result cannot be read back.
+    QCoro::Task<void> showStored(const QList<qint64> &removedIds, std::optional<qint64> storedId);
     // loadData after a committed write; its failure is logged, never reported as the write's.
     QCoro::Task<void> reloadAfterWrite();
     void saveFilters();

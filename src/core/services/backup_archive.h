@@ -34,7 +34,7 @@ public:
 
     // The backup document: the rows as JSON, indented by two blanks, UTF-8.
     static QByteArray documentBytes(const RecordMap &rows);
-    // The export file of rows (as DatabaseHelper::exportAll yields them) with the given time stamp.
+    // The export file of rows (as BackupRows::exportRows yields them) with the given time stamp.
     // With attachments, a result's existing file goes into the archive; a missing one is left out,
     // one that exists but cannot be read fails the export.
     static Payload buildPayload(const RecordMap &rows, bool includeAttachments, qint64 timestampMs);

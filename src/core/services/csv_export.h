@@ -10,7 +10,7 @@
 // cell that a spreadsheet would take for a formula gets a leading apostrophe.
 namespace CsvExport {
 
-// One row per result (rows as DatabaseHelper::exportAll yields them, oldest first): date, shooter,
+// One row per result (rows as BackupRows::exportRows yields them, oldest first): date, shooter,
 // class, discipline, scoring, totals, inner tens, best Teiler, series count and each series total.
 QByteArray results(const RecordMap &rows);
 // One row per shot: result date, shooter, discipline, series, shot, ring, tenth ring, x, y.

@@ -171,7 +171,7 @@ QList<MeytonApiScheibeItem> MeytonApiDocument::scheibenList(const RecordMap &doc
     QList<MeytonApiScheibeItem> items;
     items.reserve(qsizetype(document.size()));
     for (const RecordMap &element : document)
-        items.append(MeytonApiScheibeItem::fromJson(element));
+        items.append(scheibeItem(element));
     return items;
 }
 
@@ -247,7 +247,7 @@ qint64 MeytonApiDocument::roundTenths(qint64 tenths)
     return whole;
 }
 
-MeytonApiImportResult MeytonApiDocument::buildImportResult(const RecordMap &document)
+ResultRecord MeytonApiDocument::buildImportResult(const RecordMap &document)
 {
     requireDocument(document, false);
     const RecordMap &head = requireObject(document, "scheibe");
@@ -295,7 +295,7 @@ MeytonApiImportResult MeytonApiDocument::buildImportResult(const RecordMap &docu
     for (const RecordMap &shot : shots)
         groups[requireInt(shot, "Serie")].push_back(&shot);
 
-    MeytonApiImportResult result;
+    ResultRecord result;
     for (const RecordMap &serieJson : serien) {
         Serie serie;
         serie.serieNumber = requireInt(serieJson, "Serie");
@@ -322,4 +322,22 @@ MeytonApiImportResult MeytonApiDocument::buildImportResult(const RecordMap &docu
     }
     result.scheibe = scheibe;
     return result;
+}
+
+MeytonApiScheibeItem MeytonApiDocument::scheibeItem(const RecordMap &json)
+{
+    MeytonApiScheibeItem item;
+    item.scheibenId = requireInt(json, "ScheibenID");
+    item.nachname = requireText(json, "Nachname");
+    item.vorname = requireText(json, "Vorname");
+    item.disziplin = requireText(json, "Disziplin");
+    item.totalRing = requireInt(json, "TotalRing");
+    const auto zeitstempel = json.find("Zeitstempel");
+    const DateTimeValue when =
+        parseDate(zeitstempel == json.end() ? RecordMap(nullptr) : *zeitstempel);
+    // The same instant on the local clock: a list shows the user's own time of day.
+    item.zeitstempel = DateTimeValue(when.microsecondsSinceEpoch(), false);
+    item.starterliste = requireText(json, "Starterliste");
+    requireInt(json, "SportpassID");
+    return item;
 }

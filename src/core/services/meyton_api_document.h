@@ -1,6 +1,6 @@
 #pragma once
 
-#include "meyton_api_import_result.h"
+#include "models/result_record.h"
 #include "meyton_api_scheibe_item.h"
 #include "models/date_time_value.h"
 #include "models/record_map.h"
@@ -36,10 +36,13 @@ public:
     static QString accessToken(const RecordMap &document);
     // Result list: an array of list entries, in the server's order.
     static QList<MeytonApiScheibeItem> scheibenList(const RecordMap &document);
+    // One element of that list. Every key must hold its JSON type (integers without fraction or
+    // exponent); "SportpassID" is checked and dropped. Throws RecordFormatError otherwise.
+    static MeytonApiScheibeItem scheibeItem(const RecordMap &json);
     // User list: an array of objects, passed on unchanged.
     static QList<RecordMap> userList(const RecordMap &document);
     // Single result: {"scheibe": {...}, "serien": [...], "treffer": [...]}.
-    static MeytonApiImportResult buildImportResult(const RecordMap &document);
+    static ResultRecord buildImportResult(const RecordMap &document);
 
     // ISO-8601 text ("2024-03-09", "2024-03-09T14:05:00", "2024-03-09 14:05:00.123Z"); null, any
     // other kind and unparsable text give no date. Never throws.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/date_time_value.h"
-#include "models/record_map.h"
 
 #include <QString>
 
@@ -18,8 +17,4 @@ struct MeytonApiScheibeItem
 
     // "Nachname Vorname"
     QString fullName() const;
-
-    // Reads one list element. Every key must hold its JSON type (integers without fraction or
-    // exponent); "SportpassID" is checked and dropped. Throws RecordFormatError otherwise.
-    static MeytonApiScheibeItem fromJson(const RecordMap &json);
 };

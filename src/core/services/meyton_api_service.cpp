@@ -185,7 +185,7 @@ QCoro::Task<QList<MeytonApiScheibeItem>> MeytonApiService::getScheibenBySportpas
                            formEncode({{"limit", QStringLiteral("100")}}));
 }
 
-QCoro::Task<MeytonApiImportResult> MeytonApiService::fetchImportData(qint64 scheibenId)
+QCoro::Task<ResultRecord> MeytonApiService::fetchImportData(qint64 scheibenId)
 {
     const Answer answer =
         co_await send("GET", authorizedRequest(QStringLiteral("/api/scheibe/") + QString::number(scheibenId)));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "meyton_api_import_result.h"
+#include "models/result_record.h"
 #include "meyton_api_scheibe_item.h"
 #include "models/record_map.h"
 
@@ -45,7 +45,7 @@ public:
     QCoro::Task<QList<MeytonApiScheibeItem>> getScheibenToday();
     QCoro::Task<QList<MeytonApiScheibeItem>> getScheibenByName(QString nachname, QString vorname);
     QCoro::Task<QList<MeytonApiScheibeItem>> getScheibenBySportpass(qint64 sportpassId);
-    QCoro::Task<MeytonApiImportResult> fetchImportData(qint64 scheibenId);
+    QCoro::Task<ResultRecord> fetchImportData(qint64 scheibenId);
 
     // Each user is the server's object unchanged ("Login" and "Role" among its keys).
     QCoro::Task<QList<RecordMap>> listUsers();

@@ -1,15 +1,48 @@
 #include "meyton_import_service.h"
 
-#include "providers/app_provider.h"
 #include "ringfolio_error.h"
 #include "services/meyton_pdf_parser.h"
 
-QCoro::Task<MeytonImportService::Imported> MeytonImportService::importFile(QString path, AppProvider &provider)
+#include <QThread>
+#include <deque>
+
+QCoro::Task<MeytonImportService::Imported> MeytonImportService::importFile(QString path, ResultStore &store)
 {
-    MeytonParseResult result = co_await MeytonPdfParser::parseFile(path);
-    const bool positionsUnreadable = result.positionsUnreadable;
-    const qint64 id = co_await store(std::move(result), std::move(path), provider);
-    co_return Imported{id, positionsUnreadable};
+    const MeytonParseResult result = co_await MeytonPdfParser::parseFile(path);
+    // Named, not a temporary in the co_await: g++ 12 destroys such temporaries twice.
+    ResultRecord record = toRecord(result, path);
+    const qint64 id = co_await store.addScheibe(std::move(record));
+    co_return Imported{id, result.positionsUnreadable};
+}
+
+QCoro::Task<void> MeytonImportService::importFiles(QStringList paths, ResultStore &store, Report report)
+{
+    // Each parse runs on a thread of its own from the moment its task is created; the tasks are
+    // awaited, and their results stored, strictly in the given order.
+    const qsizetype ahead = std::max(1, QThread::idealThreadCount());
+    std::deque<QCoro::Task<MeytonParseResult>> reading;
+    qsizetype next = 0;
+    while (next < paths.size() && qsizetype(reading.size()) < ahead)
+        reading.push_back(MeytonPdfParser::parseFile(paths.at(next++)));
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        QCoro::Task<MeytonParseResult> current = std::move(reading.front());
+        reading.pop_front();
+        if (next < paths.size())
+            reading.push_back(MeytonPdfParser::parseFile(paths.at(next++)));
+        Imported imported;
+        bool stored = false;
+        try {
+            const MeytonParseResult result = co_await std::move(current);
+            ResultRecord record = toRecord(result, paths.at(index));
+            imported.id = co_await store.addScheibe(std::move(record));
+            imported.positionsUnreadable = result.positionsUnreadable;
+            stored = true;
+        } catch (const std::exception &error) {
+            report(index, nullptr, &error);
+        }
+        if (stored)
+            report(index, &imported, nullptr);
+    }
 }
 
 QString MeytonImportService::positionsUnreadableNote()
@@ -17,14 +50,7 @@ QString MeytonImportService::positionsUnreadableNote()
     return QStringLiteral("ohne Trefferlagen: die Zeichnung der Scheibe ist nicht lesbar");
 }
 
-QCoro::Task<qint64> MeytonImportService::store(MeytonParseResult result, QString path, AppProvider &provider)
-{
-    Records records = toRecords(result, path);
-    co_return co_await provider.addScheibe(std::move(records.scheibe), std::move(records.serien),
-                                           std::move(records.treffer));
-}
-
-QCoro::Task<qint64> MeytonImportService::reimport(Scheibe scheibe, AppProvider &provider)
+QCoro::Task<qint64> MeytonImportService::reimport(Scheibe scheibe, ResultStore &store)
 {
     if (!scheibe.pdfPath || scheibe.pdfPath->isEmpty())
         throw RingfolioError(QStringLiteral("Kein gespeichertes PDF für diesen Eintrag"));
@@ -34,15 +60,14 @@ QCoro::Task<qint64> MeytonImportService::reimport(Scheibe scheibe, AppProvider &
 
     const QString path = *scheibe.pdfPath;
     const MeytonParseResult result = co_await MeytonPdfParser::parseFile(path);
-    Records records = toRecords(result, path);
-    co_return co_await provider.replaceScheibe(*scheibe.id, std::move(records.scheibe), std::move(records.serien),
-                                               std::move(records.treffer));
+    ResultRecord record = toRecord(result, path);
+    co_return co_await store.replaceScheibe(*scheibe.id, std::move(record));
 }
 
-MeytonImportService::Records MeytonImportService::toRecords(const MeytonParseResult &result, const QString &path)
+ResultRecord MeytonImportService::toRecord(const MeytonParseResult &result, const QString &path)
 {
-    Records records;
-    Scheibe &s = records.scheibe;
+    ResultRecord record;
+    Scheibe &s = record.scheibe;
     s.scheibenId = result.scheibenId;
     s.shooterName = result.shooterName;
     s.discipline = result.discipline;
@@ -62,7 +87,7 @@ MeytonImportService::Records MeytonImportService::toRecords(const MeytonParseRes
         serie.serieNumber = meytonSerie.number;
         serie.totalRing = meytonSerie.totalRing;
         serie.totalRing01 = meytonSerie.totalRing01;
-        records.serien.append(serie);
+        record.serien.append(serie);
 
         QList<Treffer> shots;
         for (qsizetype i = 0; i < meytonSerie.shots.size(); ++i) {
@@ -75,7 +100,7 @@ MeytonImportService::Records MeytonImportService::toRecords(const MeytonParseRes
             treffer.posY = shot.y;
             shots.append(treffer);
         }
-        records.treffer.append(shots);
+        record.treffer.append(std::move(shots));
     }
-    return records;
+    return record;
 }

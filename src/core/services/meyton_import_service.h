@@ -1,31 +1,21 @@
 #pragma once
 
-#include "models/scheibe.h"
-#include "models/serie.h"
-#include "models/treffer.h"
+#include "models/result_record.h"
 #include "services/meyton_parse_result.h"
+#include "services/result_store.h"
 
 #include <QCoroTask>
-#include <QList>
 #include <QString>
-
-class AppProvider;
+#include <QStringList>
+#include <exception>
+#include <functional>
 
 // The one way a result-sheet PDF becomes a stored result: parse the file, map the parse result
-// onto a Scheibe with its Serie and Treffer records, and hand them to the application state. The
-// PDF is not copied; the stored result keeps the path it was imported from.
+// onto a ResultRecord, and hand it to a ResultStore (the application state) to commit. The PDF is
+// not copied; the stored result keeps the path it was imported from.
 class MeytonImportService
 {
 public:
-    // The records of one parsed sheet, ready for AppProvider::addScheibe (ids left empty; the
-    // application state sets the parent ids when it stores them).
-    struct Records
-    {
-        Scheibe scheibe;
-        QList<Serie> serien;
-        QList<QList<Treffer>> treffer; // entry i holds the shots of serien[i]
-    };
-
     struct Imported
     {
         qint64 id = 0;                    // of the new Scheibe
@@ -34,7 +24,15 @@ public:
 
     // Parses and stores the sheet. Parser and store errors reach the caller unchanged; a parse
     // failure stores nothing.
-    static QCoro::Task<Imported> importFile(QString path, AppProvider &provider);
+    static QCoro::Task<Imported> importFile(QString path, ResultStore &store);
+
+    // The outcome of one sheet of importFiles: what was stored, or the error (never both).
+    using Report = std::function<void(qsizetype index, const Imported *imported, const std::exception *error)>;
+    // Imports the sheets one after another in the given order, as importFile would, and reports
+    // each as soon as it is stored or has failed; one failure does not stop the others. While one
+    // sheet is stored, the next ones are already read on threads of their own (as many at once as
+    // the machine has cores), so a folder of sheets takes little more than reading them.
+    static QCoro::Task<void> importFiles(QStringList paths, ResultStore &store, Report report);
 
     // What the import notice and the command-line line add for a sheet stored without positions.
     static QString positionsUnreadableNote();
@@ -42,10 +40,8 @@ public:
     // Replaces a stored result by a fresh import of its stored PDF. The file is parsed first; only
     // then is the old result deleted and the new one stored, in one transaction, so a file that
     // was moved, deleted or cannot be read leaves the old result as it was.
-    static QCoro::Task<qint64> reimport(Scheibe scheibe, AppProvider &provider);
+    static QCoro::Task<qint64> reimport(Scheibe scheibe, ResultStore &store);
 
-    static Records toRecords(const MeytonParseResult &result, const QString &path);
-
-private:
-    static QCoro::Task<qint64> store(MeytonParseResult result, QString path, AppProvider &provider);
+    // The parse result as a result to store (ids empty, pdfPath = path).
+    static ResultRecord toRecord(const MeytonParseResult &result, const QString &path);
 };

@@ -1,5 +1,6 @@
 #include "meyton_pdf_parser.h"
 
+#include "ringfolio_logging.h"
 #include "off_thread.h"
 #include "platform/pdf_text_extractor.h"
 #include "ringfolio_error.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -20,8 +20,6 @@
 #include <limits>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcMeyton, "ringfolio.meyton", QtInfoMsg)
 
 constexpr auto multiLine = QRegularExpression::MultilineOption;
 

@@ -1,11 +1,10 @@
 #include "settings_service.h"
 
-#include <QLoggingCategory>
+#include "ringfolio_logging.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcSettings, "ringfolio.settings", QtWarningMsg)
 
 namespace {
 

@@ -1,14 +1,12 @@
 #include "db_tab_controller.h"
 
+#include "ringfolio_logging.h"
 #include "db_value_text.h"
 #include "ringfolio_error.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
-
-Q_LOGGING_CATEGORY(lcDbTab, "ringfolio.detail.db")
 
 namespace {
 

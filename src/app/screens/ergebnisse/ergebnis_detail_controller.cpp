@@ -1,14 +1,12 @@
 #include "ergebnis_detail_controller.h"
 
+#include "ringfolio_logging.h"
 #include "models/score_text.h"
 #include "providers/app_provider.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
-
-Q_LOGGING_CATEGORY(lcDetail, "ringfolio.detail")
 
 namespace {
 

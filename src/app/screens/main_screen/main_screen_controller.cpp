@@ -1,10 +1,9 @@
 #include "main_screen_controller.h"
 
-#include <QLoggingCategory>
+#include "ringfolio_logging.h"
+
 #include <QVariantMap>
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcMainScreen, "ringfolio.ui")
 
 MainScreenController::MainScreenController(QObject *parent)
     : ScreenController(parent)

@@ -247,12 +247,12 @@ QCoro::Task<void> MeytonApiImportController::importSelected()
             co_return;
         QPointer<AppProvider> state = provider();
         try {
-            MeytonApiImportResult result = co_await api->fetchImportData(id);
+            ResultRecord result = co_await api->fetchImportData(id);
             if (!self)
                 co_return;
             if (!state) // the application is closing
                 co_return;
-            co_await state->addScheibe(result.scheibe, result.serien, result.treffer);
+            co_await state->addScheibe(std::move(result));
             ++successes;
         } catch (const std::exception &e) {
             if (!self)

@@ -1,0 +1,222 @@
+// Importing a folder of result sheets at once (what a user feels when dropping many sheets):
+//   - Import200VsPopplerText: one `ringfolio-cli import` of 200 sheets into an empty database
+//     against poppler_layout_text, poppler-cpp's physical-layout text of the same 200 files in one
+//     single-threaded process (the floor of any importer built on poppler), alternated in one
+//     run; reports both medians and their ratio (goal: at most 1.5).
+//   - Import50FullVsEmpty: one `ringfolio-cli import` of 50 new sheets into a database that
+//     already holds 10,000 results against the same batch into an empty one (goal: at most 1.2).
+// The sheets are copies of the sample sheets in tests/data/samples. The command runs with its
+// home, configuration and data folders in a temporary folder and without a session bus.
+
+#include "database/database_helper.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+QTemporaryDir &workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// count copies of the sample sheets, in a folder of their own.
+std::vector<std::string> sheets(int count)
+{
+    const QDir samples(QStringLiteral(RINGFOLIO_SAMPLES_DIR));
+    const QStringList names = samples.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    if (names.isEmpty())
+        std::abort();
+    const QString folder = workDir().filePath(QStringLiteral("sheets_%1").arg(count));
+    QDir().mkpath(folder);
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        const QString target = QDir(folder).filePath(QStringLiteral("blatt_%1.pdf").arg(i, 3, 10, QLatin1Char('0')));
+        if (!QFile::exists(target) && !QFile::copy(samples.filePath(names[i % names.size()]), target))
+            std::abort();
+        paths.push_back(target.toStdString());
+    }
+    return paths;
+}
+
+// A database of 10,000 results (four series of ten shots each) with document ids no sample has.
+const QString &fullDatabase()
+{
+    static const QString path = [] {
+        const QString file = workDir().filePath(QStringLiteral("voll.db"));
+        QList<ResultRecord> records;
+        const QDateTime newest(QDate(2024, 4, 12), QTime(19, 30));
+        for (int i = 0; i < 10000; ++i) {
+            ResultRecord r;
+            Scheibe &s = r.scheibe;
+            s.scheibenId = 1000 + i;
+            s.shooterName = i % 3 ? QStringLiteral("Muster, Max") : QStringLiteral("Beispiel, Erika");
+            s.discipline = i % 2 ? QStringLiteral("LG") : QStringLiteral("LP");
+            s.shooterClass = QStringLiteral("Herren I");
+            s.date = DateTimeValue::fromQDateTime(newest.addSecs(-3600LL * 7 * i));
+            s.totalRing = 380 + i % 20;
+            s.totalRing01 = 400.1 + i % 20;
+            s.innerZehner = i % 15;
+            s.bestTeiler = 20.5 + i % 50;
+            s.seriesCount = 4;
+            s.pdfPath = QStringLiteral("/home/schuetze/Ergebnisse/%1.pdf").arg(i);
+            s.targetType = i % 2 ? QStringLiteral("lg") : QStringLiteral("lp");
+            s.scoringFormat = i % 2 ? QStringLiteral("zehntel") : QStringLiteral("ring");
+            for (int k = 0; k < 4; ++k) {
+                Serie serie;
+                serie.serieNumber = k + 1;
+                serie.totalRing = 96;
+                serie.totalRing01 = 100.2;
+                r.serien.append(serie);
+                QList<Treffer> shots;
+                for (int n = 0; n < 10; ++n) {
+                    Treffer t;
+                    t.shotNumber = n + 1;
+                    t.ring = 9 + n % 2;
+                    t.ring01 = 9.4 + (n % 10) / 10.0;
+                    t.posX = -300.25 + 61 * n;
+                    t.posY = 250.5 - 47 * n;
+                    shots.append(t);
+                }
+                r.treffer.append(shots);
+            }
+            records.append(r);
+        }
+        DatabaseHelper db(file);
+        db.importAll(records, true);
+        return file;
+    }();
+    return path;
+}
+
+// A fresh database file for one run: a copy of the given one, or none (the command creates it).
+std::string freshDatabase(const QString &from)
+{
+    static int run = 0;
+    const QString file = workDir().filePath(QStringLiteral("ziel_%1.db").arg(run++));
+    if (!from.isEmpty() && !QFile::copy(from, file))
+        std::abort();
+    return file.toStdString();
+}
+
+// Runs a program with its output discarded; returns the wall time in seconds.
+double timedRun(const std::vector<std::string> &args)
+{
+    std::vector<char *> argv;
+    for (const std::string &arg : args)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        std::abort();
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const auto end = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed\n", args.front().c_str());
+        std::abort();
+    }
+    return std::chrono::duration<double>(end - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::vector<std::string> importCommand(const std::string &database, const std::vector<std::string> &files)
+{
+    std::vector<std::string> args{RINGFOLIO_CLI_PATH, "--db", database, "import"};
+    args.insert(args.end(), files.begin(), files.end());
+    return args;
+}
+
+// Times a and b alternately (which goes first alternates too); reports both medians and a / b.
+void alternate(benchmark::State &state, const std::function<double()> &a, const std::function<double()> &b,
+               const char *aName, const char *bName)
+{
+    a(); // warm the page cache for both
+    b();
+    std::vector<double> aTimes, bTimes;
+    for (auto _ : state) {
+        if (aTimes.size() % 2 == 0) {
+            aTimes.push_back(a());
+            bTimes.push_back(b());
+        } else {
+            bTimes.push_back(b());
+            aTimes.push_back(a());
+        }
+        state.SetIterationTime(aTimes.back());
+    }
+    state.counters[aName] = median(aTimes) * 1e3;
+    state.counters[bName] = median(bTimes) * 1e3;
+    state.counters["ratio"] = median(aTimes) / median(bTimes);
+}
+
+void Import200VsPopplerText(benchmark::State &state)
+{
+    const std::vector<std::string> files = sheets(200);
+    std::vector<std::string> floor{POPPLER_LAYOUT_TEXT_PATH};
+    floor.insert(floor.end(), files.begin(), files.end());
+    alternate(
+        state, [&] { return timedRun(importCommand(freshDatabase(QString()), files)); },
+        [&] { return timedRun(floor); }, "import_ms", "poppler_ms");
+}
+BENCHMARK(Import200VsPopplerText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+void Import50FullVsEmpty(benchmark::State &state)
+{
+    const std::vector<std::string> files = sheets(50);
+    const QString full = fullDatabase();
+    alternate(
+        state, [&] { return timedRun(importCommand(freshDatabase(full), files)); },
+        [&] { return timedRun(importCommand(freshDatabase(QString()), files)); }, "full_ms", "empty_ms");
+}
+BENCHMARK(Import50FullVsEmpty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The command's preferences, database folder and keyring stay inside the work folder.
+    const QByteArray home = workDir().filePath(QStringLiteral("home")).toUtf8();
+    QDir().mkpath(QString::fromUtf8(home));
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+    qputenv("XDG_DATA_HOME", home + "/.local/share");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

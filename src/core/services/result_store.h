@@ -1,0 +1,20 @@
+#pragma once
+
+#include "models/result_record.h"
+
+#include <QCoroTask>
+
+// Where an importer hands a result it has read. The importer stages (reads the source and maps it
+// onto a ResultRecord); the store commits. The application state implements it, so an importer
+// never needs to know the state.
+class ResultStore
+{
+public:
+    virtual ~ResultStore() = default;
+
+    // Stores the result under the duplicate rule; yields the id of the new Scheibe.
+    virtual QCoro::Task<qint64> addScheibe(ResultRecord record) = 0;
+    // Deletes the stored result oldId and stores the given one in its place, in one transaction:
+    // on failure the old result stays. Yields the id of the new Scheibe.
+    virtual QCoro::Task<qint64> replaceScheibe(qint64 oldId, ResultRecord record) = 0;
+};
