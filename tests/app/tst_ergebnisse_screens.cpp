@@ -88,7 +88,8 @@ private Q_SLOTS:
         QVERIFY(waitForFrame(window));
         const QStringList warnings = screens->warnings();
         screens.reset();
-        for (const Scheibe &s : app->provider->scheiben())
+        const QList<Scheibe> stored = app->provider->scheiben(); // each delete changes the list
+        for (const Scheibe &s : stored)
             SyncWait::run(app->provider->deleteScheibe(*s.id));
         app->provider->setFilterDiscipline(std::nullopt);
         app->provider->setFilterName(std::nullopt);
