@@ -3,7 +3,7 @@
 // notices, what goes over the wire and when the list is loaded again.
 
 #include "meyton_api_admin_controller.h"
-#include "running_simulator.h"
+#include "server_test_case.h"
 #include "services/meyton_api_service.h"
 #include "sync_wait.h"
 #include "temp_app.h"
@@ -19,19 +19,17 @@ const std::string adminPassword = "admin-sim-passwort";
 
 } // namespace
 
-class TestMeytonApiAdminController : public QObject
+class TestMeytonApiAdminController : public ServerTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<ScoringSimulator> m_sim;
-    QString m_base;
-    std::unique_ptr<TempApp> m_app;
-
-    void configure(const AppSettingsChanges &changes)
+public:
+    TestMeytonApiAdminController()
+        : ServerTestCase(adminPassword)
     {
-        SyncWait::run(m_app->provider->updateSettings(m_app->provider->settings().copyWith(changes)));
     }
 
+private:
     std::unique_ptr<MeytonApiAdminController> connected()
     {
         auto controller = std::make_unique<MeytonApiAdminController>();
@@ -49,35 +47,10 @@ class TestMeytonApiAdminController : public QObject
         return list;
     }
 
-    QList<std::string> receivedTargets() const
-    {
-        QList<std::string> targets;
-        for (const auto &request : m_sim->received())
-            targets << request.method + " " + request.target;
-        return targets;
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        TestSupport::RunningSimulator running = TestSupport::startSimulator(adminPassword);
-        QVERIFY(running.running());
-        m_sim = std::move(running.sim);
-        m_base = running.base;
-    }
-
-    void cleanupTestCase() { m_sim.reset(); }
-
-    void init()
-    {
-        m_sim->clearScripts();
-        m_sim->clearReceived();
-        m_app = std::make_unique<TempApp>();
-        SyncWait::run(m_app->provider->loadData());
-        configure({.apiEndpoint = m_base,
-                   .apiLogin = QStringLiteral("admin"),
-                   .apiPassword = QString::fromStdString(adminPassword)});
-    }
+    void initTestCase() { QVERIFY(startServer()); }
+    void cleanupTestCase() { stopServer(); }
+    void init() { freshApp(); }
 
     void cleanup() { m_app.reset(); }
 

@@ -3,7 +3,7 @@
 // counts and notices, and what happens when the screen goes away in the middle.
 
 #include "meyton_api_import_controller.h"
-#include "running_simulator.h"
+#include "server_test_case.h"
 #include "sync_wait.h"
 #include "temp_app.h"
 
@@ -32,33 +32,23 @@ std::string entryJson(qint64 id, const std::string &disziplin)
 
 } // namespace
 
-class TestMeytonApiImportController : public QObject
+class TestMeytonApiImportController : public ServerTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<ScoringSimulator> m_sim;
-    QString m_base;
-    std::unique_ptr<TempApp> m_app;
-
-    void configure(const AppSettingsChanges &changes)
+public:
+    TestMeytonApiImportController()
+        : ServerTestCase(adminPassword)
     {
-        SyncWait::run(m_app->provider->updateSettings(m_app->provider->settings().copyWith(changes)));
     }
 
+private:
     std::unique_ptr<MeytonApiImportController> connected()
     {
         auto controller = std::make_unique<MeytonApiImportController>();
         controller->setProvider(m_app->provider.get());
         SyncWait::run(controller->connectToServer());
         return controller;
-    }
-
-    QList<std::string> receivedTargets() const
-    {
-        QList<std::string> targets;
-        for (const auto &request : m_sim->received())
-            targets << request.method + " " + request.target;
-        return targets;
     }
 
     // The ids of the first n entries of today's list, in list order.
@@ -71,26 +61,9 @@ class TestMeytonApiImportController : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        TestSupport::RunningSimulator running = TestSupport::startSimulator(adminPassword);
-        QVERIFY(running.running());
-        m_sim = std::move(running.sim);
-        m_base = running.base;
-    }
-
-    void cleanupTestCase() { m_sim.reset(); }
-
-    void init()
-    {
-        m_sim->clearScripts();
-        m_sim->clearReceived();
-        m_app = std::make_unique<TempApp>();
-        SyncWait::run(m_app->provider->loadData());
-        configure({.apiEndpoint = m_base,
-                   .apiLogin = QStringLiteral("admin"),
-                   .apiPassword = QString::fromStdString(adminPassword)});
-    }
+    void initTestCase() { QVERIFY(startServer()); }
+    void cleanupTestCase() { stopServer(); }
+    void init() { freshApp(); }
 
     void cleanup() { m_app.reset(); }
 

@@ -7,7 +7,7 @@
 #include "meyton_api_admin_controller.h"
 #include "meyton_api_import_controller.h"
 #include "frame_wait.h"
-#include "running_simulator.h"
+#include "server_test_case.h"
 #include "screen_harness.h"
 #include "sync_wait.h"
 #include "temp_app.h"
@@ -31,20 +31,19 @@ const QString adminUrl = QStringLiteral("qrc:/Ringfolio/screens/meyton_api/Meyto
 
 } // namespace
 
-class TestMeytonApiScreens : public QObject
+class TestMeytonApiScreens : public ServerTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<ScoringSimulator> m_sim;
-    QString m_base;
-    std::unique_ptr<TempApp> m_app;
+public:
+    TestMeytonApiScreens()
+        : ServerTestCase(adminPassword)
+    {
+    }
+
+private:
     std::unique_ptr<ScreenHarness> m_screens;
     QQuickWindow *m_window = nullptr;
-
-    void configure(const AppSettingsChanges &changes)
-    {
-        SyncWait::run(m_app->provider->updateSettings(m_app->provider->settings().copyWith(changes)));
-    }
 
     QQuickItem *push(const QString &url) { return m_screens->push(url); }
 
@@ -122,23 +121,14 @@ private Q_SLOTS:
     void initTestCase()
     {
         AppSetup::configureApplication(*QCoreApplication::instance());
-        TestSupport::RunningSimulator running = TestSupport::startSimulator(adminPassword);
-        QVERIFY(running.running());
-        m_sim = std::move(running.sim);
-        m_base = running.base;
+        QVERIFY(startServer());
     }
 
-    void cleanupTestCase() { m_sim.reset(); }
+    void cleanupTestCase() { stopServer(); }
 
     void init()
     {
-        m_sim->clearScripts();
-        m_sim->clearReceived();
-        m_app = std::make_unique<TempApp>();
-        SyncWait::run(m_app->provider->loadData());
-        configure({.apiEndpoint = m_base,
-                   .apiLogin = QStringLiteral("admin"),
-                   .apiPassword = QString::fromStdString(adminPassword)});
+        freshApp();
         m_screens = std::make_unique<ScreenHarness>(*m_app->provider);
         QVERIFY(m_screens->show());
         m_window = m_screens->window();

@@ -1,6 +1,5 @@
 #include "meyton_api_admin_controller.h"
 
-#include "meyton_api_login.h"
 #include "meyton_api_texts.h"
 #include "services/meyton_api_service.h"
 
@@ -8,11 +7,10 @@
 #include <QVariantMap>
 
 MeytonApiAdminController::MeytonApiAdminController(QObject *parent)
-    : ScreenController(parent)
+    : ServerScreenController(parent)
 {
 }
 
-// Destroying the clients drops their requests; the waiting steps are then never resumed.
 MeytonApiAdminController::~MeytonApiAdminController() = default;
 
 MeytonApiAdminController::UserRow MeytonApiAdminController::rowOf(const RecordMap &user)
@@ -65,36 +63,21 @@ QString MeytonApiAdminController::deleteQuestion(const QString &login)
 
 QCoro::Task<void> MeytonApiAdminController::connectToServer()
 {
-    QPointer<MeytonApiAdminController> self(this);
     if (!provider())
         co_return;
     // No check of the settings here: empty settings simply make the login fail.
     const AppSettings settings = provider()->settings();
-    setConnecting(true);
-    setError(std::nullopt);
-    const std::optional<QString> failure = co_await logInToServer(m_pendingApi, settings);
-    if (!self)
-        co_return;
-    if (failure) {
-        setError(failure);
-    } else {
-        m_api = std::move(m_pendingApi);
-        co_await loadUsers();
-        if (!self)
-            co_return;
-    }
-    m_pendingApi.reset();
-    setConnecting(false);
+    co_await connectWith(settings);
 }
 
 QCoro::Task<void> MeytonApiAdminController::loadUsers()
 {
     QPointer<MeytonApiAdminController> self(this);
-    if (!m_api)
+    if (!api())
         co_return;
     setBusy(true);
     try {
-        const QList<RecordMap> users = co_await m_api->listUsers();
+        const QList<RecordMap> users = co_await api()->listUsers();
         if (self) {
             m_rows.clear();
             for (const RecordMap &user : users)
@@ -113,11 +96,11 @@ QCoro::Task<void> MeytonApiAdminController::runOperation(std::function<QCoro::Ta
                                                          bool reload, QString successText)
 {
     QPointer<MeytonApiAdminController> self(this);
-    if (!m_api || m_busy)
+    if (!api() || m_busy)
         co_return;
     setBusy(true);
     try {
-        co_await operation(*m_api);
+        co_await operation(*api());
     } catch (const std::exception &e) {
         if (self) {
             Q_EMIT notice(QStringLiteral("Fehler: ") + errorDisplayText(e), QStringLiteral("error"));
@@ -164,7 +147,7 @@ QCoro::Task<void> MeytonApiAdminController::deleteUser(QString login)
 
 void MeytonApiAdminController::startConnect()
 {
-    if (!m_connecting && !m_busy)
+    if (!connecting() && !m_busy)
         connectToServer();
 }
 
@@ -194,26 +177,10 @@ void MeytonApiAdminController::startDeleteUser(const QString &login)
     deleteUser(login);
 }
 
-void MeytonApiAdminController::setConnecting(bool value)
-{
-    if (value == m_connecting)
-        return;
-    m_connecting = value;
-    Q_EMIT stateChanged();
-}
-
 void MeytonApiAdminController::setBusy(bool value)
 {
     if (value == m_busy)
         return;
     m_busy = value;
-    Q_EMIT stateChanged();
-}
-
-void MeytonApiAdminController::setError(std::optional<QString> error)
-{
-    if (error == m_error)
-        return;
-    m_error = std::move(error);
     Q_EMIT stateChanged();
 }

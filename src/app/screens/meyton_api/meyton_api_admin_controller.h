@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/record_map.h"
-#include "screen_controller.h"
+#include "server_screen_controller.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -18,14 +18,11 @@ class MeytonApiService;
 // the server's users and adds, re-roles, re-passwords and deletes them. Nothing is kept locally;
 // the server decides about every input. Typed passwords are passed straight to the request and
 // never kept or shown.
-class MeytonApiAdminController : public ScreenController
+class MeytonApiAdminController : public ServerScreenController
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool connecting READ connecting NOTIFY stateChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
-    Q_PROPERTY(QString error READ error NOTIFY stateChanged)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY stateChanged)
     Q_PROPERTY(QVariantList users READ users NOTIFY usersChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY usersChanged)
     Q_PROPERTY(QStringList roles READ roles CONSTANT)
@@ -46,10 +43,7 @@ public:
     explicit MeytonApiAdminController(QObject *parent = nullptr);
     ~MeytonApiAdminController() override;
 
-    bool connecting() const { return m_connecting; }
     bool busy() const { return m_busy; }
-    QString error() const { return m_error.value_or(QString()); }
-    bool hasError() const { return m_error.has_value(); }
 
     const QList<UserRow> &userRows() const { return m_rows; }
     // Maps with "login", "role", "valid", "isAdmin" for the list.
@@ -80,24 +74,20 @@ public:
     Q_INVOKABLE void startDeleteUser(const QString &login);
 
 Q_SIGNALS:
-    void stateChanged();
     void usersChanged();
     // kind: "success" or "error"
     void notice(const QString &text, const QString &kind);
 
+protected:
+    QCoro::Task<void> loggedIn() override { return loadUsers(); }
+
 private:
-    void setConnecting(bool value);
     void setBusy(bool value);
-    void setError(std::optional<QString> error);
     // Runs one user operation: busy while it runs, then the list again when reload, the green
     // notice on success, the red one with the error on failure.
     QCoro::Task<void> runOperation(std::function<QCoro::Task<void>(MeytonApiService &)> operation, bool reload,
                                    QString successText);
 
-    std::unique_ptr<MeytonApiService> m_api;
-    std::unique_ptr<MeytonApiService> m_pendingApi;
-    bool m_connecting = false;
     bool m_busy = false;
-    std::optional<QString> m_error;
     QList<UserRow> m_rows;
 };

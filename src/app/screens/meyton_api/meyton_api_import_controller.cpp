@@ -1,6 +1,5 @@
 #include "meyton_api_import_controller.h"
 
-#include "meyton_api_login.h"
 #include "meyton_api_texts.h"
 #include "ringfolio_error.h"
 #include "services/meyton_api_service.h"
@@ -9,11 +8,10 @@
 #include <algorithm>
 
 MeytonApiImportController::MeytonApiImportController(QObject *parent)
-    : ScreenController(parent)
+    : ServerScreenController(parent)
 {
 }
 
-// Destroying the clients drops their requests; the waiting steps are then never resumed.
 MeytonApiImportController::~MeytonApiImportController() = default;
 
 QString MeytonApiImportController::notConfiguredText()
@@ -164,7 +162,6 @@ void MeytonApiImportController::chooseFilter(int index)
 
 QCoro::Task<void> MeytonApiImportController::connectToServer()
 {
-    QPointer<MeytonApiImportController> self(this);
     if (!provider())
         co_return;
     const AppSettings settings = provider()->settings();
@@ -172,27 +169,13 @@ QCoro::Task<void> MeytonApiImportController::connectToServer()
         setError(notConfiguredText());
         co_return;
     }
-    setConnecting(true);
-    setError(std::nullopt);
-    const std::optional<QString> failure = co_await logInToServer(m_pendingApi, settings);
-    if (!self)
-        co_return;
-    if (failure) {
-        setError(failure);
-    } else {
-        m_api = std::move(m_pendingApi);
-        co_await fetchScheiben();
-        if (!self)
-            co_return;
-    }
-    m_pendingApi.reset();
-    setConnecting(false);
+    co_await connectWith(settings);
 }
 
 QCoro::Task<void> MeytonApiImportController::fetchScheiben()
 {
     QPointer<MeytonApiImportController> self(this);
-    if (!m_api || !provider())
+    if (!api() || !provider())
         co_return;
     setLoading(true);
     setError(std::nullopt);
@@ -206,11 +189,11 @@ QCoro::Task<void> MeytonApiImportController::fetchScheiben()
     try {
         QList<MeytonApiScheibeItem> items;
         if (settings.apiSportpassId)
-            items = co_await m_api->getScheibenBySportpass(*settings.apiSportpassId);
+            items = co_await api()->getScheibenBySportpass(*settings.apiSportpassId);
         else if (!settings.apiNachname.isEmpty() && !settings.apiVorname.isEmpty())
-            items = co_await m_api->getScheibenByName(settings.apiNachname, settings.apiVorname);
+            items = co_await api()->getScheibenByName(settings.apiNachname, settings.apiVorname);
         else
-            items = co_await m_api->getScheibenToday();
+            items = co_await api()->getScheibenToday();
         if (self) {
             m_items = std::move(items);
             updateList();
@@ -226,14 +209,14 @@ QCoro::Task<void> MeytonApiImportController::fetchScheiben()
 QCoro::Task<void> MeytonApiImportController::importSelected()
 {
     QPointer<MeytonApiImportController> self(this);
-    if (!m_api || m_selected.isEmpty() || m_loading)
+    if (!api() || m_selected.isEmpty() || m_loading)
         co_return;
     QList<qint64> chosen;
     for (const MeytonApiScheibeItem &item : m_items) {
         if (m_selected.contains(item.scheibenId))
             chosen.append(item.scheibenId);
     }
-    MeytonApiService *api = m_api.get();
+    MeytonApiService *service = api();
     setImportedCount(0);
     setLoading(true);
     for (qint64 id : chosen)
@@ -247,7 +230,7 @@ QCoro::Task<void> MeytonApiImportController::importSelected()
             co_return;
         QPointer<AppProvider> state = provider();
         try {
-            ResultRecord result = co_await api->fetchImportData(id);
+            ResultRecord result = co_await service->fetchImportData(id);
             if (!self)
                 co_return;
             if (!state) // the application is closing
@@ -279,7 +262,7 @@ QCoro::Task<void> MeytonApiImportController::importSelected()
 
 void MeytonApiImportController::startConnect()
 {
-    if (!m_connecting && !m_loading)
+    if (!connecting() && !m_loading)
         connectToServer();
 }
 
@@ -294,14 +277,6 @@ void MeytonApiImportController::startImport()
     importSelected();
 }
 
-void MeytonApiImportController::setConnecting(bool value)
-{
-    if (value == m_connecting)
-        return;
-    m_connecting = value;
-    Q_EMIT stateChanged();
-}
-
 void MeytonApiImportController::setLoading(bool value)
 {
     if (value == m_loading)
@@ -309,14 +284,6 @@ void MeytonApiImportController::setLoading(bool value)
     m_loading = value;
     Q_EMIT stateChanged();
     Q_EMIT progressChanged();
-}
-
-void MeytonApiImportController::setError(std::optional<QString> error)
-{
-    if (error == m_error)
-        return;
-    m_error = std::move(error);
-    Q_EMIT stateChanged();
 }
 
 void MeytonApiImportController::setSelected(QSet<qint64> selected)

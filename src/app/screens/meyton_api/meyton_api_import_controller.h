@@ -1,7 +1,7 @@
 #pragma once
 
 #include "meyton_api_entry_model.h"
-#include "screen_controller.h"
+#include "server_screen_controller.h"
 #include "services/meyton_api_scheibe_item.h"
 
 #include <QCoroTask>
@@ -20,15 +20,12 @@ class MeytonApiService;
 // and imports the selected ones one after the other through the application state. Everything
 // that is fetched lives only as long as the screen; an answer that arrives after the screen was
 // left touches nothing, and an import stops before its next entry.
-class MeytonApiImportController : public ScreenController
+class MeytonApiImportController : public ServerScreenController
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool connecting READ connecting NOTIFY stateChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool importing READ importing NOTIFY stateChanged)
-    Q_PROPERTY(QString error READ error NOTIFY stateChanged)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY stateChanged)
     Q_PROPERTY(QString headerText READ headerText NOTIFY headerChanged)
     Q_PROPERTY(MeytonApiEntryModel *entries READ entries CONSTANT)
     Q_PROPERTY(int entryCount READ entryCount NOTIFY listChanged)
@@ -48,12 +45,9 @@ public:
     explicit MeytonApiImportController(QObject *parent = nullptr);
     ~MeytonApiImportController() override;
 
-    bool connecting() const { return m_connecting; }
     bool loading() const { return m_loading; }
     // An import runs (a fetch empties the selection first, so it never counts).
     bool importing() const { return m_loading && !m_selected.isEmpty(); }
-    QString error() const { return m_error.value_or(QString()); }
-    bool hasError() const { return m_error.has_value(); }
 
     // "Verbunden · " + the query label
     QString headerText() const;
@@ -101,7 +95,6 @@ public:
     Q_INVOKABLE void chooseFilter(int index);
 
 Q_SIGNALS:
-    void stateChanged();
     void headerChanged();
     void listChanged();
     void selectionChanged();
@@ -111,21 +104,15 @@ Q_SIGNALS:
 
 protected:
     void refresh() override;
+    QCoro::Task<void> loggedIn() override { return fetchScheiben(); }
 
 private:
-    void setConnecting(bool value);
     void setLoading(bool value);
-    void setError(std::optional<QString> error);
     void setSelected(QSet<qint64> selected);
     void setImportedCount(int count);
     void updateList();
 
-    std::unique_ptr<MeytonApiService> m_api;
-    // The client of a login in progress; it replaces m_api once the login succeeded.
-    std::unique_ptr<MeytonApiService> m_pendingApi;
-    bool m_connecting = false;
     bool m_loading = false;
-    std::optional<QString> m_error;
     QList<MeytonApiScheibeItem> m_items;
     QSet<qint64> m_selected;
     int m_importedCount = 0;
