@@ -1,9 +1,8 @@
 #include "app_setup.h"
-#include "qml_warning_recorder.h"
+#include "screen_harness.h"
 #include "sync_wait.h"
 #include "temp_app.h"
 
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
@@ -16,21 +15,6 @@ Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
 using namespace TestSupport;
 
 namespace {
-
-const char *const harness = R"(
-import QtQuick
-import QtQuick.Controls
-ApplicationWindow {
-    width: 600
-    height: 1500
-    visible: true
-    property var notices: []
-    function openPage(url, properties) { return stack.push(url, properties || {}) }
-    function showNotice(text, kind) { notices.push(kind + ":" + text) }
-    property alias stack: stack
-    StackView { id: stack; anchors.fill: parent }
-}
-)";
 
 const QString settingsUrl = QStringLiteral("qrc:/Ringfolio/screens/einstellungen/EinstellungenScreen.qml");
 const QString detailUrl = QStringLiteral("qrc:/Ringfolio/screens/ergebnisse/ErgebnisDetailScreen.qml");
@@ -73,24 +57,21 @@ class TestEinstellungenScreens : public QObject
     Q_OBJECT
 
     std::unique_ptr<TempApp> app;
-    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<ScreenHarness> screens;
     QQuickWindow *window = nullptr;
-    QmlWarningRecorder *recorder = nullptr;
 
     AppProvider &provider() { return *app->provider; }
 
     QQuickItem *push(const QString &url, const QVariantMap &properties = {})
     {
-        QVariant page;
-        QMetaObject::invokeMethod(window, "openPage", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, url),
-                                  Q_ARG(QVariant, properties));
+        QQuickItem *page = screens->push(url, properties);
         // A stack view takes no input while a page slides in.
         QObject *stack = window->property("stack").value<QObject *>();
         [&] { QTRY_VERIFY(!stack->property("busy").toBool()); }();
-        return page.value<QQuickItem *>();
+        return page;
     }
 
-    QStringList notices() const { return window->property("notices").toStringList(); }
+    QStringList notices() const { return screens->notices(); }
 
     // Layouts place rebuilt items when the next frame is prepared: positions count after it.
     void waitForFrame()
@@ -113,23 +94,15 @@ private Q_SLOTS:
     {
         app = std::make_unique<TempApp>();
         SyncWait::run(provider().loadData());
-        recorder = new QmlWarningRecorder;
-        engine = std::make_unique<QQmlApplicationEngine>();
-        AppSetup::registerProvider(*engine, app->provider.get());
-        engine->loadData(harness);
-        QCOMPARE(engine->rootObjects().size(), 1);
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-        QVERIFY(window);
-        window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        screens = std::make_unique<ScreenHarness>(provider(), QSize(600, 1500));
+        QVERIFY(screens->show());
+        window = screens->window();
     }
 
     void cleanup()
     {
-        const QStringList warnings = recorder->warnings();
-        engine.reset();
-        delete recorder;
-        recorder = nullptr;
+        const QStringList warnings = screens->close();
+        screens.reset();
         app.reset();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
@@ -232,7 +205,7 @@ private Q_SLOTS:
     // A row moves only when dragged by its handle; the new first entry is the default.
     void dragByHandleInAView()
     {
-        engine.reset();
+        screens->close();
         QQuickView view;
         AppSetup::registerProvider(*view.engine(), app->provider.get());
         view.setResizeMode(QQuickView::SizeRootObjectToView);

@@ -3,7 +3,7 @@
 
 #include "app_setup.h"
 #include "import_export_controller.h"
-#include "qml_warning_recorder.h"
+#include "screen_harness.h"
 #include "sync_wait.h"
 #include "temp_app.h"
 #include "test_support.h"
@@ -11,11 +11,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QJSValue>
-#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,20 +29,6 @@ QByteArray readAll(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-const char *const harness = R"(
-import QtQuick
-import QtQuick.Controls
-ApplicationWindow {
-    width: 1280
-    height: 800
-    visible: true
-    property var notices: []
-    function showNotice(text, kind) { notices.push(kind + ":" + text) }
-    function openPage(url) { return stack.push(url) }
-    StackView { id: stack; anchors.fill: parent }
-}
-)";
 
 } // namespace
 
@@ -207,18 +190,10 @@ private Q_SLOTS:
     // file opens the question, and "Importieren" imports while the button says "Bitte warten…".
     void screen()
     {
-        auto recorder = std::make_unique<QmlWarningRecorder>();
+        ScreenHarness screens(*app->provider, QSize(1280, 800));
+        QVERIFY(screens.show());
         {
-            QQmlApplicationEngine engine;
-            AppSetup::registerProvider(engine, app->provider.get());
-            engine.loadData(harness);
-            auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
-            QVERIFY(window);
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            QVariant page;
-            QMetaObject::invokeMethod(window, "openPage", Q_RETURN_ARG(QVariant, page),
-                                      Q_ARG(QVariant, QStringLiteral("qrc:/Ringfolio/screens/import_export/ImportExportScreen.qml")));
-            auto *screen = page.value<QQuickItem *>();
+            auto *screen = screens.push(QStringLiteral("qrc:/Ringfolio/screens/import_export/ImportExportScreen.qml"));
             QVERIFY(screen);
 
             auto *screenController = screen->property("controller").value<ImportExportController *>();
@@ -251,12 +226,10 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(confirm, "clicked");
             QTRY_COMPARE(text("importButton"), QStringLiteral("Bitte warten…"));
             QTRY_COMPARE(text("importButton"), QStringLiteral("Datei wählen & importieren"));
-            QVariant shown = window->property("notices");
-            if (shown.canConvert<QJSValue>())
-                shown = shown.value<QJSValue>().toVariant();
-            QCOMPARE(shown.toStringList(), QStringList{QStringLiteral("success:Import erfolgreich")});
+            QCOMPARE(screens.notices(), QStringList{QStringLiteral("success:Import erfolgreich")});
         }
-        QVERIFY2(recorder->warnings().isEmpty(), qPrintable(recorder->warnings().join('\n')));
+        const QStringList warnings = screens.close();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
 };
 

@@ -137,7 +137,7 @@ private Q_SLOTS:
     void cleanup()
     {
         QVERIFY(waitForFrame(m_window));
-        const QStringList warnings = m_screens->warnings();
+        const QStringList warnings = m_screens->close();
         m_screens.reset();
         m_app.reset();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));

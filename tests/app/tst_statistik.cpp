@@ -2,7 +2,7 @@
 // whose charts are read back from the chart objects after the state notifies.
 
 #include "app_setup.h"
-#include "qml_warning_recorder.h"
+#include "screen_harness.h"
 #include "statistik_controller.h"
 #include "line_decimation.h"
 #include "statistik_data.h"
@@ -12,9 +12,7 @@
 #include <QAbstractSeries>
 #include <QApplication>
 #include <QBarSet>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 #include <QXYSeries>
 
@@ -43,19 +41,6 @@ QList<Scheibe> newestFirst(QList<Scheibe> list)
     });
     return list;
 }
-
-const char *const harness = R"(
-import QtQuick
-import QtQuick.Controls
-ApplicationWindow {
-    width: 1280
-    height: 800
-    visible: true
-    function showNotice(text, kind) {}
-    function openPage(url) { return stack.push(url) }
-    StackView { id: stack; anchors.fill: parent }
-}
-)";
 
 } // namespace
 
@@ -232,18 +217,10 @@ private Q_SLOTS:
     {
         TempApp app;
         SyncWait::run(app.provider->loadData());
-        auto recorder = std::make_unique<QmlWarningRecorder>();
+        ScreenHarness screens(*app.provider, QSize(1280, 800));
+        QVERIFY(screens.show());
         {
-            QQmlApplicationEngine engine;
-            AppSetup::registerProvider(engine, app.provider.get());
-            engine.loadData(harness);
-            auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
-            QVERIFY(window);
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            QVariant page;
-            QMetaObject::invokeMethod(window, "openPage", Q_RETURN_ARG(QVariant, page),
-                                      Q_ARG(QVariant, QStringLiteral("qrc:/Ringfolio/screens/statistik/StatistikScreen.qml")));
-            auto *screen = page.value<QQuickItem *>();
+            auto *screen = screens.push(QStringLiteral("qrc:/Ringfolio/screens/statistik/StatistikScreen.qml"));
             QVERIFY(screen);
 
             const auto emptyStates = [&] {
@@ -300,7 +277,8 @@ private Q_SLOTS:
             QTRY_COMPARE(chart->property("count").toInt(), 2);
             QTest::qWait(200); // let the 150 ms chart animation finish before the screen goes
         }
-        QVERIFY2(recorder->warnings().isEmpty(), qPrintable(recorder->warnings().join('\n')));
+        const QStringList warnings = screens.close();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
 };
 

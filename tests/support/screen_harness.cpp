@@ -53,6 +53,13 @@ bool ScreenHarness::show()
     return QTest::qWaitForWindowActive(m_window);
 }
 
+QStringList ScreenHarness::close()
+{
+    m_window = nullptr;
+    m_engine.reset();
+    return m_recorder.warnings();
+}
+
 QQuickItem *ScreenHarness::push(const QString &url, const QVariantMap &properties)
 {
     QVariant page;

@@ -31,6 +31,9 @@ public:
     // "kind:text" of each notice shown so far.
     QStringList notices() const;
     const QStringList &warnings() const { return m_recorder.warnings(); }
+    // Closes the window and destroys its engine; every warning recorded until then, those of the
+    // teardown included.
+    QStringList close();
 
 private:
     QmlWarningRecorder m_recorder;
