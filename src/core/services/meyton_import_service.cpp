@@ -75,17 +75,13 @@ QCoro::Task<MeytonImportService::Staged> MeytonImportService::stage(QByteArray p
         staged.path = co_await std::move(copying);
         staged.copy = true;
     }
-    std::exception_ptr failure;
     try {
         QCoro::Task<MeytonParseResult> parsing = MeytonPdfParser::parseFile(staged.path);
         staged.result = co_await std::move(parsing);
     } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
         if (staged.copy)
             QFile::remove(staged.path);
-        std::rethrow_exception(failure);
+        throw;
     }
     co_return staged;
 }
@@ -97,16 +93,12 @@ QCoro::Task<MeytonImportService::Imported> MeytonImportService::commit(const Sta
     imported.positionsUnreadable = staged.result.positionsUnreadable;
     if (staged.copy)
         imported.copy = staged.path;
-    std::exception_ptr failure;
     try {
         imported.id = co_await store.addScheibe(std::move(record));
     } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
         if (staged.copy)
             QFile::remove(staged.path);
-        std::rethrow_exception(failure);
+        throw;
     }
     co_return imported;
 }
