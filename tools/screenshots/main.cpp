@@ -39,8 +39,8 @@ QtMessageHandler previousHandler = nullptr;
 void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     // Qt Pdf 6.4 calls deleteLater() on a null pointer when a PdfDocument first gets its source;
-    // that line is Qt's own and says nothing about our screens.
-    // The shot of an unreadable stored result logs that row on purpose.
+    // that line is Qt's own and says nothing about our screens. The shot of an unreadable stored
+    // result logs that row on purpose.
     const bool qtNoise = message == QLatin1String("QCoreApplication::postEvent: Unexpected null receiver")
                          || message.startsWith(QLatin1String("QStandardPaths:"))
                          || message.startsWith(QLatin1String("unreadable row left out"));
