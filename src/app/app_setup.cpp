@@ -3,6 +3,7 @@
 #include "app_provider_singleton.h"
 
 #include "platform/keychain_credential_store.h"
+#include "platform/native_path.h"
 #include "providers/app_provider.h"
 
 #include <QCommandLineParser>
@@ -53,6 +54,20 @@ void loadMainWindow(QQmlApplicationEngine &engine, const QVariantMap &initialPro
     engine.setInitialProperties(initialProperties);
     // Created through the module import, as every other screen is.
     engine.loadData("import Ringfolio\nMain {}\n", QUrl(QStringLiteral("qrc:/ringfolio-main.qml")));
+}
+
+QStringList commandLine(int argc, const char *const *argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        const std::optional<QString> text = NativePath::toText(argument);
+        if (text || i == 0 || argument.startsWith('-'))
+            arguments << (text ? *text : NativePath::displayText(argument));
+        else
+            arguments << QString::fromLatin1(NativePath::toUrl(argument).toEncoded());
+    }
+    return arguments;
 }
 
 QList<QUrl> startupFiles(const QStringList &arguments, const QString &workingDirectory)

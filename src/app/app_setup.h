@@ -27,6 +27,12 @@ void registerProvider(QQmlEngine &engine, AppProvider *provider);
 // the window is shown: its stored geometry, and "startupFiles", the sheets to import at once.
 void loadMainWindow(QQmlApplicationEngine &engine, const QVariantMap &initialProperties = {});
 
+// The command line as text for startupFiles, from the bytes the system passed (argv after the
+// application took its own options). QCoreApplication::arguments() replaces bytes that are not
+// UTF-8, so an argument that is not UTF-8 is given as the file URL of its bytes instead, the one
+// text form that keeps them (see NativePath).
+QStringList commandLine(int argc, const char *const *argv);
+
 // The files named on the command line (`ringfolio FILE.pdf…`, as the desktop entry's %F passes
 // them), as local file URLs; relative paths are taken from workingDirectory. arguments include the
 // program name, as QCoreApplication::arguments() does.

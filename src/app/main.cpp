@@ -38,7 +38,7 @@ int main(int argc, char *argv[])
     WindowGeometryStore geometry(std::make_unique<QSettings>());
     QVariantMap initial = geometry.initialProperties();
     QVariantList files;
-    for (const QUrl &url : AppSetup::startupFiles(QCoreApplication::arguments(), QDir::currentPath()))
+    for (const QUrl &url : AppSetup::startupFiles(AppSetup::commandLine(argc, argv), QDir::currentPath()))
         files << url;
     initial.insert(QStringLiteral("startupFiles"), files);
     AppSetup::loadMainWindow(engine, initial);

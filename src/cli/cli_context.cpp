@@ -6,9 +6,10 @@
 
 #include "sync_wait.h"
 
-CliContext::CliContext(QString databasePath, QStringList args)
+CliContext::CliContext(QString databasePath, QStringList args, QList<QByteArray> nativeArgs)
     : m_databasePath(std::move(databasePath))
     , m_args(std::move(args))
+    , m_nativeArgs(std::move(nativeArgs))
     , m_out(stdout)
     , m_err(stderr)
 {

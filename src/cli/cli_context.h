@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QStringList>
 #include <QTextStream>
 #include <memory>
@@ -12,10 +14,13 @@ class DatabaseHelper;
 class CliContext
 {
 public:
-    CliContext(QString databasePath, QStringList args);
+    CliContext(QString databasePath, QStringList args, QList<QByteArray> nativeArgs);
     ~CliContext();
 
     const QStringList &args() const { return m_args; }
+    // The same arguments as the bytes the system passed: a file name that is not UTF-8 is
+    // reachable only through these (see NativePath).
+    const QList<QByteArray> &nativeArgs() const { return m_nativeArgs; }
     QTextStream &out() { return m_out; }
     QTextStream &err() { return m_err; }
 
@@ -32,6 +37,7 @@ public:
 private:
     QString m_databasePath;
     QStringList m_args;
+    QList<QByteArray> m_nativeArgs;
     QTextStream m_out;
     QTextStream m_err;
     std::unique_ptr<AppProvider> m_provider;

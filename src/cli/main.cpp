@@ -3,6 +3,7 @@
 #include "off_thread.h"
 #include "parse_command.h"
 #include "platform/app_paths.h"
+#include "platform/native_path.h"
 #include "ringfolio_error.h"
 
 #include <QCoreApplication>
@@ -35,13 +36,14 @@ const std::map<QString, Command> &commands()
 }
 
 // A command over the database, the preferences, the keyring or the network.
-int runStateCommand(int (*run)(CliContext &), const QString &databasePath, const QStringList &args)
+int runStateCommand(int (*run)(CliContext &), const QString &databasePath, const QStringList &args,
+                    const QList<QByteArray> &nativeArgs)
 {
     // Qt's own messages (network and file errors) in German, as in the application.
     QTranslator qtTexts;
     if (qtTexts.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
-    CliContext context(databasePath, args);
+    CliContext context(databasePath, args, nativeArgs);
     int code = 1;
     try {
         code = run(context);
@@ -73,27 +75,48 @@ int main(int argc, char *argv[])
     std::setlocale(LC_NUMERIC, "C");
     AppPaths::initApplicationNames();
 
+    // The arguments as text, and as the bytes the system passed: Qt's text replaces what is not
+    // UTF-8, so a file name in another encoding is reachable only through its bytes.
     QStringList args = app.arguments().mid(1);
+    QList<QByteArray> nativeArgs;
+    for (int i = 1; i < argc; ++i)
+        nativeArgs.append(QByteArray(argv[i]));
+    QTextStream err(stderr);
+    if (nativeArgs.size() != args.size()) {
+        err << "Die Argumente konnten nicht gelesen werden.\n";
+        return 2;
+    }
     // Without --db the application's own database, resolved (and its folder created) only by a
     // command that opens it.
     QString databasePath;
+    qsizetype first = 0;
     if (args.size() >= 2 && args.first() == QLatin1String("--db")) {
         databasePath = args.at(1);
-        args = args.mid(2);
+        first = 2;
     }
-    QTextStream err(stderr);
-    if (args.isEmpty())
+    if (args.size() <= first)
         return usage(err);
-    const auto it = commands().find(args.first());
+    const auto it = commands().find(args.at(first));
     if (it == commands().end())
         return usage(err);
+    // Only the sheets of parse and import are read by the bytes of their names; anything else
+    // that is not UTF-8 (a database, a backup, a login) is refused rather than taken as other text.
+    const bool readsSheets = it->first == QLatin1String("parse") || it->first == QLatin1String("import");
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (!NativePath::toText(nativeArgs.at(i)) && (i <= first || !readsSheets)) {
+            err << "Das Argument ist kein gültiger UTF-8-Text: " << args.at(i) << "\n";
+            return 2;
+        }
+    }
+    args = args.mid(first + 1);
+    nativeArgs = nativeArgs.mid(first + 1);
     if (it->second.run)
-        return runStateCommand(it->second.run, databasePath, args.mid(1));
+        return runStateCommand(it->second.run, databasePath, args, nativeArgs);
 
     QTextStream out(stdout);
     int code = 1;
     try {
-        code = runParseCommand(args.mid(1), out, err);
+        code = runParseCommand(nativeArgs, out, err);
     } catch (const std::exception &error) {
         out.flush();
         err << errorDisplayText(error) << "\n";

@@ -49,13 +49,13 @@ Json toJson(const MeytonParseResult &result)
 
 } // namespace
 
-int runParseCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+int runParseCommand(const QList<QByteArray> &args, QTextStream &out, QTextStream &err)
 {
     if (args.size() != 1) {
         err << "Aufruf: ringfolio-cli parse DATEI.pdf\n";
         return 2;
     }
-    const MeytonParseResult result = SyncWait::run(MeytonPdfParser::parseFile(args.first()));
+    const MeytonParseResult result = SyncWait::run(MeytonPdfParser::parseNativeFile(args.first()));
     out << QString::fromStdString(toJson(result).dump(2)) << "\n";
     return 0;
 }

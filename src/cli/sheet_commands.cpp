@@ -3,11 +3,14 @@
 
 #include "cli_commands.h"
 #include "cli_context.h"
+#include "platform/app_paths.h"
+#include "platform/native_path.h"
 #include "providers/app_provider.h"
 #include "ringfolio_error.h"
 #include "services/meyton_import_service.h"
 #include "sync_wait.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 int runImportCommand(CliContext &context)
@@ -19,10 +22,13 @@ int runImportCommand(CliContext &context)
     // Storing needs the duplicate switch, not the stored list.
     AppProvider &provider = context.provider(CliContext::Load::SwitchesOnly);
     // The stored path is what a later re-import reads, so it must not depend on the folder the
-    // command ran in.
-    QStringList absolutePaths;
-    for (const QString &path : context.args())
-        absolutePaths << QFileInfo(path).absoluteFilePath();
+    // command ran in. A name that is not UTF-8 is read by its bytes, and the result keeps a copy
+    // of the sheet in the application's attachments folder.
+    QList<QByteArray> absolutePaths;
+    for (const QByteArray &path : context.nativeArgs()) {
+        const std::optional<QString> text = NativePath::toText(path);
+        absolutePaths << (text ? QFile::encodeName(QFileInfo(*text).absoluteFilePath()) : NativePath::absolute(path));
+    }
     bool failed = false;
     const auto report = [&](qsizetype index, const MeytonImportService::Imported *imported,
                             const std::exception *error) {
@@ -36,9 +42,11 @@ int runImportCommand(CliContext &context)
         context.out() << path << ": gespeichert als Eintrag " << imported->id;
         if (imported->positionsUnreadable)
             context.out() << " (" << MeytonImportService::positionsUnreadableNote() << ")";
+        if (!imported->copy.isEmpty())
+            context.out() << " (Dateiname nicht UTF-8, gespeichert als Kopie: " << imported->copy << ")";
         context.out() << "\n";
         context.out().flush();
     };
-    SyncWait::run(MeytonImportService::importFiles(absolutePaths, provider, report));
+    SyncWait::run(MeytonImportService::importFiles(absolutePaths, AppPaths::attachmentsDirectory(), provider, report));
     return failed ? 1 : 0;
 }

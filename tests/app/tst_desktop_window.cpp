@@ -3,6 +3,7 @@
 // the window's geometry.
 
 #include "app_setup.h"
+#include "platform/native_path.h"
 #include "ergebnisse_controller.h"
 #include "qml_warning_recorder.h"
 #include "sync_wait.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -325,6 +327,13 @@ private Q_SLOTS:
             samplesDir());
         QCOMPARE(files, QList<QUrl>{QUrl::fromLocalFile(QDir(samplesDir()).filePath("lg_matrix_ring.pdf"))});
         QVERIFY(AppSetup::startupFiles({QStringLiteral("ringfolio")}, samplesDir()).isEmpty());
+        // A name that is not UTF-8 reaches the import as the URL of its bytes, the rest as before.
+        const QByteArray latin1 = QFile::encodeName(samplesDir()) + '/' + latin1SheetName();
+        const char *const argv[] = {"ringfolio", "--unbekannt", latin1.constData(), "lg_matrix_ring.pdf"};
+        const QList<QUrl> native = AppSetup::startupFiles(AppSetup::commandLine(4, argv), samplesDir());
+        QCOMPARE(native.size(), 2);
+        QCOMPARE(NativePath::fromUrl(native.at(0)), latin1);
+        QCOMPARE(native.at(1), files.first());
 
         openMain(1280, {{QStringLiteral("startupFiles"), QVariantList{files.first()}}});
         QTRY_COMPARE(provider->scheibenCount(), 1);

@@ -15,6 +15,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSqlQuery>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 #include "frame_wait.h"
@@ -104,6 +105,50 @@ private Q_SLOTS:
         QVERIFY(empty);
         QTRY_VERIFY(empty->isVisible());
         QCOMPARE(empty->property("text").toString(), "Keine Ergebnisse vorhanden");
+        QVERIFY(!findByName<QQuickItem>(screen, "unreadableNotice")->isVisible());
+    }
+
+    // A stored result that cannot be read is left out of the list, and a line above the list says
+    // so: above an otherwise empty list, then above the readable results, until the row is mended.
+    void unreadableResultIsNoticed()
+    {
+        const qint64 bad = store(300, QStringLiteral("2024-04-01T10:00:00.000"), "LG", std::nullopt);
+        {
+            QSqlQuery q(app->db->database());
+            QVERIFY(q.exec(QStringLiteral("UPDATE scheiben SET date = '0000-00-00T00:00:00.000' WHERE id = %1").arg(bad)));
+        }
+        // The reload logs the row it leaves out; that warning is not the screen's, so it is read
+        // before the window that records warnings exists.
+        screens.reset();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unreadable row left out")));
+        SyncWait::run(app->provider->loadData());
+        screens = std::make_unique<ScreenHarness>(*app->provider);
+        QVERIFY(screens->show());
+        window = screens->window();
+
+        QQuickItem *screen = push("qrc:/Ringfolio/screens/ergebnisse/ErgebnisseScreen.qml");
+        auto *notice = findByName<QQuickItem>(screen, "unreadableNotice");
+        QVERIFY(notice);
+        QTRY_VERIFY(notice->isVisible());
+        QCOMPARE(findByName<QQuickItem>(screen, "unreadableText")->property("text").toString(),
+                 "1 Eintrag konnte nicht gelesen werden");
+        QVERIFY(findByName<QQuickItem>(screen, "emptyText")->isVisible());
+        QVERIFY(notice->height() > 0);
+
+        store(301, QStringLiteral("2024-04-02T10:00:00.000"), "LG", std::nullopt);
+        auto *list = findByName<QQuickItem>(screen, "resultList");
+        QTRY_COMPARE(list->property("count").toInt(), 1);
+        QVERIFY(notice->isVisible());
+        // The notice sits above the list, which starts below it.
+        QVERIFY(list->mapToItem(screen, QPointF(0, 0)).y() >= notice->mapToItem(screen, QPointF(0, notice->height())).y());
+
+        {
+            QSqlQuery q(app->db->database());
+            QVERIFY(q.exec(QStringLiteral("UPDATE scheiben SET date = '2024-04-01T10:00:00.000' WHERE id = %1").arg(bad)));
+        }
+        SyncWait::run(app->provider->loadData());
+        QTRY_VERIFY(!notice->isVisible());
+        QTRY_COMPARE(list->property("count").toInt(), 2);
     }
 
     void listFlatThenGroupedWithFilterRow()

@@ -12,14 +12,19 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
+
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
 
@@ -223,16 +228,70 @@ private Q_SLOTS:
 
     void droppedFilesAreImportedOnTheFileScreen()
     {
+        openMainWindow();
+        QVERIFY(window);
+        // A file dragged from a file manager onto the results list.
+        QMimeData data;
+        data.setUrls({sample("lg_bezier_zehntel.pdf")});
+        QVERIFY(dropOnWindow(data));
+        auto *mainScreen = child<QQuickItem>(window, "mainScreen");
+        auto *controller = mainScreen->property("controller").value<MainScreenController *>();
+        QCOMPARE(controller->currentLabel(), QStringLiteral("Datei öffnen"));
+        QTRY_COMPARE(app->provider->scheiben().size(), 1);
+    }
+
+    // A file manager drops a name that is not UTF-8 (Latin-1 "Ergebnis_ä.pdf") as a URL with its
+    // bytes percent-encoded: the sheet is imported, and the result keeps a copy under a UTF-8 name
+    // in the attachments folder (of a home folder of the test's own).
+    void droppedFileWithLatin1NameIsImported()
+    {
+        QTemporaryDir home;
+        const QByteArray savedHome = qgetenv("HOME");
+        const std::optional<QByteArray> savedConfig =
+            qEnvironmentVariableIsSet("XDG_CONFIG_HOME") ? std::optional(qgetenv("XDG_CONFIG_HOME")) : std::nullopt;
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+        const auto restoreHome = qScopeGuard([&] {
+            qputenv("HOME", savedHome);
+            if (savedConfig)
+                qputenv("XDG_CONFIG_HOME", *savedConfig);
+            else
+                qunsetenv("XDG_CONFIG_HOME");
+        });
+        QTemporaryDir dir;
+        QFile sheet(sample("lg_bezier_zehntel.pdf").toLocalFile());
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        const QByteArray native = QFile::encodeName(dir.path()) + '/' + latin1SheetName();
+        QVERIFY(writeNativeFile(native, sheet.readAll()));
+        const auto removeSheet = qScopeGuard([&] { ::unlink(native.constData()); }); // QTemporaryDir cannot name it
+
+        openMainWindow();
+        QVERIFY(window);
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), "file://" + native.toPercentEncoding("/") + "\r\n");
+        QVERIFY(dropOnWindow(data));
+        QTRY_COMPARE(app->provider->scheiben().size(), 1);
+        const QString copy =
+            QDir(home.path()).filePath(QStringLiteral("Documents/Ringfolio/attachments/Ergebnis__.pdf"));
+        QCOMPARE(app->provider->scheiben().first().pdfPath, std::optional<QString>(copy));
+        QVERIFY(QFileInfo(copy).isFile());
+    }
+
+private:
+    void openMainWindow()
+    {
         engine.reset();
         engine = std::make_unique<QQmlApplicationEngine>();
         AppSetup::registerProvider(*engine, app->provider.get());
         AppSetup::loadMainWindow(*engine);
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        auto *mainScreen = child<QQuickItem>(window, "mainScreen");
-        // A file dragged from a file manager onto the results list.
-        QMimeData data;
-        data.setUrls({sample("lg_bezier_zehntel.pdf")});
+        if (!QTest::qWaitForWindowExposed(window))
+            window = nullptr;
+    }
+
+    // Drags the data onto the middle of the window and drops it there; whether it was taken.
+    bool dropOnWindow(const QMimeData &data)
+    {
         const QPointF at(window->width() / 2.0, window->height() / 2.0);
         QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &enter);
@@ -240,10 +299,7 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(window, &move);
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &drop);
-        QVERIFY(drop.isAccepted());
-        auto *controller = mainScreen->property("controller").value<MainScreenController *>();
-        QCOMPARE(controller->currentLabel(), QStringLiteral("Datei öffnen"));
-        QTRY_COMPARE(app->provider->scheiben().size(), 1);
+        return drop.isAccepted();
     }
 };
 

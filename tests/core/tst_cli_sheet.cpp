@@ -6,6 +6,7 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -180,6 +183,66 @@ private Q_SLOTS:
         QVERIFY2(run.out.trimmed().endsWith(
                      QStringLiteral(" (ohne Trefferlagen: die Zeichnung der Scheibe ist nicht lesbar)")),
                  qPrintable(run.out));
+    }
+
+    // A sheet whose name is not UTF-8 (Latin-1 "Ergebnis_ä.pdf"), given on the command line as
+    // the shell passes it: parse reads it, import stores it and keeps a copy under a UTF-8 name in
+    // the attachments folder, the stored result reads back with that copy; a missing such file is
+    // named in the error; other commands refuse an argument that is not UTF-8.
+    void nativeFileNames()
+    {
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        QFile sample(this->sample(QStringLiteral("lg_matrix_ring.pdf")));
+        QVERIFY(sample.open(QIODevice::ReadOnly));
+        QVERIFY(TestSupport::writeNativeFile(folder + '/' + TestSupport::latin1SheetName(), sample.readAll()));
+        const QString db = dir.filePath(QStringLiteral("native.db"));
+        // QProcess passes arguments as UTF-8 text; the shell's printf writes the byte 0xE4 itself.
+        const auto run = [&](const QString &command, const QString &fileName) {
+            QProcess process;
+            process.setProcessEnvironment(TestSupport::isolatedEnvironment(m_home.path()));
+            process.start(QStringLiteral("/bin/sh"),
+                          {QStringLiteral("-c"), QStringLiteral(R"sh(exec "$0" --db "$1" "$2" "$(printf '%s/' "$3"; printf "$4")")sh"),
+                           QStringLiteral(RINGFOLIO_CLI_PATH), db, command, dir.path(), fileName});
+            if (!process.waitForFinished(60'000))
+                qFatal("ringfolio-cli did not finish");
+            return Run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                       QString::fromUtf8(process.readAllStandardError())};
+        };
+        const QString shown = dir.filePath(QStringLiteral("Ergebnis_\uFFFD.pdf"));
+
+        Run parsed = run(QStringLiteral("parse"), QStringLiteral("Ergebnis_\\344.pdf"));
+        QVERIFY2(parsed.exitCode == 0, qPrintable(parsed.err));
+        QCOMPARE(QJsonDocument::fromJson(parsed.out.toUtf8()).object().value("totalRing").toInt(), 376);
+
+        const Run imported = run(QStringLiteral("import"), QStringLiteral("Ergebnis_\\344.pdf"));
+        QVERIFY2(imported.exitCode == 0, qPrintable(imported.err));
+        const QString copy = QDir(m_home.path()).filePath(QStringLiteral("Documents/Ringfolio/attachments/Ergebnis__.pdf"));
+        QCOMPARE(imported.out.trimmed(),
+                 shown + QStringLiteral(": gespeichert als Eintrag 1 (Dateiname nicht UTF-8, gespeichert als Kopie: ")
+                     + copy + QStringLiteral(")"));
+        QVERIFY(QFileInfo(copy).isFile());
+        {
+            DatabaseHelper helper(db);
+            const QList<Scheibe> stored = helper.getAllScheiben();
+            QCOMPARE(stored.size(), 1);
+            QCOMPARE(stored.first().pdfPath, std::optional<QString>(copy));
+        }
+        QVERIFY(QFile::remove(copy));
+
+        const Run missing = run(QStringLiteral("parse"), QStringLiteral("fehlt_\\344.pdf"));
+        QCOMPARE(missing.exitCode, 1);
+        QCOMPARE(missing.err.trimmed(), QStringLiteral("Exception: Die Datei gibt es nicht: ")
+                                            + dir.filePath(QStringLiteral("fehlt_\uFFFD.pdf")));
+
+        const Run refused = run(QStringLiteral("export"), QStringLiteral("Sicherung_\\344.json"));
+        QCOMPARE(refused.exitCode, 2);
+        QCOMPARE(refused.err.trimmed(), QStringLiteral("Das Argument ist kein gültiger UTF-8-Text: ")
+                                            + dir.filePath(QStringLiteral("Sicherung_\uFFFD.json")));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("Sicherung_\uFFFD.json"))));
+        QVERIFY(::access((folder + "/Sicherung_\xe4.json").constData(), F_OK) != 0);
+        // QTemporaryDir cannot name the sheet either.
+        QCOMPARE(::unlink((folder + '/' + TestSupport::latin1SheetName()).constData()), 0);
     }
 
     // kill -9 in the middle of a batch import, at several points: every result in the database is

@@ -7,8 +7,15 @@
 #include "test_support.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace TestSupport;
 
@@ -162,11 +169,19 @@ private Q_SLOTS:
             paths << writeSheet(QStringLiteral("folder_%1.pdf").arg(i), text);
         }
         paths[3] = m_app->dir.filePath(QStringLiteral("fehlt.pdf"));
+        QList<QByteArray> nativePaths;
+        for (const QString &path : paths)
+            nativePaths << QFile::encodeName(path);
+        // One name in Latin-1 among them: read by its bytes, kept as a copy.
+        nativePaths[4] = QFile::encodeName(m_app->dir.path()) + '/' + latin1SheetName();
+        QCOMPARE(std::rename(QFile::encodeName(paths[4]).constData(), nativePaths[4].constData()), 0);
+        const QTemporaryDir copies;
         QList<qsizetype> order;
         QList<qint64> ids;
         QString failure;
+        QString copy;
         SyncWait::run(MeytonImportService::importFiles(
-            paths, provider(),
+            nativePaths, copies.path(), provider(),
             [&](qsizetype index, const MeytonImportService::Imported *imported, const std::exception *error) {
                 order << index;
                 QVERIFY((imported == nullptr) != (error == nullptr));
@@ -174,8 +189,13 @@ private Q_SLOTS:
                     ids << imported->id;
                 else
                     failure = errorDisplayText(*error);
+                if (imported && index == 4)
+                    copy = imported->copy;
+                else if (imported)
+                    QVERIFY(imported->copy.isEmpty());
             }));
         QCOMPARE(order, QList<qsizetype>({0, 1, 2, 3, 4, 5}));
+        QCOMPARE(copy, QDir(copies.path()).filePath(QStringLiteral("Ergebnis__.pdf")));
         QCOMPARE(failure, failureOf([&] { importFile(paths[3]); }));
         QVERIFY(failure.contains(QLatin1String("fehlt.pdf")));
         QCOMPARE(ids.size(), 5);
@@ -183,6 +203,74 @@ private Q_SLOTS:
         QCOMPARE(provider().scheiben().size(), 5);
         for (const Scheibe &s : provider().scheiben())
             QVERIFY(s.pdfPath != paths[3]);
+        QCOMPARE(provider().scheiben().at(1).pdfPath, std::optional<QString>(copy)); // the newest but one
+        QCOMPARE(::unlink(nativePaths[4].constData()), 0); // QTemporaryDir cannot name it
+    }
+
+    // A file whose name is not UTF-8 (Latin-1 "Ergebnis_ä.pdf") cannot be named by a QString:
+    // it is read by its bytes and copied under a UTF-8 name, and the result keeps the copy, which
+    // shows and imports again. What fails leaves no copy behind; a name that is text is imported
+    // from where it is.
+    void nativeFileNames()
+    {
+        const QByteArray folder = QFile::encodeName(m_app->dir.path()) + '/';
+        const QByteArray sheet = SheetPdfWriter().textLines(SheetPdfWriter::sheetText(threeSeries(), true, QStringLiteral("LG"))).build();
+        QVERIFY(writeNativeFile(folder + latin1SheetName(), sheet));
+        QVERIFY(!QFileInfo::exists(QFile::decodeName(folder + latin1SheetName()))); // what Qt alone makes of it
+        const QTemporaryDir copies;
+        const QString copyFolder = copies.filePath(QStringLiteral("anhang")); // made when needed
+
+        const auto imported =
+            SyncWait::run(MeytonImportService::importNativeFile(folder + latin1SheetName(), copyFolder, provider()));
+        const QString copy = QDir(copyFolder).filePath(QStringLiteral("Ergebnis__.pdf"));
+        QCOMPARE(imported.copy, copy);
+        QCOMPARE(provider().scheiben().size(), 1);
+        QCOMPARE(provider().scheiben().first().pdfPath, std::optional<QString>(copy));
+        QCOMPARE(shotsOf(imported.id).size(), 30);
+        QFile copied(copy);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), sheet);
+        // The copy is what a re-import reads.
+        const qint64 again = SyncWait::run(provider().reimportScheibe(provider().scheiben().first()));
+        QCOMPARE(shotsOf(again).size(), 30);
+
+        // A second import of the same name gets a copy of its own (and replaces the first result,
+        // the same sheet).
+        const auto second =
+            SyncWait::run(MeytonImportService::importNativeFile(folder + latin1SheetName(), copyFolder, provider()));
+        QCOMPARE(second.copy, QDir(copyFolder).filePath(QStringLiteral("Ergebnis___1.pdf")));
+
+        // Not a sheet, missing, a folder: the error names the file as well as text can, no copy stays.
+        const QStringList before = QDir(copyFolder).entryList(QDir::Files);
+        QVERIFY(writeNativeFile(folder + "Handbuch_\xfc.pdf", SheetPdfWriter().textLines({QStringLiteral("Handbuch")}).build()));
+        QVERIFY(::mkdir((folder + "Ordner_\xf6.pdf").constData(), 0700) == 0);
+        const QString shown = QFile::decodeName(folder);
+        for (const auto &[name, message] :
+             {std::pair{QByteArray("Handbuch_\xfc.pdf"), QStringLiteral("Exception: Keine Meyton-Ergebnisliste erkannt")},
+              std::pair{QByteArray("fehlt_\xe4.pdf"),
+                        QStringLiteral("Exception: Die Datei gibt es nicht: %1fehlt_\uFFFD.pdf").arg(shown)},
+              std::pair{QByteArray("Ordner_\xf6.pdf"),
+                        QStringLiteral("Exception: Das ist ein Ordner, keine Datei: %1Ordner_\uFFFD.pdf").arg(shown)}}) {
+            QCOMPARE(failureOf([&] {
+                         SyncWait::run(MeytonImportService::importNativeFile(folder + name, copyFolder, provider()));
+                     }),
+                     message);
+        }
+        QCOMPARE(QDir(copyFolder).entryList(QDir::Files), before);
+        QCOMPARE(provider().scheiben().size(), 1);
+
+        // A name that is UTF-8, given as bytes: imported from its own path, nothing copied.
+        const QString plain = writeSheet(QStringLiteral("Übung.pdf"), SheetPdfWriter::sheetText({{9.5}}, true, QStringLiteral("LP")));
+        const auto direct = SyncWait::run(MeytonImportService::importNativeFile(QFile::encodeName(plain), copyFolder, provider()));
+        QVERIFY(direct.copy.isEmpty());
+        QVERIFY(std::any_of(provider().scheiben().cbegin(), provider().scheiben().cend(),
+                            [&](const Scheibe &s) { return s.id == direct.id && s.pdfPath == plain; }));
+        QCOMPARE(QDir(copyFolder).entryList(QDir::Files), before);
+
+        // QTemporaryDir cannot name these either.
+        for (const QByteArray &name : {latin1SheetName(), QByteArray("Handbuch_\xfc.pdf")})
+            QCOMPARE(::unlink((folder + name).constData()), 0);
+        QCOMPARE(::rmdir((folder + "Ordner_\xf6.pdf").constData()), 0);
     }
 
     // A parse failure stores nothing.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
 #include <functional>
@@ -16,5 +17,12 @@ QString failureOf(const std::function<void()> &work);
 // folders inside homeDir, and no session bus, so that a test never touches the developer's own
 // preferences, database or keyring.
 QProcessEnvironment isolatedEnvironment(const QString &homeDir);
+
+// Writes a file by the bytes of its name (which need not be UTF-8, so QFile cannot name it);
+// false when it cannot be written.
+bool writeNativeFile(const QByteArray &path, const QByteArray &content);
+
+// A file name in Latin-1 ("Ergebnis_ä.pdf" with the single byte 0xE4): not UTF-8.
+inline QByteArray latin1SheetName() { return QByteArrayLiteral("Ergebnis_\xe4.pdf"); }
 
 } // namespace TestSupport

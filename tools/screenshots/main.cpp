@@ -22,6 +22,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
@@ -37,9 +39,11 @@ QtMessageHandler previousHandler = nullptr;
 void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     // Qt Pdf 6.4 calls deleteLater() on a null pointer when a PdfDocument first gets its source;
-    // that line is Qt's own and says nothing about our screens.
+    // that line is Qt's own and says nothing about our screens. The shot of an unreadable stored
+    // result logs that row on purpose.
     const bool qtNoise = message == QLatin1String("QCoreApplication::postEvent: Unexpected null receiver")
-                         || message.startsWith(QLatin1String("QStandardPaths:"));
+                         || message.startsWith(QLatin1String("QStandardPaths:"))
+                         || message.startsWith(QLatin1String("unreadable row left out"));
     if (type != QtDebugMsg && type != QtInfoMsg && !qtNoise)
         warnings << message;
     previousHandler(type, context, message);
@@ -67,6 +71,29 @@ public:
 private:
     QMap<QString, QString> m_secrets;
 };
+
+// Writes the date of one stored result directly, past the checks of the application: as another
+// program might have written a date that no reader accepts, or back to a readable one.
+bool setStoredDate(const QString &databasePath, qint64 id, const QString &date)
+{
+    const QString connection = QStringLiteral("screenshots-edit");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(databasePath);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("UPDATE scheiben SET date = ? WHERE id = ?"));
+            query.addBindValue(date);
+            query.addBindValue(id);
+            ok = query.exec() && query.numRowsAffected() == 1;
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (!ok)
+        std::fprintf(stderr, "could not change the stored date of result %lld\n", qlonglong(id));
+    return ok;
+}
 
 void pause(int ms)
 {
@@ -260,12 +287,25 @@ bool shootAll(const QString &outDir, const QSize &size, const QString &suffix)
 
     ok &= shootStatistikAndBackup(window, provider, [&](const QString &name) { return shooter.shoot(name); });
 
-    // The empty list, after every result is deleted: how results get in.
+    // A stored result that cannot be read (its date written by another program): the line above
+    // the list, then above the list that is empty but for it.
     window->resize(size);
     QMetaObject::invokeMethod(window, "showDestination", Q_ARG(QVariant, QStringLiteral("Ergebnisse")));
+    const QString databasePath = data.filePath(QStringLiteral("ringfolio.db"));
+    const qint64 unreadable = *provider.scheiben().constLast().id;
+    const QString readableDate = provider.scheiben().constLast().date.toIsoString();
+    ok &= setStoredDate(databasePath, unreadable, QStringLiteral("0000-00-00T00:00:00.000"));
+    SyncWait::run(provider.loadData());
+    ok &= shooter.shoot(QStringLiteral("ergebnisse_unlesbar"));
     const QList<Scheibe> all = provider.scheiben(); // a copy: every deletion reloads the list
     for (const Scheibe &s : all)
         SyncWait::run(provider.deleteScheibe(*s.id));
+    ok &= shooter.shoot(QStringLiteral("ergebnisse_leer_unlesbar"));
+
+    // The empty list, after every result is deleted: how results get in.
+    ok &= setStoredDate(databasePath, unreadable, readableDate);
+    SyncWait::run(provider.loadData());
+    SyncWait::run(provider.deleteScheibe(unreadable));
     ok &= shooter.shoot(QStringLiteral("ergebnisse_leer"));
     return ok;
 }

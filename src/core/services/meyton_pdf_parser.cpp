@@ -2,14 +2,15 @@
 
 #include "ringfolio_logging.h"
 #include "off_thread.h"
+#include "platform/native_path.h"
 #include "platform/pdf_text_extractor.h"
+#include "platform/sheet_file.h"
 #include "ringfolio_error.h"
 #include "services/meyton_vector_parser.h"
 #include "services/zlib_inflate.h"
 
 #include <QDate>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
@@ -92,43 +93,6 @@ bool isPlausiblePosition(const ShotCoordinate &position)
     constexpr double maxOffset = 10000;
     return std::isfinite(position.x) && std::isfinite(position.y) && std::fabs(position.x) <= maxOffset
            && std::fabs(position.y) <= maxOffset;
-}
-
-// The file's bytes, after checks that need no reading: what is not a regular file (a folder, a
-// FIFO that would block, a device without end) and what is larger than a sheet can be is refused
-// first, and no more than the size allows is ever read.
-QByteArray readSheetFile(const QString &path, qint64 maxSize)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        throw RingfolioError(QStringLiteral("Die Datei gibt es nicht: %1").arg(path));
-    if (info.isDir())
-        throw RingfolioError(QStringLiteral("Das ist ein Ordner, keine Datei: %1").arg(path));
-    if (!info.isFile())
-        throw RingfolioError(QStringLiteral("Das ist keine gewöhnliche Datei: %1").arg(path));
-    const auto tooLarge = [&](qint64 size) {
-        return RingfolioError(QStringLiteral("Die Datei ist zu groß für eine Ergebnisliste (%1 MB, höchstens %2 MB): %3")
-                                  .arg((size + 1024 * 1024 - 1) / (1024 * 1024))
-                                  .arg(maxSize / (1024 * 1024))
-                                  .arg(path));
-    };
-    if (info.size() > maxSize)
-        throw tooLarge(info.size());
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (file.error() == QFileDevice::PermissionsError)
-            throw RingfolioError(QStringLiteral("Keine Berechtigung, die Datei zu lesen: %1").arg(path),
-                                 file.errorString());
-        throw RingfolioError(QStringLiteral("Die Datei kann nicht gelesen werden: %1").arg(path), file.errorString());
-    }
-    // One byte more than allowed tells a file that grew since the check.
-    const QByteArray bytes = file.read(std::min(file.size(), maxSize) + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw RingfolioError(QStringLiteral("Die Datei kann nicht gelesen werden: %1").arg(path), file.errorString());
-    if (bytes.size() > maxSize)
-        throw tooLarge(bytes.size());
-    return bytes;
 }
 
 QString trimmedLeft(const QString &text)
@@ -216,12 +180,20 @@ const QRegularExpression &MeytonPdfParser::reBestTeilerValue()
 
 QCoro::Task<MeytonParseResult> MeytonPdfParser::parseFile(QString path, Limits limits)
 {
+    return parseNativeFile(QFile::encodeName(path), limits);
+}
+
+QCoro::Task<MeytonParseResult> MeytonPdfParser::parseNativeFile(QByteArray path, Limits limits)
+{
     // Not a coroutine itself (see OffThread::run); the task it returns is.
     const auto deadline = std::chrono::steady_clock::now() + limits.timeLimit;
+    const QString name = NativePath::displayText(path);
     return OffThread::run<MeytonParseResult>(
-        [path, limits, deadline] { return parseBytes(readSheetFile(path, limits.maxFileSize), limits.maxPages, deadline); },
+        [path, limits, deadline] {
+            return parseBytes(SheetFile::read(path, limits.maxFileSize), limits.maxPages, deadline);
+        },
         limits.timeLimit,
-        RingfolioError(PdfTextExtractor::tooSlowMessage(), QStringLiteral("time limit passed: %1").arg(path)));
+        RingfolioError(PdfTextExtractor::tooSlowMessage(), QStringLiteral("time limit passed: %1").arg(name)));
 }
 
 MeytonParseResult MeytonPdfParser::parseBytes(const QByteArray &bytes, int maxPages,

@@ -41,6 +41,12 @@ public:
     // a FormatError for a number on the sheet that cannot be read.
     static QCoro::Task<MeytonParseResult> parseFile(QString path) { return parseFile(std::move(path), Limits()); }
     static QCoro::Task<MeytonParseResult> parseFile(QString path, Limits limits);
+    // The same for a file named by the bytes of its name, which need not be UTF-8 (see NativePath).
+    static QCoro::Task<MeytonParseResult> parseNativeFile(QByteArray path, Limits limits);
+    static QCoro::Task<MeytonParseResult> parseNativeFile(QByteArray path)
+    {
+        return parseNativeFile(std::move(path), Limits());
+    }
 
     // The text half of parseFile: everything but the target-type scan, the drawing and the test
     // for signs of a sheet, so missing pieces never fail here. Line ends must already be "\n".

@@ -196,6 +196,41 @@ Item {
                 }
             }
 
+            // Stored results that cannot be read are left out of the list; this line says so,
+            // above an otherwise empty list too. The details are in the log.
+            Rectangle {
+                objectName: "unreadableNotice"
+                visible: controller.unreadableNotice !== ""
+                Layout.fillWidth: true
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+                Layout.bottomMargin: 4
+                implicitHeight: unreadableRow.implicitHeight + 16
+                radius: 8
+                color: Style.surfaceTint
+                border.color: Style.outlineVariant
+
+                RowLayout {
+                    id: unreadableRow
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
+                    spacing: 8
+                    MaterialIcon {
+                        name: "warning"
+                        size: 18
+                        color: Style.partial
+                    }
+                    Label {
+                        objectName: "unreadableText"
+                        text: controller.unreadableNotice
+                        color: Style.colorOnSurfaceVariant
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+
             Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true

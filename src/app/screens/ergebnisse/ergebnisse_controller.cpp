@@ -180,13 +180,23 @@ void ErgebnisseController::chooseShooter(int index)
         provider()->setFilterName(chosenValue(m_shooterEntries, index));
 }
 
+void ErgebnisseController::setUnreadableNotice(const QString &text)
+{
+    if (text == m_unreadableNotice)
+        return;
+    m_unreadableNotice = text;
+    Q_EMIT unreadableNoticeChanged();
+}
+
 void ErgebnisseController::refresh()
 {
     if (!provider()) {
+        setUnreadableNotice({});
         m_model.setScheiben({}, false);
         keepSelection(-1);
         return;
     }
+    setUnreadableNotice(provider()->unreadableNotice());
     auto disciplines = filterEntries(provider()->disciplines(), provider()->filterDiscipline());
     auto shooters = filterEntries(provider()->shooterNames(), provider()->filterName());
     // Unchanged entries are not handed out again: a drop-down given a new list resets its choice.

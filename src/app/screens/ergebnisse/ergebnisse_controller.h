@@ -28,6 +28,7 @@ class ErgebnisseController : public ScreenController
     Q_PROPERTY(int selectedRow READ selectedRow NOTIFY selectedRowChanged)
     Q_PROPERTY(bool autoSelect READ autoSelect WRITE setAutoSelect NOTIFY autoSelectChanged)
     Q_PROPERTY(bool nothingStored READ nothingStored NOTIFY nothingStoredChanged)
+    Q_PROPERTY(QString unreadableNotice READ unreadableNotice NOTIFY unreadableNoticeChanged)
 
 public:
     static QString allEntry() { return QStringLiteral("Alle"); }
@@ -71,6 +72,10 @@ public:
     // No result stored at all (not merely none passing the filters): the list says how to add one.
     bool nothingStored() const { return m_nothingStored; }
 
+    // Stored results left out of the list because they cannot be read ("1 Eintrag konnte nicht
+    // gelesen werden"); empty when every stored result is listed.
+    QString unreadableNotice() const { return m_unreadableNotice; }
+
     // Deletes the selected result (after the question on the screen).
     Q_INVOKABLE void deleteSelected();
 
@@ -81,6 +86,7 @@ Q_SIGNALS:
     void selectedRowChanged();
     void autoSelectChanged();
     void nothingStoredChanged();
+    void unreadableNoticeChanged();
     // kind: "error"
     void notice(const QString &text, const QString &kind);
 
@@ -88,6 +94,7 @@ protected:
     void refresh() override;
 
 private:
+    void setUnreadableNotice(const QString &text);
     void select(const Scheibe *scheibe);
     void updateSelectedRow();
     // A card row at or near row, looking down first; -1 when the list has no card.
@@ -103,6 +110,7 @@ private:
     bool m_autoSelect = false;
     bool m_userCleared = false;
     bool m_nothingStored = true;
+    QString m_unreadableNotice;
     bool m_showFilter = false;
     QStringList m_disciplineEntries{allEntry()};
     int m_disciplineIndex = 0;

@@ -1,15 +1,19 @@
 #include "import_file_controller.h"
 
+#include "platform/app_paths.h"
+#include "platform/native_path.h"
 #include "ringfolio_error.h"
 #include "services/meyton_import_service.h"
 
 #include <QCoroTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <chrono>
 
 ImportFileController::ImportFileController(QObject *parent)
     : ScreenController(parent)
+    , m_copyFolder(AppPaths::attachmentsDirectory())
 {
 }
 
@@ -47,8 +51,20 @@ QString ImportFileController::progressText() const
 
 ImportFileController::File ImportFileController::fileOf(const QUrl &url)
 {
-    const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
-    return {path, QFileInfo(path).fileName()};
+    if (!url.isLocalFile())
+        return {url.toString(), QFileInfo(url.toString()).fileName(), QFile::encodeName(url.toString())};
+    // A file manager's URL keeps the bytes of a name that is not UTF-8; toLocalFile() would not.
+    const QByteArray nativePath = NativePath::fromUrl(url);
+    const QString path = NativePath::displayText(nativePath);
+    return {path, QFileInfo(path).fileName(), nativePath};
+}
+
+void ImportFileController::setCopyFolder(const QString &folder)
+{
+    if (folder == m_copyFolder)
+        return;
+    m_copyFolder = folder;
+    Q_EMIT stateChanged();
 }
 
 void ImportFileController::chooseFiles(const QList<QUrl> &files)
@@ -127,7 +143,7 @@ QCoro::Task<void> ImportFileController::runImport()
             AppProvider *state = provider();
             if (!state)
                 throw RingfolioError(QStringLiteral("Die Anwendung ist nicht bereit"));
-            const auto stored = co_await MeytonImportService::importFile(file.path, *state);
+            const auto stored = co_await MeytonImportService::importNativeFile(file.nativePath, m_copyFolder, *state);
             if (stored.positionsUnreadable)
                 withoutPositions << file.name;
         } catch (const std::exception &e) {

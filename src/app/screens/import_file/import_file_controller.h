@@ -26,6 +26,7 @@ class ImportFileController : public ScreenController
     Q_PROPERTY(int progressDone READ progressDone NOTIFY stateChanged)
     Q_PROPERTY(int progressTotal READ progressTotal NOTIFY stateChanged)
     Q_PROPERTY(QString progressText READ progressText NOTIFY stateChanged)
+    Q_PROPERTY(QString copyFolder READ copyFolder WRITE setCopyFolder NOTIFY stateChanged)
 
 public:
     explicit ImportFileController(QObject *parent = nullptr);
@@ -42,6 +43,10 @@ public:
     int progressDone() const { return m_done; }
     int progressTotal() const { return m_total; }
     QString progressText() const;
+    // Where a sheet whose file name is not UTF-8 is copied to be imported (the attachments folder;
+    // see MeytonImportService::importNativeFile).
+    QString copyFolder() const { return m_copyFolder; }
+    void setCopyFolder(const QString &folder);
 
     // The files picked in the dialog replace the chosen ones; the error is cleared.
     Q_INVOKABLE void chooseFiles(const QList<QUrl> &files);
@@ -60,14 +65,16 @@ Q_SIGNALS:
 private:
     struct File
     {
-        QString path;
+        QString path; // as text, for the card and the messages
         QString name;
+        QByteArray nativePath; // the bytes of the name, which a dropped file's URL keeps
     };
     static File fileOf(const QUrl &url);
     QCoro::Task<void> runImport();
     void finish(const QList<File> &imported, const QList<QPair<File, QString>> &failures,
                 const QStringList &withoutPositions);
 
+    QString m_copyFolder;
     QList<File> m_chosen;
     QList<File> m_queue;
     bool m_importing = false;
