@@ -3,6 +3,8 @@
 //     against poppler_layout_text, poppler-cpp's physical-layout text of the same 200 files in one
 //     single-threaded process (the floor of any importer built on poppler), alternated in one
 //     run; reports both medians and their ratio (goal: at most 1.5).
+//   - Import200VsWarmPopplerText: the same against poppler_layout_text --warm-tables (poppler's
+//     shared tables built once, as the import keeps them for a batch): the stricter floor.
 //   - Import50FullVsEmpty: one `ringfolio-cli import` of 50 new sheets into a database that
 //     already holds 10,000 results against the same batch into an empty one (goal: at most 1.2).
 // The sheets are copies of the sample sheets in tests/data/samples. The command runs with its
@@ -189,6 +191,19 @@ void Import200VsPopplerText(benchmark::State &state)
         [&] { return timedRun(floor); }, "import_ms", "poppler_ms");
 }
 BENCHMARK(Import200VsPopplerText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// The same against the stricter floor: poppler's shared tables built once for all 200 files, as
+// the import keeps them for a batch.
+void Import200VsWarmPopplerText(benchmark::State &state)
+{
+    const std::vector<std::string> files = sheets(200);
+    std::vector<std::string> floor{POPPLER_LAYOUT_TEXT_PATH, "--warm-tables"};
+    floor.insert(floor.end(), files.begin(), files.end());
+    alternate(
+        state, [&] { return timedRun(importCommand(freshDatabase(QString()), files)); },
+        [&] { return timedRun(floor); }, "import_ms", "poppler_warm_ms");
+}
+BENCHMARK(Import200VsWarmPopplerText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void Import50FullVsEmpty(benchmark::State &state)
 {
