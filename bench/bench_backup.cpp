@@ -5,9 +5,12 @@
 //   - RestoreVsSqlite3Dump: `ringfolio-cli restore backup.json` into an empty database against
 //     `sqlite3` replaying a `.dump` of the same database into an empty file (goal: at most 2x);
 //   - the parts in this process: exportAll, writing the document, parsing it, importAll.
+// With RINGFOLIO_CLI_BEFORE naming another ringfolio-cli (say, a build of the previous commit),
+// that one is timed in the same turns too (before_ms, before_ratio).
 
 #include "database/database_helper.h"
 #include "services/backup_archive.h"
+#include "services/backup_document_writer.h"
 #include "services/backup_rows.h"
 
 #include <QCoreApplication>
@@ -23,6 +26,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
+#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -127,36 +132,63 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Runs both commands alternately; reports both medians and their ratio.
-void alternate(benchmark::State &state, const std::function<double()> &ours, const std::function<double()> &peer)
+// The ringfolio-cli to compare against, from RINGFOLIO_CLI_BEFORE (for example a build of the
+// previous commit), or none.
+std::string beforeCli()
 {
-    ours();
-    peer(); // warm the page cache for both
-    std::vector<double> oursTimes;
-    std::vector<double> peerTimes;
+    return qEnvironmentVariable("RINGFOLIO_CLI_BEFORE").toStdString();
+}
+
+struct Timer
+{
+    std::string name;
+    std::function<double()> run;
+};
+
+// Runs the timers in turn, each round starting one later, so that none always goes first; the
+// first timer's time is the iteration time. Reports each median in milliseconds and yields them in
+// seconds.
+std::map<std::string, double> rotate(benchmark::State &state, const std::vector<Timer> &timers)
+{
+    for (const Timer &timer : timers) // warm the page cache for each
+        timer.run();
+    std::vector<std::vector<double>> times(timers.size());
+    std::size_t round = 0;
     for (auto _ : state) {
-        if (oursTimes.size() % 2 == 0) {
-            oursTimes.push_back(ours());
-            peerTimes.push_back(peer());
-        } else {
-            peerTimes.push_back(peer());
-            oursTimes.push_back(ours());
+        for (std::size_t k = 0; k < timers.size(); ++k) {
+            const std::size_t i = (round + k) % timers.size();
+            times[i].push_back(timers[i].run());
         }
-        state.SetIterationTime(oursTimes.back());
+        ++round;
+        state.SetIterationTime(times[0].back());
     }
-    state.counters["ringfolio_ms"] = median(oursTimes) * 1e3;
-    state.counters["sqlite3_ms"] = median(peerTimes) * 1e3;
-    state.counters["ratio"] = median(oursTimes) / median(peerTimes);
+    std::map<std::string, double> medians;
+    for (std::size_t i = 0; i < timers.size(); ++i) {
+        medians[timers[i].name] = median(times[i]);
+        state.counters[timers[i].name + "_ms"] = medians[timers[i].name] * 1e3;
+    }
+    return medians;
 }
 
 void ExportVsSqlite3Json(benchmark::State &state)
 {
     const std::string db = sourceDb();
-    alternate(
-        state, [&] { return timedRun({RINGFOLIO_CLI_PATH, "--db", db, "export", "-"}); },
-        [&] {
-            return timedRun({"sqlite3", "-json", db, "SELECT * FROM scheiben; SELECT * FROM serien; SELECT * FROM treffer;"});
-        });
+    const auto exportWith = [&](const std::string &cli) { return timedRun({cli, "--db", db, "export", "-"}); };
+    std::vector<Timer> timers{
+        {"ringfolio", [&] { return exportWith(RINGFOLIO_CLI_PATH); }},
+        {"sqlite3",
+         [&] {
+             return timedRun(
+                 {"sqlite3", "-json", db, "SELECT * FROM scheiben; SELECT * FROM serien; SELECT * FROM treffer;"});
+         }},
+    };
+    const std::string before = beforeCli();
+    if (!before.empty())
+        timers.push_back({"before", [&] { return exportWith(before); }});
+    auto m = rotate(state, timers);
+    state.counters["ratio"] = m["ringfolio"] / m["sqlite3"];
+    if (!before.empty())
+        state.counters["before_ratio"] = m["before"] / m["sqlite3"];
 }
 BENCHMARK(ExportVsSqlite3Json)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
@@ -166,18 +198,28 @@ void RestoreVsSqlite3Dump(benchmark::State &state)
     const std::string dump = work("dump.sql");
     timedRun({RINGFOLIO_CLI_PATH, "--db", sourceDb(), "export", backup});
     timedRun({"sqlite3", sourceDb(), ".dump"}, dump.c_str());
-    const std::string ours = work("ziel.db");
-    const std::string peer = work("ziel_sqlite.db");
-    alternate(
-        state,
-        [&] {
-            QFile::remove(QString::fromStdString(ours));
-            return timedRun({RINGFOLIO_CLI_PATH, "--db", ours, "restore", backup});
-        },
-        [&] {
-            QFile::remove(QString::fromStdString(peer));
-            return timedRun({"sqlite3", peer, ".read " + dump});
-        });
+    const auto restoreWith = [&](const std::string &cli, const char *name) {
+        const std::string target = work(name);
+        QFile::remove(QString::fromStdString(target));
+        QFile::remove(QString::fromStdString(target + "-journal"));
+        return timedRun({cli, "--db", target, "restore", backup});
+    };
+    std::vector<Timer> timers{
+        {"ringfolio", [&] { return restoreWith(RINGFOLIO_CLI_PATH, "ziel.db"); }},
+        {"sqlite3",
+         [&] {
+             const std::string peer = work("ziel_sqlite.db");
+             QFile::remove(QString::fromStdString(peer));
+             return timedRun({"sqlite3", peer, ".read " + dump});
+         }},
+    };
+    const std::string before = beforeCli();
+    if (!before.empty())
+        timers.push_back({"before", [&] { return restoreWith(before, "ziel_vorher.db"); }});
+    auto m = rotate(state, timers);
+    state.counters["ratio"] = m["ringfolio"] / m["sqlite3"];
+    if (!before.empty())
+        state.counters["before_ratio"] = m["before"] / m["sqlite3"];
 }
 BENCHMARK(RestoreVsSqlite3Dump)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
@@ -199,6 +241,15 @@ void DocumentBytes(benchmark::State &state)
         benchmark::DoNotOptimize(BackupArchive::documentBytes(rows));
 }
 BENCHMARK(DocumentBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The document straight from the rows (what the JSON export writes), without the tree.
+void DocumentFromRows(benchmark::State &state)
+{
+    DatabaseHelper db(QString::fromStdString(sourceDb()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BackupDocumentWriter::bytes(db));
+}
+BENCHMARK(DocumentFromRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void ParseDocument(benchmark::State &state)
 {

@@ -1,10 +1,14 @@
 // Importing a folder of result sheets at once (what a user feels when dropping many sheets):
 //   - Import200VsPopplerText: one `ringfolio-cli import` of 200 sheets into an empty database
 //     against poppler_layout_text, poppler-cpp's physical-layout text of the same 200 files in one
-//     single-threaded process (the floor of any importer built on poppler), alternated in one
-//     run; reports both medians and their ratio (goal: at most 1.5).
+//     single-threaded process (the floor of any importer built on poppler), in turns in one run;
+//     reports the medians and their ratio (goal: at most 1.5). ratio_warm is the same against
+//     poppler_layout_text --warm-tables (poppler's shared tables built once, as the import keeps
+//     them for a batch): the stricter floor.
 //   - Import50FullVsEmpty: one `ringfolio-cli import` of 50 new sheets into a database that
 //     already holds 10,000 results against the same batch into an empty one (goal: at most 1.2).
+// With RINGFOLIO_CLI_BEFORE naming another ringfolio-cli (say, a build of the previous commit),
+// that one is timed in the same turns too (before_ms, before_ratio).
 // The sheets are copies of the sample sheets in tests/data/samples. The command runs with its
 // home, configuration and data folders in a temporary folder and without a session bus.
 
@@ -18,11 +22,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <functional>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
+#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -150,33 +155,50 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-std::vector<std::string> importCommand(const std::string &database, const std::vector<std::string> &files)
+// The ringfolio-cli to compare against, from RINGFOLIO_CLI_BEFORE (for example a build of the
+// previous commit), or none.
+std::string beforeCli()
 {
-    std::vector<std::string> args{RINGFOLIO_CLI_PATH, "--db", database, "import"};
+    return qEnvironmentVariable("RINGFOLIO_CLI_BEFORE").toStdString();
+}
+
+std::vector<std::string> importCommand(const std::string &cli, const std::string &database,
+                                       const std::vector<std::string> &files)
+{
+    std::vector<std::string> args{cli, "--db", database, "import"};
     args.insert(args.end(), files.begin(), files.end());
     return args;
 }
 
-// Times a and b alternately (which goes first alternates too); reports both medians and a / b.
-void alternate(benchmark::State &state, const std::function<double()> &a, const std::function<double()> &b,
-               const char *aName, const char *bName)
+struct Timer
 {
-    a(); // warm the page cache for both
-    b();
-    std::vector<double> aTimes, bTimes;
+    std::string name;
+    std::function<double()> run;
+};
+
+// Runs the timers in turn, each round starting one later, so that none always goes first; the
+// first timer's time is the iteration time. Reports each median in milliseconds and yields them in
+// seconds.
+std::map<std::string, double> rotate(benchmark::State &state, const std::vector<Timer> &timers)
+{
+    for (const Timer &timer : timers) // warm the page cache for each
+        timer.run();
+    std::vector<std::vector<double>> times(timers.size());
+    std::size_t round = 0;
     for (auto _ : state) {
-        if (aTimes.size() % 2 == 0) {
-            aTimes.push_back(a());
-            bTimes.push_back(b());
-        } else {
-            bTimes.push_back(b());
-            aTimes.push_back(a());
+        for (std::size_t k = 0; k < timers.size(); ++k) {
+            const std::size_t i = (round + k) % timers.size();
+            times[i].push_back(timers[i].run());
         }
-        state.SetIterationTime(aTimes.back());
+        ++round;
+        state.SetIterationTime(times[0].back());
     }
-    state.counters[aName] = median(aTimes) * 1e3;
-    state.counters[bName] = median(bTimes) * 1e3;
-    state.counters["ratio"] = median(aTimes) / median(bTimes);
+    std::map<std::string, double> medians;
+    for (std::size_t i = 0; i < timers.size(); ++i) {
+        medians[timers[i].name] = median(times[i]);
+        state.counters[timers[i].name + "_ms"] = medians[timers[i].name] * 1e3;
+    }
+    return medians;
 }
 
 void Import200VsPopplerText(benchmark::State &state)
@@ -184,9 +206,21 @@ void Import200VsPopplerText(benchmark::State &state)
     const std::vector<std::string> files = sheets(200);
     std::vector<std::string> floor{POPPLER_LAYOUT_TEXT_PATH};
     floor.insert(floor.end(), files.begin(), files.end());
-    alternate(
-        state, [&] { return timedRun(importCommand(freshDatabase(QString()), files)); },
-        [&] { return timedRun(floor); }, "import_ms", "poppler_ms");
+    std::vector<std::string> warmFloor{POPPLER_LAYOUT_TEXT_PATH, "--warm-tables"};
+    warmFloor.insert(warmFloor.end(), files.begin(), files.end());
+    std::vector<Timer> timers{
+        {"import", [&] { return timedRun(importCommand(RINGFOLIO_CLI_PATH, freshDatabase(QString()), files)); }},
+        {"poppler", [&] { return timedRun(floor); }},
+        {"poppler_warm", [&] { return timedRun(warmFloor); }},
+    };
+    const std::string before = beforeCli();
+    if (!before.empty())
+        timers.push_back({"before", [&] { return timedRun(importCommand(before, freshDatabase(QString()), files)); }});
+    auto m = rotate(state, timers);
+    state.counters["ratio"] = m["import"] / m["poppler"];
+    state.counters["ratio_warm"] = m["import"] / m["poppler_warm"];
+    if (!before.empty())
+        state.counters["before_ratio"] = m["before"] / m["poppler"];
 }
 BENCHMARK(Import200VsPopplerText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
@@ -194,9 +228,19 @@ void Import50FullVsEmpty(benchmark::State &state)
 {
     const std::vector<std::string> files = sheets(50);
     const QString full = fullDatabase();
-    alternate(
-        state, [&] { return timedRun(importCommand(freshDatabase(full), files)); },
-        [&] { return timedRun(importCommand(freshDatabase(QString()), files)); }, "full_ms", "empty_ms");
+    std::vector<Timer> timers{
+        {"full", [&] { return timedRun(importCommand(RINGFOLIO_CLI_PATH, freshDatabase(full), files)); }},
+        {"empty", [&] { return timedRun(importCommand(RINGFOLIO_CLI_PATH, freshDatabase(QString()), files)); }},
+    };
+    const std::string before = beforeCli();
+    if (!before.empty()) {
+        timers.push_back({"before_full", [&] { return timedRun(importCommand(before, freshDatabase(full), files)); }});
+        timers.push_back({"before_empty", [&] { return timedRun(importCommand(before, freshDatabase(QString()), files)); }});
+    }
+    auto m = rotate(state, timers);
+    state.counters["ratio"] = m["full"] / m["empty"];
+    if (!before.empty())
+        state.counters["before_ratio"] = m["before_full"] / m["before_empty"];
 }
 BENCHMARK(Import50FullVsEmpty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
 

@@ -12,23 +12,48 @@
 #include <QFile>
 #include <QSaveFile>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
-// Writes bytes to FILE, or to standard output for "-". A file appears only complete.
-void writeOutput(CliContext &context, const QString &target, const QByteArray &bytes)
+using Sink = std::function<void(const char *, qsizetype)>;
+
+// Hands produce a sink that writes to FILE, or to standard output for "-". A file appears only
+// complete; standard output gets the pieces as they come.
+void writeOutput(CliContext &context, const QString &target, const std::function<void(const Sink &)> &produce)
 {
     if (target == QLatin1String("-")) {
         context.out().flush();
         QFile out;
-        if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
+        if (!out.open(stdout, QIODevice::WriteOnly))
+            throw RingfolioError(QStringLiteral("Die Standardausgabe kann nicht geschrieben werden."), out.errorString());
+        produce([&](const char *data, qsizetype size) {
+            if (out.write(data, size) != size)
+                throw RingfolioError(QStringLiteral("Die Standardausgabe kann nicht geschrieben werden."),
+                                     out.errorString());
+        });
+        if (!out.flush())
             throw RingfolioError(QStringLiteral("Die Standardausgabe kann nicht geschrieben werden."), out.errorString());
         return;
     }
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw RingfolioError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(target),
-                             file.errorString());
+    const auto fail = [&] {
+        return RingfolioError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(target),
+                              file.errorString());
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw fail();
+    produce([&](const char *data, qsizetype size) {
+        if (file.write(data, size) != size)
+            throw fail();
+    });
+    if (!file.commit())
+        throw fail();
+}
+
+void writeOutput(CliContext &context, const QString &target, const QByteArray &bytes)
+{
+    writeOutput(context, target, [&](const Sink &sink) { sink(bytes.constData(), bytes.size()); });
 }
 
 // The arguments: optional flag first, then exactly one file name.
@@ -64,11 +89,17 @@ int runExportCommand(CliContext &context)
         return 2;
     }
     try {
-        AppProvider &provider = context.provider();
-        const BackupArchive::Payload payload = BackupService::exportPayload(provider, attachments);
-        writeOutput(context, target, payload.bytes);
+        qsizetype count = 0;
+        if (attachments) {
+            AppProvider &provider = context.provider();
+            writeOutput(context, target, BackupService::exportPayload(provider, true).bytes);
+            count = provider.scheibenCount();
+        } else { // the document as it is written: no list to load, no copy of the whole file in memory
+            AppProvider &provider = context.provider(CliContext::Load::SwitchesOnly);
+            writeOutput(context, target, [&](const Sink &sink) { count = provider.writeExportDocument(sink); });
+        }
         if (target != QLatin1String("-"))
-            context.out() << provider.scheibenCount() << " Ergebnisse exportiert\n";
+            context.out() << count << " Ergebnisse exportiert\n";
         return 0;
     } catch (const std::exception &error) {
         return fail(context, QStringLiteral("Speichern fehlgeschlagen: "), error);

@@ -7,9 +7,14 @@
 #include "temp_app.h"
 #include "test_support.h"
 #include "zip_fixture.h"
+#include "database/database_helper.h"
+#include "services/backup_document_writer.h"
+#include "services/backup_rows.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,6 +73,35 @@ QByteArray rowJson(qint64 scheibenId, const QString &pdfPath, const QString &ext
         .toUtf8();
 }
 
+
+// A small database with every kind of cell the backup writer must keep apart: texts that need
+// escaping, non-ASCII and invalid UTF-8, a blob in a text column, integral and negative-zero and
+// infinite reals, a large integer, text in a number column, nulls, a result without series, a
+// series without shots, series stored out of number order, and a series whose result is gone.
+void writeOddDatabase(DatabaseHelper &db)
+{
+    QSqlQuery q(db.database());
+    const QStringList statements{
+        QStringLiteral("PRAGMA foreign_keys = OFF"),
+        QStringLiteral("INSERT INTO scheiben VALUES (1, 7, 'M\u00fcller, \"Max\" \\ Jr.' || char(9) || char(10) || char(1) "
+                       "|| char(127) || char(128512), 'LG', '', '2024-03-01T14:30:00.000', 385.0, 401.2, 12, 23.5, 2, NULL, "
+                       "'lg', 'zehntel')"),
+        QStringLiteral("INSERT INTO scheiben VALUES (2, 9007199254740993, CAST(X'C328414280' AS TEXT), X'4C50', '', "
+                       "'2023-01-01T00:00:00.000', -0.0, 1e300, 0, 24, 0, '/tmp/\u00e4.pdf', 'lp', 'ring')"),
+        QStringLiteral("INSERT INTO serien VALUES (1, 1, 2, 96.0, 100.2)"),
+        QStringLiteral("INSERT INTO serien VALUES (2, 1, 1, 95.5, 99.9)"),
+        QStringLiteral("INSERT INTO serien VALUES (3, 99, 1, 1.0, 1.0)"),
+        QStringLiteral("INSERT INTO serien VALUES (4, 1, 3, 0, 0)"),
+        QStringLiteral("INSERT INTO treffer VALUES (1, 2, 1, 10.0, 10.4, -12.5, 3e-7)"),
+        QStringLiteral("INSERT INTO treffer VALUES (2, 2, 2, 9, 9.1, NULL, NULL)"),
+        QStringLiteral("INSERT INTO treffer VALUES (3, 1, 1, 1e16, 0.1, 1.0e-5, 123456789.125)"),
+        QStringLiteral("INSERT INTO treffer VALUES (4, 3, 1, 5, 5.5, 1e999, 'x')"),
+        QStringLiteral("PRAGMA foreign_keys = ON"),
+    };
+    for (const QString &sql : statements)
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + QStringLiteral(" in ") + sql));
+}
+
 } // namespace
 
 class TestBackupArchive : public QObject
@@ -124,6 +158,117 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("\"treffer\": [\n          {\n            \"id\": 1,\n            \"serieId\": 1,\n            \"shotNumber\": 1,")));
         QVERIFY(text.endsWith(QStringLiteral("\n]")));
         QCOMPARE(BackupArchive::buildPayload(RecordMap::array(), false, 5).bytes, QByteArray("[]"));
+    }
+
+    // The backup document of a given database, byte for byte: a later reader of the file relies on
+    // every character, and the writer is tuned for speed.
+    void documentBytesArePinned()
+    {
+        QTemporaryDir dir;
+        DatabaseHelper db(dir.filePath(QStringLiteral("odd.db")));
+        writeOddDatabase(db);
+        const QByteArray expected(
+            "[\n"
+            "  {\n"
+            "    \"id\": 2,\n"
+            "    \"scheibenId\": 9007199254740993,\n"
+            "    \"shooterName\": \"\xef\xbf\xbd(AB\xc2\x80\",\n"
+            "    \"discipline\": \"LP\",\n"
+            "    \"shooterClass\": \"\",\n"
+            "    \"date\": \"2023-01-01T00:00:00.000\",\n"
+            "    \"totalRing\": 0.0,\n"
+            "    \"totalRing01\": 1e+300,\n"
+            "    \"innerZehner\": 0,\n"
+            "    \"bestTeiler\": 24,\n"
+            "    \"seriesCount\": 0,\n"
+            "    \"pdfPath\": \"/tmp/\xc3\xa4.pdf\",\n"
+            "    \"targetType\": \"lp\",\n"
+            "    \"scoringFormat\": \"ring\",\n"
+            "    \"serien\": []\n"
+            "  },\n"
+            "  {\n"
+            "    \"id\": 1,\n"
+            "    \"scheibenId\": 7,\n"
+            "    \"shooterName\": \"M\xc3\xbcller, \\\"Max\\\" \\\\ Jr.\\t\\n\\u0001\x7f\xf0\x9f\x98\x80\",\n"
+            "    \"discipline\": \"LG\",\n"
+            "    \"shooterClass\": \"\",\n"
+            "    \"date\": \"2024-03-01T14:30:00.000\",\n"
+            "    \"totalRing\": 385.0,\n"
+            "    \"totalRing01\": 401.2,\n"
+            "    \"innerZehner\": 12,\n"
+            "    \"bestTeiler\": 23.5,\n"
+            "    \"seriesCount\": 2,\n"
+            "    \"pdfPath\": null,\n"
+            "    \"targetType\": \"lg\",\n"
+            "    \"scoringFormat\": \"zehntel\",\n"
+            "    \"serien\": [\n"
+            "      {\n"
+            "        \"id\": 2,\n"
+            "        \"scheibeId\": 1,\n"
+            "        \"serieNumber\": 1,\n"
+            "        \"totalRing\": 95.5,\n"
+            "        \"totalRing01\": 99.9,\n"
+            "        \"treffer\": [\n"
+            "          {\n"
+            "            \"id\": 1,\n"
+            "            \"serieId\": 2,\n"
+            "            \"shotNumber\": 1,\n"
+            "            \"ring\": 10.0,\n"
+            "            \"ring01\": 10.4,\n"
+            "            \"posX\": -12.5,\n"
+            "            \"posY\": 3e-07\n"
+            "          },\n"
+            "          {\n"
+            "            \"id\": 2,\n"
+            "            \"serieId\": 2,\n"
+            "            \"shotNumber\": 2,\n"
+            "            \"ring\": 9.0,\n"
+            "            \"ring01\": 9.1,\n"
+            "            \"posX\": null,\n"
+            "            \"posY\": null\n"
+            "          }\n"
+            "        ]\n"
+            "      },\n"
+            "      {\n"
+            "        \"id\": 1,\n"
+            "        \"scheibeId\": 1,\n"
+            "        \"serieNumber\": 2,\n"
+            "        \"totalRing\": 96.0,\n"
+            "        \"totalRing01\": 100.2,\n"
+            "        \"treffer\": [\n"
+            "          {\n"
+            "            \"id\": 3,\n"
+            "            \"serieId\": 1,\n"
+            "            \"shotNumber\": 1,\n"
+            "            \"ring\": 1e+16,\n"
+            "            \"ring01\": 0.1,\n"
+            "            \"posX\": 1e-05,\n"
+            "            \"posY\": 123456789.125\n"
+            "          }\n"
+            "        ]\n"
+            "      },\n"
+            "      {\n"
+            "        \"id\": 4,\n"
+            "        \"scheibeId\": 1,\n"
+            "        \"serieNumber\": 3,\n"
+            "        \"totalRing\": 0.0,\n"
+            "        \"totalRing01\": 0.0,\n"
+            "        \"treffer\": []\n"
+            "      }\n"
+            "    ]\n"
+            "  }\n"
+            "]");
+        const QByteArray fromRows = BackupArchive::documentBytes(BackupRows::exportRows(db.exportAll()));
+        if (fromRows != expected)
+            qWarning().noquote() << "actual:" << fromRows.toHex();
+        QCOMPARE(fromRows, expected);
+        QCOMPARE(BackupDocumentWriter::bytes(db), expected);
+        // written in pieces, and for a database without results
+        QByteArray pieces;
+        QCOMPARE(BackupDocumentWriter::write(db, [&](const char *data, qsizetype size) { pieces.append(data, size); }), 2);
+        QCOMPARE(pieces, expected);
+        QSqlQuery(db.database()).exec(QStringLiteral("DELETE FROM scheiben"));
+        QCOMPARE(BackupDocumentWriter::bytes(db), QByteArray("[]"));
     }
 
     // ZIP payload: entries in result order, data.json last, rewritten paths; a missing file keeps its

@@ -457,6 +457,90 @@ private Q_SLOTS:
         QCOMPARE(db.counts().scheiben, 3);
     }
 
+    // The writer of a result prepares its inserts once per connection and binds each row anew:
+    // values of one row never stay bound into the next (nulls after values, values after nulls), a
+    // replacement and the duplicate rule work on the reused statements, a refused row in the
+    // middle of a result stores nothing and leaves the statements usable, and a second connection
+    // to the same file has statements of its own.
+    void preparedInsertsBindEachRowAnew()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        DatabaseHelper db(path);
+        ResultRecord a{makeScheibe(1, QStringLiteral("2024-01-01T10:00:00.000")), makeSerien(2), makeTreffer(2, 3)};
+        a.scheibe.pdfPath = QStringLiteral("/daten/ä.pdf");
+        ResultRecord b{makeScheibe(2, QStringLiteral("2024-02-01T10:00:00.000"), QStringLiteral("Später, Paul"),
+                                   QStringLiteral("LP")),
+                       makeSerien(1), makeTreffer(1, 2, false)};
+        b.scheibe.bestTeiler.reset();
+        b.scheibe.totalRing01 = 390.5;
+        const auto stored = [&](qint64 id) {
+            ResultRecord r{*db.getScheibe(id), db.getSerienForScheibe(id), {}};
+            for (const Serie &serie : r.serien)
+                r.treffer.append(db.getTrefferForSerie(*serie.id));
+            return r;
+        };
+        // What was given, as stored: ids set, parent ids pointing at the new rows.
+        const auto check = [&](const ResultRecord &given, qint64 id) {
+            const ResultRecord r = stored(id);
+            Scheibe expected = given.scheibe;
+            expected.id = id;
+            QVERIFY(r.scheibe.toMap() == expected.toMap());
+            QCOMPARE(r.serien.size(), given.serien.size());
+            for (qsizetype i = 0; i < given.serien.size(); ++i) {
+                QCOMPARE(r.serien[i].scheibeId, id);
+                QCOMPARE(r.serien[i].serieNumber, given.serien[i].serieNumber);
+                QCOMPARE(r.serien[i].totalRing01, given.serien[i].totalRing01);
+                QCOMPARE(r.treffer[i].size(), given.treffer[i].size());
+                for (qsizetype k = 0; k < given.treffer[i].size(); ++k) {
+                    Treffer t = given.treffer[i][k];
+                    t.id = r.treffer[i][k].id;
+                    t.serieId = *r.serien[i].id;
+                    QVERIFY(r.treffer[i][k].toMap() == t.toMap());
+                }
+            }
+        };
+
+        const qint64 idA = db.insertResult(a, false).id;
+        const qint64 idB = db.insertResult(b, false).id;
+        check(a, idA);
+        check(b, idB);
+
+        // a replacement (delete and insert in one transaction, as the state replaces a result)
+        ResultRecord a2 = a;
+        a2.scheibe.pdfPath.reset();
+        a2.treffer[1][2].posX.reset();
+        qint64 idA2 = 0;
+        db.transaction([&] {
+            db.deleteScheibe(idA);
+            idA2 = db.insertResult(a2, false).id;
+        });
+        check(a2, idA2);
+        QVERIFY(!db.getScheibe(idA));
+
+        // the duplicate rule on the reused statements
+        const auto again = db.insertResult(b, false);
+        QCOMPARE(again.removedIds, QList<qint64>{idB});
+        check(b, again.id);
+
+        // a refused shot in the middle: nothing of that result is stored, the next one is
+        ResultRecord bad{makeScheibe(3), makeSerien(2), makeTreffer(2, 3)};
+        bad.treffer[1][1].ring01 = std::numeric_limits<double>::quiet_NaN();
+        QCOMPARE(failureOf([&] { db.insertResult(bad, false); }),
+                 QStringLiteral("Exception: Die Spalte „treffer.ring01“ braucht eine Zahl"));
+        QCOMPARE(db.counts().scheiben, 2);
+        const qint64 idC = db.insertResult(ResultRecord{makeScheibe(3), makeSerien(2), makeTreffer(2, 3)}, false).id;
+        QCOMPARE(db.counts().serien, 2 + 1 + 2);
+        QCOMPARE(db.counts().treffer, 6 + 2 + 6);
+
+        // a second connection to the file stores through statements of its own
+        DatabaseHelper other(path);
+        const qint64 idD = other.insertResult(ResultRecord{makeScheibe(4), makeSerien(1), makeTreffer(1, 1)}, false).id;
+        QVERIFY(idD > idC);
+        check(a2, idA2);
+        QCOMPARE(db.counts().scheiben, 4);
+    }
+
     // Every insert checks its values as updateField does: nothing unreadable is ever stored.
     void insertRefusesUnreadableValues()
     {

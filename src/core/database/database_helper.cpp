@@ -381,7 +381,152 @@ private:
     TextCache m_texts[scheibeColumnCount];
 };
 
+[[noreturn]] void refuseNumber(const char *table, const char *column)
+{
+    throw DatabaseError(QStringLiteral("Die Spalte „%1.%2“ braucht eine Zahl").arg(QLatin1String(table), QLatin1String(column)));
+}
+
 } // namespace
+
+// The inserts of a stored result, prepared once per connection and bound by position straight
+// from the record's fields: no map per row, no SQL text per row. Values are checked as
+// checkedValue checks them, so nothing is stored that the readers would refuse.
+class DatabaseHelper::InsertStatements
+{
+public:
+    InsertStatements(const DatabaseHelper &owner, sqlite3 *handle)
+        : m_owner(owner)
+        , m_handle(handle)
+        , m_scheibe(prepare("scheiben"))
+        , m_serie(prepare("serien"))
+        , m_treffer(prepare("treffer"))
+    {
+    }
+    ~InsertStatements()
+    {
+        sqlite3_finalize(m_scheibe);
+        sqlite3_finalize(m_serie);
+        sqlite3_finalize(m_treffer);
+    }
+    InsertStatements(const InsertStatements &) = delete;
+    InsertStatements &operator=(const InsertStatements &) = delete;
+
+    qint64 scheibe(const Scheibe &s)
+    {
+        sqlite3_stmt *st = m_scheibe;
+        if (!s.date.isStorable())
+            throw DatabaseError(QStringLiteral("Die Spalte „scheiben.date“ braucht ein Datum im ISO-8601-Format"));
+        int i = 0;
+        sqlite3_bind_int64(st, ++i, s.scheibenId);
+        bindText(st, ++i, s.shooterName);
+        bindText(st, ++i, s.discipline);
+        bindText(st, ++i, s.shooterClass);
+        bindText(st, ++i, s.date.toIsoString());
+        bindNumber(st, ++i, s.totalRing, "scheiben", "totalRing");
+        bindNumber(st, ++i, s.totalRing01, "scheiben", "totalRing01");
+        sqlite3_bind_int64(st, ++i, s.innerZehner);
+        bindNumber(st, ++i, s.bestTeiler, "scheiben", "bestTeiler");
+        sqlite3_bind_int64(st, ++i, s.seriesCount);
+        if (s.pdfPath)
+            bindText(st, ++i, *s.pdfPath);
+        else
+            sqlite3_bind_null(st, ++i);
+        bindText(st, ++i, s.targetType);
+        bindText(st, ++i, s.scoringFormat);
+        return run(st);
+    }
+
+    qint64 serie(const Serie &serie, qint64 scheibeId)
+    {
+        sqlite3_stmt *st = m_serie;
+        sqlite3_bind_int64(st, 1, scheibeId);
+        sqlite3_bind_int64(st, 2, serie.serieNumber);
+        bindNumber(st, 3, serie.totalRing, "serien", "totalRing");
+        bindNumber(st, 4, serie.totalRing01, "serien", "totalRing01");
+        return run(st);
+    }
+
+    qint64 treffer(const Treffer &t, qint64 serieId)
+    {
+        sqlite3_stmt *st = m_treffer;
+        sqlite3_bind_int64(st, 1, serieId);
+        sqlite3_bind_int64(st, 2, t.shotNumber);
+        bindNumber(st, 3, t.ring, "treffer", "ring");
+        bindNumber(st, 4, t.ring01, "treffer", "ring01");
+        bindNumber(st, 5, t.posX, "treffer", "posX");
+        bindNumber(st, 6, t.posY, "treffer", "posY");
+        return run(st);
+    }
+
+private:
+    sqlite3_stmt *prepare(const char *table)
+    {
+        // Every column but "id", in table order.
+        QByteArray names;
+        QByteArray marks;
+        for (const Column &c : findTable(QLatin1String(table))->columns) {
+            if (qstrcmp(c.name, "id") == 0)
+                continue;
+            names += (names.isEmpty() ? "" : ", ") + QByteArray(c.name);
+            marks += marks.isEmpty() ? "?" : ", ?";
+        }
+        const QByteArray sql = "INSERT INTO " + QByteArray(table) + " (" + names + ") VALUES (" + marks + ")";
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v3(m_handle, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                               nullptr)
+            != SQLITE_OK) {
+            const QString detail = QString::fromUtf8(sqlite3_errmsg(m_handle)) + QStringLiteral(" in ") + QString::fromLatin1(sql);
+            sqlite3_finalize(statement);
+            throw DatabaseError(QStringLiteral("Datenbankabfrage fehlgeschlagen"), detail);
+        }
+        return statement;
+    }
+
+    static void bindText(sqlite3_stmt *st, int index, const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+
+    static void bindNumber(sqlite3_stmt *st, int index, double value, const char *table, const char *column)
+    {
+        if (!std::isfinite(value))
+            refuseNumber(table, column);
+        sqlite3_bind_double(st, index, value);
+    }
+
+    static void bindNumber(sqlite3_stmt *st, int index, const std::optional<double> &value, const char *table,
+                           const char *column)
+    {
+        if (value)
+            bindNumber(st, index, *value, table, column);
+        else
+            sqlite3_bind_null(st, index);
+    }
+
+    // Steps the insert and makes it ready for the next row (the reset also ends its hold on the
+    // file before the commit); yields the new row's id.
+    qint64 run(sqlite3_stmt *st)
+    {
+        if (sqlite3_step(st) == SQLITE_DONE) {
+            sqlite3_reset(st);
+            return sqlite3_last_insert_rowid(m_handle);
+        }
+        sqlite3_reset(st); // sets the step's error code and message again
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_handle));
+        const QSqlError error(message, message, QSqlError::StatementError,
+                              QString::number(sqlite3_extended_errcode(m_handle)));
+        const QString detail = message + QStringLiteral(" in ") + QString::fromUtf8(sqlite3_sql(st));
+        qCWarning(lcDatabase).noquote() << "Speichern failed:" << detail;
+        throw m_owner.failure(error, QStringLiteral("Datenbankfehler (Speichern): %1").arg(message), detail);
+    }
+
+    const DatabaseHelper &m_owner;
+    sqlite3 *m_handle;
+    sqlite3_stmt *m_scheibe;
+    sqlite3_stmt *m_serie;
+    sqlite3_stmt *m_treffer;
+};
 
 DatabaseHelper::DatabaseHelper(QString filePath)
     : m_filePath(std::move(filePath))
@@ -392,6 +537,7 @@ DatabaseHelper::DatabaseHelper(QString filePath)
 DatabaseHelper::~DatabaseHelper()
 {
     m_statements.clear();
+    m_inserts.reset(); // statements end before their connection
     if (m_open) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -817,26 +963,31 @@ QList<qint64> DatabaseHelper::removeDuplicatesOf(const Scheibe &scheibe, bool al
     return deleteSameSheetWithoutId(scheibe);
 }
 
+DatabaseHelper::InsertStatements &DatabaseHelper::inserts()
+{
+    if (!m_inserts) {
+        sqlite3 *handle = sqliteHandle(database());
+        if (!handle)
+            throw DatabaseError(QStringLiteral("Datenbankfehler (Speichern): kein SQLite-Zugang"),
+                                QStringLiteral("driver handle"));
+        m_inserts = std::make_unique<InsertStatements>(*this, handle);
+    }
+    return *m_inserts;
+}
+
 DatabaseHelper::StoredResult DatabaseHelper::insertResult(const ResultRecord &record, bool allowDuplicates)
 {
     StoredResult stored;
     transaction([&] {
         stored.removedIds = removeDuplicatesOf(record.scheibe, allowDuplicates);
-        Scheibe scheibe = record.scheibe;
-        scheibe.id.reset();
-        stored.id = insertScheibe(scheibe);
+        InsertStatements &insert = inserts();
+        stored.id = insert.scheibe(record.scheibe);
         for (qsizetype i = 0; i < record.serien.size(); ++i) {
-            Serie serie = record.serien[i];
-            serie.id.reset();
-            serie.scheibeId = stored.id;
-            const qint64 serieId = insertSerie(serie);
+            const qint64 serieId = insert.serie(record.serien[i], stored.id);
             if (i >= record.treffer.size())
                 continue;
-            for (Treffer shot : record.treffer[i]) {
-                shot.id.reset();
-                shot.serieId = serieId;
-                insertTreffer(shot);
-            }
+            for (const Treffer &shot : record.treffer[i])
+                insert.treffer(shot, serieId);
         }
     });
     return stored;
@@ -873,33 +1024,66 @@ RecordMap DatabaseHelper::getRow(const QString &tableName, qint64 id)
     return row;
 }
 
-std::vector<RecordMap> DatabaseHelper::selectRows(const QString &sql, const QString &what)
+void DatabaseHelper::readExportRows(const std::function<void(ExportTable, const RowCells &)> &visit)
 {
-    QSqlQuery &query = prepared(sql);
-    exec(query, what);
-    std::vector<RecordMap> rows;
-    const auto names = fieldNames(query);
-    while (query.next())
-        rows.push_back(rowToMap(query, names));
-    query.finish();
-    return rows;
+    // Three reads instead of one per result; the caller groups children by their parent id.
+    static const QByteArray trefferSql =
+        "SELECT " + columnList(schema()[2]).toLatin1() + " FROM treffer ORDER BY serieId, shotNumber, id";
+    static const QByteArray serienSql =
+        "SELECT " + columnList(schema()[1]).toLatin1() + " FROM serien ORDER BY scheibeId, serieNumber, id";
+    static const QByteArray scheibenSql =
+        "SELECT " + columnList(schema()[0]).toLatin1() + " FROM scheiben ORDER BY date ASC, id ASC";
+    const std::pair<ExportTable, const QByteArray *> reads[] = {
+        {ExportTable::Treffer, &trefferSql}, {ExportTable::Serien, &serienSql}, {ExportTable::Scheiben, &scheibenSql}};
+    // One transaction, so that the three reads see the same state of the file.
+    transaction([&] {
+        sqlite3 *handle = sqliteHandle(database());
+        if (!handle)
+            throw DatabaseError(QStringLiteral("Datenbankfehler (Export): kein SQLite-Zugang"),
+                                QStringLiteral("driver handle"));
+        for (const auto &[table, sql] : reads) {
+            const auto fail = [&](int code, const QString &message) {
+                QSqlError error(message, message, QSqlError::StatementError, QString::number(code));
+                qCWarning(lcDatabase).noquote() << "Export failed:" << message << "in" << *sql;
+                return failure(error, QStringLiteral("Datenbankfehler (Export): %1").arg(message),
+                               message + QStringLiteral(" in ") + QString::fromLatin1(*sql));
+            };
+            Statement statement(handle, *sql);
+            if (!statement.ok())
+                throw fail(statement.code(), statement.error());
+            const RowCells row(statement.get());
+            int step = SQLITE_ROW;
+            while ((step = sqlite3_step(statement.get())) == SQLITE_ROW)
+                visit(table, row);
+            if (step != SQLITE_DONE)
+                throw fail(sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
+        }
+    });
 }
 
 DatabaseHelper::TableRows DatabaseHelper::exportAll()
 {
-    // Three reads instead of one per result; the caller groups children by their parent id.
-    static const QString scheibenSql =
-        QStringLiteral("SELECT %1 FROM scheiben ORDER BY date ASC, id ASC").arg(columnList(schema()[0]));
-    static const QString serienSql =
-        QStringLiteral("SELECT %1 FROM serien ORDER BY scheibeId, serieNumber, id").arg(columnList(schema()[1]));
-    static const QString trefferSql =
-        QStringLiteral("SELECT %1 FROM treffer ORDER BY serieId, shotNumber, id").arg(columnList(schema()[2]));
     TableRows rows;
-    // One transaction, so that the three reads see the same state of the file.
-    transaction([&] {
-        rows.scheiben = selectRows(scheibenSql, QStringLiteral("Export"));
-        rows.serien = selectRows(serienSql, QStringLiteral("Export"));
-        rows.treffer = selectRows(trefferSql, QStringLiteral("Export"));
+    // Each cell as Qt's SQLite driver would return it, turned into a map value.
+    const auto cell = [](const RowCells &row, int i) -> RecordMap {
+        switch (row.type(i)) {
+        case RowCells::Type::Integer: return row.integer(i);
+        case RowCells::Type::Real: return row.real(i);
+        case RowCells::Type::Null: return nullptr;
+        default: return row.text(i).toStdString();
+        }
+    };
+    readExportRows([&](ExportTable table, const RowCells &row) {
+        auto &target = table == ExportTable::Scheiben ? rows.scheiben
+            : table == ExportTable::Serien            ? rows.serien
+                                                      : rows.treffer;
+        // Column names of one row are distinct: append instead of searching the map for each cell.
+        RecordMap map = RecordMap::object();
+        auto &cells = map.get_ref<RecordMap::object_t &>();
+        cells.reserve(row.count() + 1);
+        for (int i = 0; i < row.count(); ++i)
+            cells.emplace_back(row.name(i), cell(row, i));
+        target.push_back(std::move(map));
     });
     return rows;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/row_cells.h"
 #include "models/record_map.h"
 #include "models/result_record.h"
 #include "models/scheibe.h"
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -94,6 +96,11 @@ public:
         std::vector<RecordMap> treffer;
     };
     TableRows exportAll();
+    enum class ExportTable { Treffer, Serien, Scheiben };
+    // The same rows, handed to visit one at a time as SQLite holds them (read in one transaction):
+    // first the shots, then the series, then the results, each table in the order above. Children
+    // come first, so that a writer can nest them under the parents read last.
+    void readExportRows(const std::function<void(ExportTable, const RowCells &)> &visit);
     // Stores the results in order (each under the duplicate rule) in one transaction; any failure
     // stores nothing and deletes nothing.
     void importAll(const QList<ResultRecord> &records, bool allowDuplicates);
@@ -113,6 +120,9 @@ public:
     static QStringList columnsOf(const QString &table);
 
 private:
+    class InsertStatements;
+    // The prepared inserts of this connection, made on first use.
+    InsertStatements &inserts();
     void open();
     // A prepared statement for this SQL text, reused across calls (bulk inserts prepare once).
     QSqlQuery &prepared(const QString &sql);
@@ -128,13 +138,13 @@ private:
     // may hold one parameter for the argument.
     QList<Scheibe> readScheiben(const char *clause, std::optional<qint64> argument);
     QList<qint64> deleteReturningIds(QSqlQuery &query);
-    std::vector<RecordMap> selectRows(const QString &sql, const QString &what);
     template<typename Record>
     QList<Record> selectRecords(const QString &sql, const QVariant &argument);
 
     QString m_filePath;
     QString m_connectionName;
     std::unordered_map<QString, QSqlQuery> m_statements;
+    std::unique_ptr<InsertStatements> m_inserts;
     int m_transactionDepth = 0;
     bool m_open = false;
     int m_openedVersion = 0;

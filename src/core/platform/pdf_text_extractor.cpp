@@ -18,7 +18,36 @@ void logPopplerMessage(const std::string &message, void *)
     qCDebug(lcPdf) << "poppler:" << QString::fromStdString(message);
 }
 
+// The smallest document poppler opens without complaint: one empty page.
+constexpr char emptyDocument[] = "%PDF-1.4\n"
+                                 "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                                 "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+                                 "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1 1] >>\nendobj\n"
+                                 "xref\n0 4\n"
+                                 "0000000000 65535 f \n"
+                                 "0000000009 00000 n \n"
+                                 "0000000058 00000 n \n"
+                                 "0000000115 00000 n \n"
+                                 "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n182\n%%EOF\n";
+
 } // namespace
+
+struct PdfTextExtractor::WarmTables::Document
+{
+    // poppler reads the bytes in place; the literal outlives the document.
+    std::unique_ptr<poppler::document> document{
+        poppler::document::load_from_raw_data(emptyDocument, int(sizeof emptyDocument - 1))};
+};
+
+PdfTextExtractor::WarmTables::WarmTables()
+{
+    poppler::set_debug_error_function(logPopplerMessage, nullptr);
+    m_document = std::make_unique<Document>();
+    if (!m_document->document) // only slower without it
+        qCDebug(lcPdf) << "poppler did not open the empty document that keeps its tables built";
+}
+
+PdfTextExtractor::WarmTables::~WarmTables() = default;
 
 QString PdfTextExtractor::tooSlowMessage()
 {

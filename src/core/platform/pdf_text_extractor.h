@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 
 // A PDF whose text cannot be read: not a PDF, damaged, or locked by a password.
 class PdfTextError : public RingfolioError
@@ -35,4 +36,21 @@ public:
 
     // The message of a document whose reading ran past its time limit.
     static QString tooSlowMessage();
+
+    // Keeps poppler's shared tables (font and character maps) built while it lives. poppler builds
+    // them when a document is opened while none is open and drops them with the last one, so
+    // sheets read one after another would each pay for building them again: about as long as
+    // reading the sheet's page. Hold one for the time of a batch of sheets.
+    class WarmTables
+    {
+    public:
+        WarmTables();
+        ~WarmTables();
+        WarmTables(const WarmTables &) = delete;
+        WarmTables &operator=(const WarmTables &) = delete;
+
+    private:
+        struct Document;
+        std::unique_ptr<Document> m_document;
+    };
 };

@@ -2,6 +2,7 @@
 
 #include "ringfolio_logging.h"
 #include "ringfolio_error.h"
+#include "services/backup_document_writer.h"
 #include "services/backup_rows.h"
 #include "services/meyton_import_service.h"
 
@@ -78,6 +79,11 @@ std::optional<ResultRecord> AppProvider::getResult(qint64 scheibeId)
 RecordMap AppProvider::exportData()
 {
     return BackupRows::exportRows(m_db->exportAll());
+}
+
+qsizetype AppProvider::writeExportDocument(const std::function<void(const char *, qsizetype)> &sink)
+{
+    return BackupDocumentWriter::write(*m_db, sink);
 }
 
 QCoro::Task<void> AppProvider::loadData()

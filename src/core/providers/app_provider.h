@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,6 +54,9 @@ public:
     // series), or nothing when it is not stored.
     std::optional<ResultRecord> getResult(qint64 scheibeId);
     RecordMap exportData();
+    // The JSON backup document of every stored result (what exportData gives, as the backup file
+    // holds it), handed to sink piece by piece; yields the number of results.
+    qsizetype writeExportDocument(const std::function<void(const char *, qsizetype)> &sink);
 
     // Changing; each notifies once when it has completed.
     QCoro::Task<void> loadData();

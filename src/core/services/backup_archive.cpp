@@ -184,9 +184,9 @@ QString BackupArchive::entryFileName(const RecordMap &scheibenId, const QString 
 
 BackupArchive::Payload BackupArchive::buildPayload(const RecordMap &rows, bool includeAttachments, qint64 timestampMs)
 {
-    const QString stem = QStringLiteral("ringfolio_export_") + QString::number(timestampMs);
     if (!includeAttachments)
-        return {documentBytes(rows), stem + QStringLiteral(".json")};
+        return documentPayload(documentBytes(rows), timestampMs);
+    const QString stem = QStringLiteral("ringfolio_export_") + QString::number(timestampMs);
 
     ZipWriter zip;
     RecordMap copies = RecordMap::array();
@@ -221,6 +221,11 @@ BackupArchive::Payload BackupArchive::buildPayload(const RecordMap &rows, bool i
     }
     zip.add(QStringLiteral("data.json"), documentBytes(copies));
     return {zip.close(), stem + QStringLiteral(".zip")};
+}
+
+BackupArchive::Payload BackupArchive::documentPayload(QByteArray document, qint64 timestampMs)
+{
+    return {std::move(document), QStringLiteral("ringfolio_export_%1.json").arg(timestampMs)};
 }
 
 RecordMap BackupArchive::parseDocument(const QByteArray &bytes)

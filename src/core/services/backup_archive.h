@@ -38,6 +38,8 @@ public:
     // With attachments, a result's existing file goes into the archive; a missing one is left out,
     // one that exists but cannot be read fails the export.
     static Payload buildPayload(const RecordMap &rows, bool includeAttachments, qint64 timestampMs);
+    // The JSON export file of a document already written, with the given time stamp.
+    static Payload documentPayload(QByteArray document, qint64 timestampMs);
     // The entry name of an attachment: scheibenId, "_" and the file's name (without folders).
     static QString entryFileName(const RecordMap &scheibenId, const QString &path);
 

@@ -15,8 +15,13 @@ QString attachmentsDirectory()
 
 BackupArchive::Payload exportPayload(AppProvider &provider, bool includeAttachments)
 {
-    return BackupArchive::buildPayload(provider.exportData(), includeAttachments,
-                                       QDateTime::currentMSecsSinceEpoch());
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!includeAttachments) { // straight from the rows, without the tree of maps
+        QByteArray document;
+        provider.writeExportDocument([&](const char *data, qsizetype size) { document.append(data, size); });
+        return BackupArchive::documentPayload(std::move(document), now);
+    }
+    return BackupArchive::buildPayload(provider.exportData(), true, now);
 }
 
 QCoro::Task<int> importFile(AppProvider &provider, QString path, QString attachmentsDir)

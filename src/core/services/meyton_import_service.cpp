@@ -36,6 +36,7 @@ QCoro::Task<void> MeytonImportService::importFiles(QList<QByteArray> paths, QStr
     // Each sheet is read on a thread of its own from the moment its task is created; the tasks are
     // awaited, and their results stored, strictly in the given order.
     const qsizetype ahead = std::max(1, QThread::idealThreadCount());
+    const PdfTextExtractor::WarmTables warm;
     std::deque<QCoro::Task<Staged>> reading;
     qsizetype next = 0;
     while (next < paths.size() && qsizetype(reading.size()) < ahead)

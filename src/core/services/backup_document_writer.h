@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <functional>
+
+class DatabaseHelper;
+
+// The JSON backup document of a whole database, written straight from its rows: the same bytes
+// as BackupArchive::documentBytes(BackupRows::exportRows(db.exportAll())), without building the
+// tree of maps first. Shots and series are rendered as they are read and kept as text until their
+// result comes; the results are then written in order.
+class BackupDocumentWriter
+{
+public:
+    // Receives the document in pieces, in order.
+    using Sink = std::function<void(const char *data, qsizetype size)>;
+
+    // Writes the document; yields the number of results in it.
+    static qsizetype write(DatabaseHelper &db, const Sink &sink);
+    // The document as one byte array.
+    static QByteArray bytes(DatabaseHelper &db);
+};
