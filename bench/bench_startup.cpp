@@ -203,6 +203,9 @@ ResultRecord sheet(qint64 scheibenId, const QString &date)
 
 int runGapsChild(int argc, char **argv, const QString &dataDir)
 {
+    // When missing (a run by hand): 100,000 results, or as many as BENCH_GAPS_RESULTS says.
+    const int results = qEnvironmentVariableIsSet("BENCH_GAPS_RESULTS") ? qEnvironmentVariableIntValue("BENCH_GAPS_RESULTS") : 100000;
+    BenchFill::fillDatabase(QDir(dataDir).filePath(QStringLiteral("ringfolio.db")), results);
     QApplication app(argc, argv);
     AppSetup::configureApplication(app);
     auto settings = std::make_unique<SettingsService>(
@@ -213,6 +216,11 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     QQmlApplicationEngine engine;
     AppSetup::registerProvider(engine, &provider);
     GapMeter meter;
+    // With BENCH_STARTUP_TRACE set: how long the screens take for each notification.
+    QElapsedTimer listeners;
+    listeners.start();
+    qint64 notified = 0;
+    QObject::connect(&provider, &AppProvider::changed, &app, [&] { notified = listeners.nsecsElapsed(); });
     QQuickWindow *window = nullptr;
     bool firstFrame = false;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [&](QObject *object, const QUrl &) {
@@ -228,6 +236,11 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     engine.load(QUrl(QStringLiteral("qrc:/Ringfolio/Main.qml")));
     if (!window)
         return 3;
+    QObject::connect(&provider, &AppProvider::changed, &app, [&] {
+        char text[64];
+        std::snprintf(text, sizeof text, "listeners %.1f ms", (listeners.nsecsElapsed() - notified) / 1e6);
+        trace(text);
+    });
 
     waitThenFrame(window, [&] { return !provider.loading(); });
     std::printf("startup %.1f\n", meter.longestMs());
