@@ -7,6 +7,13 @@
 //   bench_startup [benchmark options]
 //   bench_startup --trace             (one start of each, printing when its phases ended)
 //   bench_startup --child DATADIR     (one start; used by the benchmark itself)
+//   bench_startup --gaps DATADIR      (one start, then an import, a delete and a re-import; prints
+//                                      the longest pause of the UI thread in each; used by UiGaps)
+//
+// UiGaps/100000 runs the application over 100,000 results with a 5 ms timer on the UI thread and
+// reports the longest interval between two of its ticks (goal: at most 50 ms) while it starts (from
+// the first frame to the first frame showing the results), while a sheet is imported, while a
+// result is deleted and while a result is re-imported (each until the frame after its change).
 
 #include "app_setup.h"
 #include "bench_fill.h"
@@ -15,6 +22,7 @@
 #include "sync_wait.h"
 #include "in_memory_credential_store.h"
 #include "providers/app_provider.h"
+#include "record_builders.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -25,11 +33,14 @@
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -127,6 +138,141 @@ int runChild(int argc, char **argv, const QString &dataDir)
     // Connected after every screen's own connection, so it runs when they all have run.
     QObject::connect(&provider, &AppProvider::changed, &app, [] { trace("every listener done"); });
     return app.exec();
+}
+
+// The longest time between two turns of the UI thread's event loop, seen by a 5 ms timer.
+class GapMeter : public QObject
+{
+public:
+    GapMeter()
+    {
+        m_timer.setInterval(5);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_clock.start();
+        m_timer.start();
+        reset();
+    }
+    void reset()
+    {
+        m_last = m_clock.nsecsElapsed();
+        m_longest = 0;
+    }
+    double longestMs() const { return std::max(m_longest, m_clock.nsecsElapsed() - m_last) / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// Runs the event loop until done() holds and then one more frame has been drawn.
+void waitThenFrame(QQuickWindow *window, const std::function<bool()> &done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start();
+    loop.exec();
+    poll.stop();
+    bool swapped = false;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        swapped = true;
+        loop.quit();
+    });
+    window->update();
+    if (!swapped)
+        loop.exec();
+    QObject::disconnect(connection);
+}
+
+ResultRecord sheet(qint64 scheibenId, const QString &date)
+{
+    return ResultRecord{TestSupport::makeScheibe(scheibenId, date), TestSupport::makeSerien(5),
+                        TestSupport::makeTreffer(5, 10)};
+}
+
+int runGapsChild(int argc, char **argv, const QString &dataDir)
+{
+    // When missing (a run by hand): 100,000 results, or as many as BENCH_GAPS_RESULTS says.
+    const int results = qEnvironmentVariableIsSet("BENCH_GAPS_RESULTS") ? qEnvironmentVariableIntValue("BENCH_GAPS_RESULTS") : 100000;
+    BenchFill::fillDatabase(QDir(dataDir).filePath(QStringLiteral("ringfolio.db")), results);
+    QApplication app(argc, argv);
+    AppSetup::configureApplication(app);
+    auto settings = std::make_unique<SettingsService>(
+        std::make_unique<QSettings>(QDir(dataDir).filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat),
+        std::make_unique<InMemoryCredentialStore>());
+    AppProvider provider(std::make_unique<DatabaseHelper>(QDir(dataDir).filePath(QStringLiteral("ringfolio.db"))),
+                         std::move(settings));
+    QQmlApplicationEngine engine;
+    AppSetup::registerProvider(engine, &provider);
+    GapMeter meter;
+    // With BENCH_STARTUP_TRACE set: how long the screens take for each notification.
+    QElapsedTimer listeners;
+    listeners.start();
+    qint64 notified = 0;
+    QObject::connect(&provider, &AppProvider::changed, &app, [&] { notified = listeners.nsecsElapsed(); });
+    QQuickWindow *window = nullptr;
+    bool firstFrame = false;
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [&](QObject *object, const QUrl &) {
+        window = qobject_cast<QQuickWindow *>(object);
+        if (!window)
+            std::exit(3);
+        QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
+            if (!firstFrame)
+                meter.reset(); // from the first frame on: the window is there and must answer
+            firstFrame = true;
+        });
+    });
+    engine.load(QUrl(QStringLiteral("qrc:/Ringfolio/Main.qml")));
+    if (!window)
+        return 3;
+    QObject::connect(&provider, &AppProvider::changed, &app, [&] {
+        char text[64];
+        std::snprintf(text, sizeof text, "listeners %.1f ms", (listeners.nsecsElapsed() - notified) / 1e6);
+        trace(text);
+    });
+
+    waitThenFrame(window, [&] { return !provider.loading(); });
+    std::printf("startup %.1f\n", meter.longestMs());
+    const int before = provider.scheibenCount();
+
+    // An imported sheet (its database part: the file is read on a thread of its own anyway).
+    ResultRecord imported = sheet(900001, QStringLiteral("2020-06-15T12:00:00.000"));
+    meter.reset();
+    bool done = false;
+    QCoro::Task<void> import = provider.addScheibe(imported).then([&](qint64) { done = true; });
+    waitThenFrame(window, [&] { return done; });
+    std::printf("import %.1f\n", meter.longestMs());
+
+    // A result in the middle of the list deleted.
+    const qint64 middle = *provider.scheiben()[provider.scheibenCount() / 2].id;
+    meter.reset();
+    done = false;
+    QCoro::Task<void> removal = provider.deleteScheibe(middle).then([&] { done = true; });
+    waitThenFrame(window, [&] { return done; });
+    std::printf("delete %.1f\n", meter.longestMs());
+
+    // A stored result replaced by a fresh reading of its sheet.
+    const Scheibe old = provider.scheiben()[provider.scheibenCount() / 3];
+    ResultRecord fresh = sheet(old.scheibenId, old.date.toIsoString());
+    meter.reset();
+    done = false;
+    QCoro::Task<void> reimport = provider.replaceScheibe(*old.id, fresh).then([&](qint64) { done = true; });
+    waitThenFrame(window, [&] { return done; });
+    std::printf("reimport %.1f\n", meter.longestMs());
+    std::printf("results %d %d\n", before, provider.scheibenCount());
+    std::fflush(stdout);
+    return 0;
 }
 
 // ---- the parent: data folders and timed starts ----
@@ -228,6 +374,35 @@ void StartupEmptyVsFull(benchmark::State &state)
 }
 BENCHMARK(StartupEmptyVsFull)->Arg(manyResults)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The longest pauses of the UI thread over 100,000 results, in a fresh process per run.
+void UiGaps(benchmark::State &state)
+{
+    const QString data = dataDir(int(state.range(0)));
+    std::map<std::string, std::vector<double>> gaps;
+    for (auto _ : state) {
+        // The child's own copy of the data: it imports and deletes.
+        const QString copy = workDir().filePath(QStringLiteral("gaps"));
+        QDir(copy).removeRecursively();
+        QDir().mkpath(copy);
+        QFile::copy(QDir(data).filePath(QStringLiteral("ringfolio.db")), QDir(copy).filePath(QStringLiteral("ringfolio.db")));
+        const std::string command = selfPath + " --gaps " + copy.toStdString();
+        FILE *child = popen(command.c_str(), "r");
+        char line[128];
+        while (child && std::fgets(line, sizeof line, child)) {
+            char name[32];
+            double ms = 0;
+            if (std::sscanf(line, "%31s %lf", name, &ms) == 2 && std::string(name) != "results")
+                gaps[name].push_back(ms);
+        }
+        if (!child || pclose(child) != 0)
+            std::abort();
+        state.SetIterationTime(gaps["startup"].back() / 1e3);
+    }
+    for (const auto &[name, values] : gaps)
+        state.counters[name + "_max_gap_ms"] = *std::max_element(values.begin(), values.end());
+}
+BENCHMARK(UiGaps)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The parts of a start with many results, in this process.
 std::unique_ptr<AppProvider> providerOver(const QString &data)
 {
@@ -286,6 +461,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 3 && std::string(argv[1]) == "--child")
         return runChild(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == "--gaps")
+        return runGapsChild(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc == 2 && std::string(argv[1]) == "--trace") {
         // One traced start of each kind, to see where the time goes.
         QCoreApplication app(argc, argv);

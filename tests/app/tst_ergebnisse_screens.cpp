@@ -40,6 +40,7 @@ class TestErgebnisseScreens : public QObject
     Q_OBJECT
 
     std::unique_ptr<TempApp> app;
+    std::unique_ptr<AppProvider> started; // a second state over the same files, as at start-up
     std::unique_ptr<ScreenHarness> screens;
     QQuickWindow *window = nullptr;
 
@@ -89,6 +90,7 @@ private Q_SLOTS:
         QVERIFY(waitForFrame(window));
         const QStringList warnings = screens->warnings();
         screens.reset();
+        started.reset();
         const QList<Scheibe> stored = app->provider->scheiben(); // each delete changes the list
         for (const Scheibe &s : stored)
             SyncWait::run(app->provider->deleteScheibe(*s.id));
@@ -352,6 +354,41 @@ private Q_SLOTS:
         QTest::mouseRelease(window, Qt::LeftButton, {}, (start + QPointF(0, 60)).toPoint());
         QVERIFY(diagram->viewTransform().dy() > before.dy() + 20);
         QCOMPARE(diagram->viewTransform().m11(), before.m11());
+    }
+
+    // Before the stored results have been read the list shows that it is busy, not that it is
+    // empty; then the results arrive in one step. Last of all: Qt's animation driver may still
+    // report the stopped indicator's animation while the next window draws.
+    void busyWhileLoadingThenResults()
+    {
+        store(300, QStringLiteral("2024-03-01T10:00:00.000"), "LG", std::nullopt);
+        store(301, QStringLiteral("2024-03-02T10:00:00.000"), "LG", std::nullopt);
+        screens.reset(); // one window (and warning recorder) at a time
+        started = app->reopen(); // nothing read yet
+        QVERIFY(started->loading());
+        screens = std::make_unique<ScreenHarness>(*started);
+        QVERIFY(screens->show());
+        window = screens->window();
+        QQuickItem *screen = push("qrc:/Ringfolio/screens/ergebnisse/ErgebnisseScreen.qml");
+        QVERIFY(screen);
+        auto *busy = findByName<QQuickItem>(screen, "loadingState");
+        auto *indicator = findByName<QQuickItem>(screen, "loadingIndicator");
+        auto *empty = findByName<QQuickItem>(screen, "emptyState");
+        auto *list = findByName<QQuickItem>(screen, "resultList");
+        QVERIFY(busy && indicator && empty && list);
+        QTRY_VERIFY(busy->isVisible());
+        QVERIFY(indicator->property("running").toBool());
+        QCOMPARE(findByName<QQuickItem>(screen, "loadingText")->property("text").toString(),
+                 "Ergebnisse werden geladen …");
+        QVERIFY(!empty->isVisible());
+        QVERIFY(waitForFrame(window));
+
+        QCoro::Task<void> load = started->loadData();
+        QVERIFY(busy->isVisible()); // the list is read on the worker, not in this call
+        QTRY_COMPARE(list->property("count").toInt(), 2);
+        QVERIFY(!busy->isVisible());
+        QVERIFY(!indicator->property("running").toBool());
+        QVERIFY(!empty->isVisible());
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace TestSupport;
@@ -329,6 +330,84 @@ private Q_SLOTS:
         SyncWait::run(std::move(older));
         QCOMPARE(p.scheiben().size(), 1);
         QCOMPARE(p.fontSize(), 20.0);
+    }
+
+    // Writes and loads started while an earlier load still reads: each ends in the order it was
+    // started, with one notification (the load overtaken by a later one keeps quiet), and the list
+    // ends as a fresh load of the file shows it.
+    void operationsDuringALoadKeepTheirOrder()
+    {
+        TempApp app;
+        AppProvider &p = *app.provider;
+        const qint64 first = SyncWait::run(p.addScheibe(makeScheibe(1, QStringLiteral("2024-01-01T10:00:00.000")), makeSerien(1), makeTreffer(1, 2)));
+        SyncWait::run(p.addScheibe(makeScheibe(2, QStringLiteral("2024-02-01T10:00:00.000")), makeSerien(1), makeTreffer(1, 2)));
+        SyncWait::run(p.loadData());
+        QSignalSpy spy(&p, &AppProvider::changed);
+
+        QStringList finished;
+        QList<qint64> storedIds;
+        const auto stored = [&](qint64 id) { storedIds << id; finished << QStringLiteral("add"); };
+        QCoro::Task<void> load = p.loadData().then([&finished] { finished << QStringLiteral("load"); });
+        Scheibe third = makeScheibe(3, QStringLiteral("2024-03-01T10:00:00.000"));
+        QCoro::Task<void> add = p.addScheibe(third, makeSerien(1), makeTreffer(1, 2)).then(stored);
+        QCoro::Task<void> remove = p.deleteScheibe(first).then([&finished] { finished << QStringLiteral("delete"); });
+        QCoro::Task<void> reload = p.loadData().then([&finished] { finished << QStringLiteral("load"); });
+        // Same document id as the second result: the duplicate rule replaces it.
+        Scheibe again = makeScheibe(2, QStringLiteral("2024-04-01T10:00:00.000"));
+        QCoro::Task<void> replace = p.addScheibe(again, makeSerien(1), makeTreffer(1, 2)).then(stored);
+        QCOMPARE(finished, QStringList()); // nothing ends before the event loop runs
+
+        QTRY_COMPARE(finished.size(), 5);
+        QCOMPARE(finished, QStringList({"load", "add", "delete", "load", "add"}));
+        QCOMPARE(spy.count(), 4);
+        QVERIFY(storedIds[0] < storedIds[1]);
+        auto fresh = app.reopen();
+        SyncWait::run(fresh->loadData());
+        QList<qint64> expected, actual;
+        for (const Scheibe &s : fresh->scheiben())
+            expected << *s.id;
+        for (const Scheibe &s : p.scheiben())
+            actual << *s.id;
+        QCOMPARE(actual, expected);
+        QCOMPARE(actual, QList<qint64>({storedIds[1], storedIds[0]}));
+    }
+
+    // The list is "loading" from the start until the first load ends, also when that load fails;
+    // the change arrives before the end of loading is announced.
+    void loadingUntilTheFirstLoadEnds()
+    {
+        TempApp app;
+        SyncWait::run(app.provider->addScheibe(makeScheibe(1), {}, {}));
+        auto fresh = app.reopen();
+        QVERIFY(fresh->loading());
+        QSignalSpy loading(fresh.get(), &AppProvider::loadingChanged);
+        int resultsWhenAnnounced = -1;
+        connect(fresh.get(), &AppProvider::loadingChanged, this, [&] { resultsWhenAnnounced = fresh->scheibenCount(); });
+        SyncWait::run(fresh->loadData());
+        QVERIFY(!fresh->loading());
+        QCOMPARE(loading.count(), 1);
+        QCOMPARE(resultsWhenAnnounced, 1);
+        SyncWait::run(fresh->loadData());
+        QCOMPARE(loading.count(), 1);
+
+        // A database that cannot be opened: the load fails and the waiting ends.
+        QTemporaryDir dir;
+        AppProvider broken(std::make_unique<DatabaseHelper>(dir.path()), app.makeSettingsService());
+        QVERIFY(broken.loading());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, SyncWait::run(broken.loadData()));
+        QVERIFY(!broken.loading());
+    }
+
+    // A write still under way when the state ends (the window closed) is stored all the same.
+    void writeUnderWayWhenTheStateEndsIsStored()
+    {
+        TempApp app;
+        {
+            auto state = app.reopen();
+            QCoro::Task<qint64> add = state->addScheibe(makeScheibe(5), makeSerien(2), makeTreffer(2, 3));
+        }
+        QCOMPARE(app.db->counts().scheiben, 1);
+        QCOMPARE(app.db->counts().treffer, 6);
     }
 
     // Reloading after a change does not ask the keyring again while the settings are unchanged.

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
+#include <QCoroSignal>
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
@@ -95,6 +96,25 @@ bool setStoredDate(const QString &databasePath, qint64 id, const QString &date)
     return ok;
 }
 
+// A keyring whose reads answer only once the gate fires: the first load of the list waits for it,
+// so the list's busy state can be shot.
+class GatedCredentialStore : public MemoryCredentialStore
+{
+public:
+    explicit GatedCredentialStore(QTimer *gate)
+        : m_gate(gate)
+    {
+    }
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        co_await qCoro(m_gate, &QTimer::timeout);
+        co_return co_await MemoryCredentialStore::read(key);
+    }
+
+private:
+    QTimer *m_gate;
+};
+
 void pause(int ms)
 {
     QEventLoop loop;
@@ -122,6 +142,8 @@ public:
     {
     }
 
+    const QString &outDir() const { return m_outDir; }
+    const QString &suffix() const { return m_suffix; }
     QString pathOf(const QString &name) const { return QDir(m_outDir).filePath(name + m_suffix + QStringLiteral(".png")); }
 
     // Lets animations and loading finish, then saves the window.
@@ -164,6 +186,32 @@ void closePage(QQuickItem *page)
 {
     QMetaObject::invokeMethod(page, "close");
     pause(400);
+}
+
+// The results list while the stored results are still being read (a second start over the same
+// files, its keyring held back).
+bool shootLoading(const QTemporaryDir &data, Shooter &finished, const QSize &size)
+{
+    QTimer gate;
+    gate.setSingleShot(true);
+    auto settings = std::make_unique<SettingsService>(
+        std::make_unique<QSettings>(data.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat),
+        std::make_unique<GatedCredentialStore>(&gate));
+    AppProvider provider(std::make_unique<DatabaseHelper>(data.filePath(QStringLiteral("ringfolio.db"))),
+                         std::move(settings));
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    AppSetup::registerProvider(engine, &provider);
+    engine.load(QUrl(QStringLiteral("qrc:/Ringfolio/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        return false;
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    window->resize(size);
+    Shooter shooter(window, finished.outDir(), finished.suffix());
+    bool ok = provider.loading() && shooter.shoot(QStringLiteral("ergebnisse_laden"));
+    gate.start(0);
+    ok &= waitFor([&] { return !provider.loading(); });
+    return ok;
 }
 
 // One round through every screen in a window of the given size, over fresh sample data.
@@ -286,6 +334,8 @@ bool shootAll(const QString &outDir, const QSize &size, const QString &suffix)
                                [](int ms) { pause(ms); }});
 
     ok &= shootStatistikAndBackup(window, provider, [&](const QString &name) { return shooter.shoot(name); });
+
+    ok &= shootLoading(data, shooter, size);
 
     // A stored result that cannot be read (its date written by another program): the line above
     // the list, then above the list that is empty but for it.

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <sqlite3.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -562,6 +563,11 @@ int DatabaseHelper::openedVersion()
 
 void DatabaseHelper::open()
 {
+    // Connections of this process to one file (the UI's and the database worker's) open one after
+    // the other: two first opens of a fresh or older file would both try to create or upgrade the
+    // schema, and the second would fail on the first one's lock instead of finding it done.
+    static std::mutex opening;
+    const std::lock_guard lock(opening);
     const QFileInfo info(m_filePath);
     if (info.isDir())
         throw DatabaseError(QStringLiteral("„%1“ ist ein Ordner, keine Datenbankdatei.").arg(m_filePath));
@@ -570,6 +576,9 @@ void DatabaseHelper::open()
         // The handle ends with this block, so that removing the connection on failure finds it unused.
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         db.setDatabaseName(m_filePath);
+        // Another connection may be writing (the database worker beside the UI's reads): wait for
+        // its lock rather than fail at once.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
         if (!db.open()) {
             const QSqlError error = db.lastError();
             db = QSqlDatabase();

@@ -33,6 +33,8 @@ class DatabaseHelper
 {
 public:
     static constexpr int schemaVersion = 4;
+    // How long a statement waits for another connection's lock before it fails.
+    static constexpr int busyTimeoutMs = 5000;
 
     explicit DatabaseHelper(QString filePath);
     ~DatabaseHelper();

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -22,12 +23,39 @@ QStringList distinctSorted(const QList<Scheibe> &scheiben, QString Scheibe::*fie
     return QStringList(values.begin(), values.end());
 }
 
+// The list as the worker read it, with the number of rows it left out.
+struct LoadedList
+{
+    QList<Scheibe> scheiben;
+    int skipped = 0;
+};
+
+// A write done by the worker: what it stored and removed, and the stored result read back.
+struct Written
+{
+    DatabaseHelper::StoredResult stored;
+    std::optional<Scheibe> scheibe;
+};
+
+// Reads the stored result back on the worker's connection, in the same job as its write. A row
+// that cannot be read is left to the caller (it then reloads the list).
+std::optional<Scheibe> readBack(DatabaseHelper &db, qint64 id)
+{
+    try {
+        return db.getScheibe(id);
+    } catch (const std::exception &error) {
+        qCWarning(lcProvider).noquote() << "reading a stored result back failed:" << errorDisplayText(error);
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 AppProvider::AppProvider(std::unique_ptr<DatabaseHelper> db, std::unique_ptr<SettingsService> settingsService,
                          QObject *parent)
     : QObject(parent)
     , m_db(std::move(db))
+    , m_worker(std::make_unique<DatabaseWorker>(m_db->filePath()))
     , m_settingsService(std::move(settingsService))
 {
 }
@@ -90,17 +118,42 @@ QCoro::Task<void> AppProvider::loadData()
 {
     const quint64 generation = ++m_loadGeneration;
     const quint64 settingsGeneration = m_settingsGeneration;
-    // The settings first: reading them may wait for the keyring (only the first time in a run).
-    AppSettings settings = co_await m_settingsService->load();
-    if (generation != m_loadGeneration)
-        co_return; // a load started later assigns fresher data
-    // The results after the wait, so that a change stored meanwhile is in the list.
-    m_scheiben = m_db->getAllScheiben();
-    m_unreadableCount = m_db->skippedRows();
-    if (settingsGeneration == m_settingsGeneration)
-        m_settings = std::move(settings); // otherwise a change saved meanwhile is newer
-    loadFilters();
-    Q_EMIT changed();
+    try {
+        // The settings first: reading them may wait for the keyring (only the first time in a run).
+        AppSettings settings = co_await m_settingsService->load();
+        if (generation != m_loadGeneration)
+            co_return; // a load started later assigns fresher data
+        // The results after the wait, so that a change stored meanwhile is in the list: the worker
+        // reads after every write started before this point.
+        auto read = [](DatabaseHelper &db) { return LoadedList{db.getAllScheiben(), db.skippedRows()}; };
+        DatabaseWorker::Job<LoadedList> job = m_worker->run(std::move(read));
+        LoadedList loaded = co_await job;
+        if (generation != m_loadGeneration)
+            co_return;
+        // One step: the whole list, the settings and the filters, then one notification.
+        m_scheiben = std::move(loaded.scheiben);
+        m_unreadableCount = loaded.skipped;
+        if (settingsGeneration == m_settingsGeneration)
+            m_settings = std::move(settings); // otherwise a change saved meanwhile is newer
+        loadFilters();
+        const bool wasLoading = std::exchange(m_loading, false);
+        Q_EMIT changed();
+        if (wasLoading)
+            Q_EMIT loadingChanged();
+    } catch (...) {
+        // A failed first load ends the waiting too: the list then stays empty.
+        if (generation == m_loadGeneration)
+            finishLoading();
+        throw;
+    }
+}
+
+void AppProvider::finishLoading()
+{
+    if (!m_loading)
+        return;
+    m_loading = false;
+    Q_EMIT loadingChanged();
 }
 
 void AppProvider::loadFilters()
@@ -135,14 +188,14 @@ QString AppProvider::unreadableNotice() const
     return QStringLiteral("%1 Einträge konnten nicht gelesen werden").arg(m_unreadableCount);
 }
 
-QCoro::Task<void> AppProvider::showStored(const QList<qint64> &removedIds, std::optional<qint64> storedId)
+QCoro::Task<void> AppProvider::showStored(QList<qint64> removedIds, std::optional<qint64> storedId,
+                                          std::optional<Scheibe> stored)
 {
     bool shown = false;
     try {
         if (!removedIds.isEmpty())
             m_scheiben.removeIf([&](const Scheibe &s) { return s.id && removedIds.contains(*s.id); });
         if (storedId) {
-            std::optional<Scheibe> stored = m_db->getScheibe(*storedId);
             if (!stored)
                 throw RingfolioError(QStringLiteral("Der gespeicherte Eintrag ist nicht lesbar"),
                                      QStringLiteral("no readable row for id %1").arg(*storedId));
@@ -175,9 +228,17 @@ QCoro::Task<qint64> AppProvider::addScheibe(Scheibe scheibe, QList<Serie> serien
 QCoro::Task<qint64> AppProvider::addScheibe(ResultRecord record)
 {
     // One transaction: a failure stores nothing and removes nothing.
-    const auto stored = m_db->insertResult(record, m_devModeAllowDuplicates);
-    co_await showStored(stored.removedIds, stored.id);
-    co_return stored.id;
+    auto write = [record = std::move(record), allow = m_devModeAllowDuplicates](DatabaseHelper &db) {
+        Written written{db.insertResult(record, allow), std::nullopt};
+        written.scheibe = readBack(db, written.stored.id);
+        return written;
+    };
+    DatabaseWorker::Job<Written> job = m_worker->run(std::move(write));
+    Written written = co_await job;
+    const qint64 id = written.stored.id;
+    std::optional<qint64> storedId = id;
+    co_await showStored(std::move(written.stored.removedIds), storedId, std::move(written.scheibe));
+    co_return id;
 }
 
 QCoro::Task<qint64> AppProvider::reimportScheibe(Scheibe scheibe)
@@ -194,21 +255,33 @@ QCoro::Task<qint64> AppProvider::replaceScheibe(qint64 oldId, Scheibe scheibe, Q
 
 QCoro::Task<qint64> AppProvider::replaceScheibe(qint64 oldId, ResultRecord record)
 {
-    DatabaseHelper::StoredResult stored;
-    m_db->transaction([&] {
-        m_db->deleteScheibe(oldId);
-        stored = m_db->insertResult(record, m_devModeAllowDuplicates);
-    });
-    stored.removedIds.append(oldId);
-    co_await showStored(stored.removedIds, stored.id);
-    co_return stored.id;
+    auto write = [oldId, record = std::move(record), allow = m_devModeAllowDuplicates](DatabaseHelper &db) {
+        Written written;
+        db.transaction([&] {
+            db.deleteScheibe(oldId);
+            written.stored = db.insertResult(record, allow);
+        });
+        written.stored.removedIds.append(oldId);
+        written.scheibe = readBack(db, written.stored.id);
+        return written;
+    };
+    DatabaseWorker::Job<Written> job = m_worker->run(std::move(write));
+    Written written = co_await job;
+    const qint64 id = written.stored.id;
+    std::optional<qint64> storedId = id;
+    co_await showStored(std::move(written.stored.removedIds), storedId, std::move(written.scheibe));
+    co_return id;
 }
 
 QCoro::Task<void> AppProvider::deleteScheibe(qint64 id)
 {
-    m_db->deleteScheibe(id);
-    const QList<qint64> removed{id};
-    co_await showStored(removed, std::nullopt);
+    auto write = [id](DatabaseHelper &db) { db.deleteScheibe(id); };
+    DatabaseWorker::Job<void> job = m_worker->run(std::move(write));
+    co_await job;
+    QList<qint64> removed{id};
+    std::optional<qint64> noneStored;
+    std::optional<Scheibe> noScheibe;
+    co_await showStored(std::move(removed), noneStored, std::move(noScheibe));
 }
 
 QVariant AppProvider::parseTypedValue(const QString &text)
@@ -243,14 +316,21 @@ QVariant AppProvider::parseTypedValue(const QString &text)
 
 QCoro::Task<void> AppProvider::updateDbField(QString table, qint64 id, QString column, QString text)
 {
-    m_db->updateField(table, id, column, parseTypedValue(text));
+    auto write = [table = std::move(table), id, column = std::move(column), value = parseTypedValue(text)](
+                     DatabaseHelper &db) { db.updateField(table, id, column, value); };
+    DatabaseWorker::Job<void> job = m_worker->run(std::move(write));
+    co_await job;
     co_await reloadAfterWrite();
 }
 
 QCoro::Task<void> AppProvider::importData(RecordMap rows)
 {
     // Read completely before anything is stored: a fault anywhere in the file stores nothing.
-    m_db->importAll(BackupRows::readRows(rows), m_devModeAllowDuplicates);
+    auto write = [rows = std::move(rows), allow = m_devModeAllowDuplicates](DatabaseHelper &db) {
+        db.importAll(BackupRows::readRows(rows), allow);
+    };
+    DatabaseWorker::Job<void> job = m_worker->run(std::move(write));
+    co_await job;
     co_await reloadAfterWrite();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/database_helper.h"
+#include "database/database_worker.h"
 #include "models/app_settings.h"
 #include "models/result_record.h"
 #include "models/scheibe.h"
@@ -18,6 +19,11 @@
 // list filters and the three developer switches. It is the only writer of results and settings;
 // every change ends in one changed() notification. A stored or deleted result updates the list in
 // place; other changes end in a fresh loadData.
+//
+// Reading the list and every write run on a database worker (a thread with its own connection),
+// one after another in the order they were started; their results come back to this thread in that
+// order and change the state in one step. The quick reads of one result (getResult, the database
+// view) use this thread's own connection.
 class AppProvider : public QObject, public ResultStore
 {
     Q_OBJECT
@@ -31,6 +37,7 @@ class AppProvider : public QObject, public ResultStore
     Q_PROPERTY(bool devMode READ devMode NOTIFY changed)
     Q_PROPERTY(bool devModeEdit READ devModeEdit NOTIFY changed)
     Q_PROPERTY(bool devModeAllowDuplicates READ devModeAllowDuplicates NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 
 public:
     AppProvider(std::unique_ptr<DatabaseHelper> db, std::unique_ptr<SettingsService> settingsService,
@@ -45,6 +52,8 @@ public:
     bool devMode() const { return m_devMode; }
     bool devModeEdit() const { return m_devModeEdit; }
     bool devModeAllowDuplicates() const { return m_devModeAllowDuplicates; }
+    // From the start until the first load has ended (loaded or failed): the list is not known yet.
+    bool loading() const { return m_loading; }
 
     QList<Scheibe> filteredScheiben() const;
     QStringList shooterNames() const;
@@ -98,18 +107,25 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // loading() turned false; when the load succeeded, right after its changed().
+    void loadingChanged();
 
 private:
     // After a committed write: the removed results leave the list and the stored one (when given)
     // enters at its place in the list order, then one notification. Falls back to a full reload
     // when the stored result cannot be read back.
-    QCoro::Task<void> showStored(const QList<qint64> &removedIds, std::optional<qint64> storedId);
+    // stored is the result as read back after the write (nothing when it could not be read).
+    QCoro::Task<void> showStored(QList<qint64> removedIds, std::optional<qint64> storedId,
+                                 std::optional<Scheibe> stored);
     // loadData after a committed write; its failure is logged, never reported as the write's.
     QCoro::Task<void> reloadAfterWrite();
     void saveFilters();
     void saveSwitches();
+    void finishLoading();
 
-    std::unique_ptr<DatabaseHelper> m_db;
+    std::unique_ptr<DatabaseHelper> m_db; // this thread's connection: quick reads only
+    std::unique_ptr<DatabaseWorker> m_worker; // the list read and every write
+    bool m_loading = true;
     int m_unreadableCount = 0;
     std::unique_ptr<SettingsService> m_settingsService;
     QList<Scheibe> m_scheiben;

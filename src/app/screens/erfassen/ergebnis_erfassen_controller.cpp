@@ -229,8 +229,9 @@ QCoro::Task<void> ErgebnisErfassenController::store()
     try {
         if (!state)
             throw RingfolioError(QStringLiteral("Die Anwendung ist nicht bereit"));
-        Scheibe scheibe = buildScheibe(QDateTime::currentDateTime());
-        co_await state->addScheibe(std::move(scheibe), QList<Serie>(), QList<QList<Treffer>>());
+        // One named record, no temporaries in the awaited call (g++ 12 destroys those twice).
+        ResultRecord record{buildScheibe(QDateTime::currentDateTime()), {}, {}};
+        co_await state->addScheibe(std::move(record));
     } catch (const std::exception &e) {
         failure = errorDisplayText(e);
     }

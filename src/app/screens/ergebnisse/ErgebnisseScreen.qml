@@ -235,11 +235,31 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
 
+                // Until the stored results have been read: busy, not "empty".
+                ColumnLayout {
+                    objectName: "loadingState"
+                    anchors.centerIn: parent
+                    visible: controller.loading
+                    spacing: 12
+
+                    BusyIndicator {
+                        objectName: "loadingIndicator"
+                        running: controller.loading
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+                    Label {
+                        objectName: "loadingText"
+                        text: "Ergebnisse werden geladen …"
+                        color: Style.colorOnSurfaceVariant
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+                }
+
                 ColumnLayout {
                     objectName: "emptyState"
                     anchors.centerIn: parent
                     width: Math.min(parent.width - 48, 480)
-                    visible: controller.model.resultCount === 0
+                    visible: controller.model.resultCount === 0 && !controller.loading
                     spacing: 12
 
                     Label {

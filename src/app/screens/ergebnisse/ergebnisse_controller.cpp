@@ -188,8 +188,25 @@ void ErgebnisseController::setUnreadableNotice(const QString &text)
     Q_EMIT unreadableNoticeChanged();
 }
 
+void ErgebnisseController::providerSet()
+{
+    if (provider())
+        connect(provider(), &AppProvider::loadingChanged, this, &ErgebnisseController::updateLoading);
+    refresh();
+}
+
+void ErgebnisseController::updateLoading()
+{
+    const bool loading = provider() && provider()->loading();
+    if (loading == m_loading)
+        return;
+    m_loading = loading;
+    Q_EMIT loadingChanged();
+}
+
 void ErgebnisseController::refresh()
 {
+    updateLoading();
     if (!provider()) {
         setUnreadableNotice({});
         m_model.setScheiben({}, false);

@@ -29,6 +29,7 @@ class ErgebnisseController : public ScreenController
     Q_PROPERTY(bool autoSelect READ autoSelect WRITE setAutoSelect NOTIFY autoSelectChanged)
     Q_PROPERTY(bool nothingStored READ nothingStored NOTIFY nothingStoredChanged)
     Q_PROPERTY(QString unreadableNotice READ unreadableNotice NOTIFY unreadableNoticeChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 
 public:
     static QString allEntry() { return QStringLiteral("Alle"); }
@@ -71,6 +72,8 @@ public:
 
     // No result stored at all (not merely none passing the filters): the list says how to add one.
     bool nothingStored() const { return m_nothingStored; }
+    // The stored results are still being read: the list shows that it is busy, not that it is empty.
+    bool loading() const { return m_loading; }
 
     // Stored results left out of the list because they cannot be read ("1 Eintrag konnte nicht
     // gelesen werden"); empty when every stored result is listed.
@@ -87,11 +90,13 @@ Q_SIGNALS:
     void autoSelectChanged();
     void nothingStoredChanged();
     void unreadableNoticeChanged();
+    void loadingChanged();
     // kind: "error"
     void notice(const QString &text, const QString &kind);
 
 protected:
     void refresh() override;
+    void providerSet() override;
 
 private:
     void setUnreadableNotice(const QString &text);
@@ -102,6 +107,7 @@ private:
     void applyAutoSelect();
     // After the list was rebuilt: the selected result's new row, or a neighbour when it is gone.
     void keepSelection(int previousRow);
+    void updateLoading();
     QCoro::Task<void> deleteResult(qint64 id);
 
     ErgebnisseListModel m_model;
@@ -111,6 +117,7 @@ private:
     bool m_userCleared = false;
     bool m_nothingStored = true;
     QString m_unreadableNotice;
+    bool m_loading = false;
     bool m_showFilter = false;
     QStringList m_disciplineEntries{allEntry()};
     int m_disciplineIndex = 0;

@@ -87,7 +87,6 @@ void ErgebnisseListModel::setScheiben(const QList<Scheibe> &scheiben, bool shoot
     // Only the month of every result is needed now; the texts of a card are made when the list
     // first shows it (cards()), so thousands of results cost little more than a few.
     m_cards.clear();
-    m_cards.resize(m_scheiben.size());
 
     m_groups.clear();
     if (m_grouped) {
@@ -128,8 +127,8 @@ void ErgebnisseListModel::setScheiben(const QList<Scheibe> &scheiben, bool shoot
 
 const ErgebnisseListModel::Card &ErgebnisseListModel::card(int result) const
 {
-    std::optional<Card> &slot = m_cards[result];
-    if (!slot) {
+    auto found = m_cards.constFind(result);
+    if (found == m_cards.constEnd()) {
         const Scheibe &s = m_scheiben[result];
         Card card;
         card.title = s.discipline;
@@ -137,9 +136,9 @@ const ErgebnisseListModel::Card &ErgebnisseListModel::card(int result) const
         card.dateText = dateText(localTime(s));
         card.circleText = ScoreText::formatFixed(s.isZehntel() ? s.totalRing01 : s.totalRing, 0);
         card.scoreText = ScoreText::of(s);
-        slot = std::move(card);
+        found = m_cards.insert(result, std::move(card));
     }
-    return *slot;
+    return *found;
 }
 
 void ErgebnisseListModel::buildRows()

@@ -3,6 +3,7 @@
 #include "models/scheibe.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
@@ -92,7 +93,8 @@ private:
     const Card &card(int result) const;
 
     QList<Scheibe> m_scheiben;
-    mutable QList<std::optional<Card>> m_cards; // made on first use
+    // Made when a card is first shown, by result index: a long list only pays for what is seen.
+    mutable QHash<int, Card> m_cards;
 
     QList<Group> m_groups;
     QList<Row> m_rows;
