@@ -357,8 +357,7 @@ private Q_SLOTS:
     }
 
     // Before the stored results have been read the list shows that it is busy, not that it is
-    // empty; then the results arrive in one step. Last of all: Qt's animation driver may still
-    // report the stopped indicator's animation while the next window draws.
+    // empty; then the results arrive in one step.
     void busyWhileLoadingThenResults()
     {
         store(300, QStringLiteral("2024-03-01T10:00:00.000"), "LG", std::nullopt);

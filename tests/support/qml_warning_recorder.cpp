@@ -13,7 +13,12 @@ bool QmlWarningRecorder::isKnownNoise(const QString &message)
         return true;
     // Qt Pdf 6.4 calls deleteLater() on a null pointer the first time a PdfDocument gets its
     // source (QQuickPdfDocument::setSource); harmless, and fixed in later Qt versions.
-    return message == QLatin1String("QCoreApplication::postEvent: Unexpected null receiver");
+    if (message == QLatin1String("QCoreApplication::postEvent: Unexpected null receiver"))
+        return true;
+    // Qt 6.4's animation timer, when a test closes a window while one of its animations still runs:
+    // the window's animation driver is removed first, and the animation's later stop reports the
+    // driver as not running. The tests close windows between cases; the application never does.
+    return message == QLatin1String("QUnifiedTimer::stopAnimationDriver: driver is not running");
 }
 
 QmlWarningRecorder::QmlWarningRecorder()
