@@ -8,6 +8,7 @@
 // With RINGFOLIO_CLI_BEFORE naming another ringfolio-cli (say, a build of the previous commit),
 // that one is timed in the same turns too (before_ms, before_ratio).
 
+#include "bench_support.h"
 #include "database/database_helper.h"
 #include "services/backup_archive.h"
 #include "services/backup_document_writer.h"
@@ -22,18 +23,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <clocale>
 #include <cstdlib>
-#include <fcntl.h>
 #include <functional>
 #include <map>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
-extern char **environ;
+using namespace BenchSupport;
 
 namespace {
 
@@ -97,77 +94,6 @@ const std::string &sourceDb()
         return file;
     }();
     return path;
-}
-
-// Runs a program with stdout to outPath (or discarded), stdin from inPath (if any); wall seconds.
-double timedRun(const std::vector<std::string> &args, const char *outPath = "/dev/null")
-{
-    std::vector<char *> argv;
-    for (const std::string &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        std::abort();
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const auto end = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", args.front().c_str());
-        std::abort();
-    }
-    return std::chrono::duration<double>(end - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// The ringfolio-cli to compare against, from RINGFOLIO_CLI_BEFORE (for example a build of the
-// previous commit), or none.
-std::string beforeCli()
-{
-    return qEnvironmentVariable("RINGFOLIO_CLI_BEFORE").toStdString();
-}
-
-struct Timer
-{
-    std::string name;
-    std::function<double()> run;
-};
-
-// Runs the timers in turn, each round starting one later, so that none always goes first; the
-// first timer's time is the iteration time. Reports each median in milliseconds and yields them in
-// seconds.
-std::map<std::string, double> rotate(benchmark::State &state, const std::vector<Timer> &timers)
-{
-    for (const Timer &timer : timers) // warm the page cache for each
-        timer.run();
-    std::vector<std::vector<double>> times(timers.size());
-    std::size_t round = 0;
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < timers.size(); ++k) {
-            const std::size_t i = (round + k) % timers.size();
-            times[i].push_back(timers[i].run());
-        }
-        ++round;
-        state.SetIterationTime(times[0].back());
-    }
-    std::map<std::string, double> medians;
-    for (std::size_t i = 0; i < timers.size(); ++i) {
-        medians[timers[i].name] = median(times[i]);
-        state.counters[timers[i].name + "_ms"] = medians[timers[i].name] * 1e3;
-    }
-    return medians;
 }
 
 void ExportVsSqlite3Json(benchmark::State &state)

@@ -12,6 +12,7 @@
 // The sheets are copies of the sample sheets in tests/data/samples. The command runs with its
 // home, configuration and data folders in a temporary folder and without a session bus.
 
+#include "bench_support.h"
 #include "database/database_helper.h"
 
 #include <QCoreApplication>
@@ -22,18 +23,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <clocale>
 #include <cstdlib>
-#include <fcntl.h>
 #include <functional>
 #include <map>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
-extern char **environ;
+using namespace BenchSupport;
 
 namespace {
 
@@ -122,83 +119,12 @@ std::string freshDatabase(const QString &from)
     return file.toStdString();
 }
 
-// Runs a program with its output discarded; returns the wall time in seconds.
-double timedRun(const std::vector<std::string> &args)
-{
-    std::vector<char *> argv;
-    for (const std::string &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        std::abort();
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const auto end = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", args.front().c_str());
-        std::abort();
-    }
-    return std::chrono::duration<double>(end - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// The ringfolio-cli to compare against, from RINGFOLIO_CLI_BEFORE (for example a build of the
-// previous commit), or none.
-std::string beforeCli()
-{
-    return qEnvironmentVariable("RINGFOLIO_CLI_BEFORE").toStdString();
-}
-
 std::vector<std::string> importCommand(const std::string &cli, const std::string &database,
                                        const std::vector<std::string> &files)
 {
     std::vector<std::string> args{cli, "--db", database, "import"};
     args.insert(args.end(), files.begin(), files.end());
     return args;
-}
-
-struct Timer
-{
-    std::string name;
-    std::function<double()> run;
-};
-
-// Runs the timers in turn, each round starting one later, so that none always goes first; the
-// first timer's time is the iteration time. Reports each median in milliseconds and yields them in
-// seconds.
-std::map<std::string, double> rotate(benchmark::State &state, const std::vector<Timer> &timers)
-{
-    for (const Timer &timer : timers) // warm the page cache for each
-        timer.run();
-    std::vector<std::vector<double>> times(timers.size());
-    std::size_t round = 0;
-    for (auto _ : state) {
-        for (std::size_t k = 0; k < timers.size(); ++k) {
-            const std::size_t i = (round + k) % timers.size();
-            times[i].push_back(timers[i].run());
-        }
-        ++round;
-        state.SetIterationTime(times[0].back());
-    }
-    std::map<std::string, double> medians;
-    for (std::size_t i = 0; i < timers.size(); ++i) {
-        medians[timers[i].name] = median(times[i]);
-        state.counters[timers[i].name + "_ms"] = medians[timers[i].name] * 1e3;
-    }
-    return medians;
 }
 
 void Import200VsPopplerText(benchmark::State &state)

@@ -10,6 +10,7 @@
 //   - CliInfoVsSqlite3/N: `ringfolio-cli --db FILE info` against `sqlite3 FILE` counting the
 //     three tables, at 1,000, 10,000 and 100,000 results.
 
+#include "bench_support.h"
 #include "bench_fill.h"
 #include "database/database_helper.h"
 #include "in_memory_credential_store.h"
@@ -26,18 +27,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
-extern char **environ;
+using namespace BenchSupport;
 
 namespace {
 
@@ -60,13 +57,6 @@ double secondsOf(const std::function<void()> &work)
     timer.start();
     work();
     return timer.nsecsElapsed() / 1e9;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // ---- the floor: plain C over sqlite3_step ----
@@ -267,31 +257,6 @@ BENCHMARK(Reimport100kVs10)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 
 // ---- ringfolio-cli info against sqlite3 ----
 
-double timedRun(const std::vector<std::string> &args)
-{
-    std::vector<char *> argv;
-    for (const std::string &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        std::abort();
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const auto end = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", args.front().c_str());
-        std::abort();
-    }
-    return std::chrono::duration<double>(end - start).count();
-}
-
 void CliInfoVsSqlite3(benchmark::State &state)
 {
     const std::string path = database(int(state.range(0))).toStdString();
@@ -299,20 +264,8 @@ void CliInfoVsSqlite3(benchmark::State &state)
     const std::vector<std::string> peer{
         "sqlite3", path,
         "SELECT (SELECT COUNT(*) FROM scheiben), (SELECT COUNT(*) FROM serien), (SELECT COUNT(*) FROM treffer);"};
-    timedRun(ours);
-    timedRun(peer);
-    std::vector<double> oursTimes, peerTimes;
-    for (auto _ : state) {
-        const bool oursFirst = oursTimes.size() % 2 == 0;
-        const double a = timedRun(oursFirst ? ours : peer);
-        const double b = timedRun(oursFirst ? peer : ours);
-        oursTimes.push_back(oursFirst ? a : b);
-        peerTimes.push_back(oursFirst ? b : a);
-        state.SetIterationTime(oursTimes.back());
-    }
-    state.counters["info_ms"] = median(oursTimes) * 1e3;
-    state.counters["sqlite3_ms"] = median(peerTimes) * 1e3;
-    state.counters["ratio"] = median(oursTimes) / median(peerTimes);
+    auto m = rotate(state, {{"info", [&] { return timedRun(ours); }}, {"sqlite3", [&] { return timedRun(peer); }}});
+    state.counters["ratio"] = m["info"] / m["sqlite3"];
 }
 BENCHMARK(CliInfoVsSqlite3)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -7,6 +7,7 @@
 //   - the parser's parts in this process: text extraction (the poppler work pdftotext also does),
 //     the whole parseFile, the vector parser and the text parsing alone.
 
+#include "bench_support.h"
 #include "platform/pdf_text_extractor.h"
 #include "services/meyton_pdf_parser.h"
 #include "services/meyton_vector_parser.h"
@@ -20,16 +21,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <clocale>
 #include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
-extern char **environ;
+using namespace BenchSupport;
 
 namespace {
 
@@ -73,62 +70,13 @@ QByteArray sheetBytes()
     return file.readAll();
 }
 
-// Runs a program with its output discarded; returns the wall time in seconds.
-double timedRun(const std::vector<std::string> &args)
-{
-    std::vector<char *> argv;
-    for (const std::string &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        std::abort();
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const auto end = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::abort();
-    return std::chrono::duration<double>(end - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 void CliParseVsPdftotext(benchmark::State &state)
 {
     const std::string file = sheetPath().toStdString();
     const std::vector<std::string> cli{RINGFOLIO_CLI_PATH, "parse", file};
     const std::vector<std::string> peer{"pdftotext", "-layout", file, "-"};
-    timedRun(cli); // warm the page cache for both
-    timedRun(peer);
-    std::vector<double> cliTimes;
-    std::vector<double> peerTimes;
-    for (auto _ : state) {
-        // Alternate which one goes first, so that neither always runs on a warmer machine.
-        if (cliTimes.size() % 2 == 0) {
-            cliTimes.push_back(timedRun(cli));
-            peerTimes.push_back(timedRun(peer));
-        } else {
-            peerTimes.push_back(timedRun(peer));
-            cliTimes.push_back(timedRun(cli));
-        }
-        state.SetIterationTime(cliTimes.back());
-    }
-    const double cliMedian = median(cliTimes);
-    const double peerMedian = median(peerTimes);
-    state.counters["cli_ms"] = cliMedian * 1e3;
-    state.counters["pdftotext_ms"] = peerMedian * 1e3;
-    state.counters["ratio"] = cliMedian / peerMedian;
+    auto m = rotate(state, {{"cli", [&] { return timedRun(cli); }}, {"pdftotext", [&] { return timedRun(peer); }}});
+    state.counters["ratio"] = m["cli"] / m["pdftotext"];
 }
 BENCHMARK(CliParseVsPdftotext)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 

@@ -16,6 +16,7 @@
 // result is deleted and while a result is re-imported (each until the frame after its change).
 
 #include "app_setup.h"
+#include "bench_support.h"
 #include "bench_fill.h"
 #include "ergebnisse_controller.h"
 #include "ergebnisse_list_model.h"
@@ -54,6 +55,8 @@
 Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
 
 extern char **environ;
+
+using BenchSupport::median;
 
 namespace {
 
@@ -334,13 +337,6 @@ Start timedStart(const std::string &self, const QString &data)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         std::abort();
     return result;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void StartupEmptyVsFull(benchmark::State &state)

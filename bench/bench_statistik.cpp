@@ -3,6 +3,7 @@
 // medians and their ratio (goal: at most 1.5). Run under Xvfb (xvfb-run -a): the frame is drawn as
 // a person would see it.
 
+#include "bench_support.h"
 #include "app_setup.h"
 #include "in_memory_credential_store.h"
 #include "providers/app_provider.h"
@@ -29,6 +30,8 @@
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
+
+using namespace BenchSupport;
 
 namespace {
 
@@ -129,13 +132,6 @@ struct Scene
     std::unique_ptr<QQmlComponent> component;
     std::atomic<bool> synced = false;
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 void OpenStatistik10000Vs10(benchmark::State &state)
 {
