@@ -39,10 +39,12 @@ QtMessageHandler previousHandler = nullptr;
 
 void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    // Qt Pdf 6.4 calls deleteLater() on a null pointer when a PdfDocument first gets its source;
-    // that line is Qt's own and says nothing about our screens. The shot of an unreadable stored
-    // result logs that row on purpose.
+    // Qt Pdf 6.4 calls deleteLater() on a null pointer when a PdfDocument first gets its source,
+    // and Qt's animation timer notes a window closed while its animation (the busy indicator's)
+    // still ran; those lines are Qt's own and say nothing about our screens. The shot of an
+    // unreadable stored result logs that row on purpose.
     const bool qtNoise = message == QLatin1String("QCoreApplication::postEvent: Unexpected null receiver")
+                         || message == QLatin1String("QUnifiedTimer::stopAnimationDriver: driver is not running")
                          || message.startsWith(QLatin1String("QStandardPaths:"))
                          || message.startsWith(QLatin1String("unreadable row left out"));
     if (type != QtDebugMsg && type != QtInfoMsg && !qtNoise)
