@@ -12,8 +12,8 @@
 // The sheets are copies of the sample sheets in tests/data/samples. The command runs with its
 // home, configuration and data folders in a temporary folder and without a session bus.
 
+#include "bench_fill.h"
 #include "bench_support.h"
-#include "database/database_helper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,51 +59,12 @@ std::vector<std::string> sheets(int count)
     return paths;
 }
 
-// A database of 10,000 results (four series of ten shots each) with document ids no sample has.
+// A database of 10,000 results with document ids no sample has.
 const QString &fullDatabase()
 {
     static const QString path = [] {
         const QString file = workDir().filePath(QStringLiteral("voll.db"));
-        QList<ResultRecord> records;
-        const QDateTime newest(QDate(2024, 4, 12), QTime(19, 30));
-        for (int i = 0; i < 10000; ++i) {
-            ResultRecord r;
-            Scheibe &s = r.scheibe;
-            s.scheibenId = 1000 + i;
-            s.shooterName = i % 3 ? QStringLiteral("Muster, Max") : QStringLiteral("Beispiel, Erika");
-            s.discipline = i % 2 ? QStringLiteral("LG") : QStringLiteral("LP");
-            s.shooterClass = QStringLiteral("Herren I");
-            s.date = DateTimeValue::fromQDateTime(newest.addSecs(-3600LL * 7 * i));
-            s.totalRing = 380 + i % 20;
-            s.totalRing01 = 400.1 + i % 20;
-            s.innerZehner = i % 15;
-            s.bestTeiler = 20.5 + i % 50;
-            s.seriesCount = 4;
-            s.pdfPath = QStringLiteral("/home/schuetze/Ergebnisse/%1.pdf").arg(i);
-            s.targetType = i % 2 ? QStringLiteral("lg") : QStringLiteral("lp");
-            s.scoringFormat = i % 2 ? QStringLiteral("zehntel") : QStringLiteral("ring");
-            for (int k = 0; k < 4; ++k) {
-                Serie serie;
-                serie.serieNumber = k + 1;
-                serie.totalRing = 96;
-                serie.totalRing01 = 100.2;
-                r.serien.append(serie);
-                QList<Treffer> shots;
-                for (int n = 0; n < 10; ++n) {
-                    Treffer t;
-                    t.shotNumber = n + 1;
-                    t.ring = 9 + n % 2;
-                    t.ring01 = 9.4 + (n % 10) / 10.0;
-                    t.posX = -300.25 + 61 * n;
-                    t.posY = 250.5 - 47 * n;
-                    shots.append(t);
-                }
-                r.treffer.append(shots);
-            }
-            records.append(r);
-        }
-        DatabaseHelper db(file);
-        db.importAll(records, true);
+        BenchFill::fillDatabase(file, 10000);
         return file;
     }();
     return path;

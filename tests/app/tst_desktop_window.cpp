@@ -5,6 +5,7 @@
 #include "app_setup.h"
 #include "platform/native_path.h"
 #include "ergebnisse_controller.h"
+#include "frame_wait.h"
 #include "qml_warning_recorder.h"
 #include "sync_wait.h"
 #include "temp_app.h"
@@ -97,11 +98,16 @@ private Q_SLOTS:
     {
         app = std::make_unique<TempApp>();
         recorder = std::make_unique<QmlWarningRecorder>();
+        window = nullptr;
     }
 
     void cleanup()
     {
-        QTest::qWait(100); // lets pending deletions and bindings run before the warnings are read
+        // The bindings and layout the last step started have run once a frame is drawn; pending
+        // deletions once they are delivered. Then the warnings are complete.
+        if (window)
+            QVERIFY(waitForFrame(window));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QStringList warnings = recorder->warnings();
         engine.reset();
         provider.reset();

@@ -9,6 +9,18 @@
 
 using namespace TestSupport;
 
+namespace {
+
+QList<qint64> idsOf(const QList<Scheibe> &scheiben)
+{
+    QList<qint64> ids;
+    for (const Scheibe &s : scheiben)
+        ids << *s.id;
+    return ids;
+}
+
+} // namespace
+
 class TestAppProvider : public QObject
 {
     Q_OBJECT
@@ -126,11 +138,8 @@ private Q_SLOTS:
             QCOMPARE(spy.count(), writes);
             auto fresh = app.reopen();
             SyncWait::run(fresh->loadData());
-            QList<qint64> expected, actual;
-            for (const Scheibe &s : fresh->scheiben())
-                expected << *s.id;
-            for (const Scheibe &s : p.scheiben())
-                actual << *s.id;
+            const QList<qint64> expected = idsOf(fresh->scheiben());
+            const QList<qint64> actual = idsOf(p.scheiben());
             QCOMPARE(actual, expected);
             for (qsizetype i = 0; i < actual.size(); ++i)
                 QVERIFY(p.scheiben()[i].toMap() == fresh->scheiben()[i].toMap());
@@ -363,12 +372,8 @@ private Q_SLOTS:
         QVERIFY(storedIds[0] < storedIds[1]);
         auto fresh = app.reopen();
         SyncWait::run(fresh->loadData());
-        QList<qint64> expected, actual;
-        for (const Scheibe &s : fresh->scheiben())
-            expected << *s.id;
-        for (const Scheibe &s : p.scheiben())
-            actual << *s.id;
-        QCOMPARE(actual, expected);
+        const QList<qint64> actual = idsOf(p.scheiben());
+        QCOMPARE(actual, idsOf(fresh->scheiben()));
         QCOMPARE(actual, QList<qint64>({storedIds[1], storedIds[0]}));
     }
 
