@@ -125,7 +125,8 @@ private Q_SLOTS:
     }
 
     // A write updates the list in place (no reload of every stored result): after each one the
-    // list is what a fresh load of the file yields, and the screens hear of it once.
+    // list, its names and disciplines are what a fresh load of the file yields, and the screens
+    // hear of it once.
     void writesKeepTheListAsAFreshLoadWould()
     {
         TempApp app;
@@ -143,17 +144,20 @@ private Q_SLOTS:
             QCOMPARE(actual, expected);
             for (qsizetype i = 0; i < actual.size(); ++i)
                 QVERIFY(p.scheiben()[i].toMap() == fresh->scheiben()[i].toMap());
+            QCOMPARE(p.shooterNames(), fresh->shooterNames());
+            QCOMPARE(p.disciplines(), fresh->disciplines());
         };
-        auto add = [&](qint64 scheibenId, const char *date) {
-            const qint64 id = SyncWait::run(p.addScheibe(makeScheibe(scheibenId, QLatin1String(date)), makeSerien(1),
-                                                         makeTreffer(1, 2)));
+        auto add = [&](qint64 scheibenId, const char *date, const QString &shooter = QStringLiteral("Muster, Max"),
+                       const QString &discipline = QStringLiteral("LG")) {
+            const qint64 id = SyncWait::run(p.addScheibe(makeScheibe(scheibenId, QLatin1String(date), shooter, discipline),
+                                                         makeSerien(1), makeTreffer(1, 2)));
             check();
             return id;
         };
         add(1, "2024-03-01T10:00:00.000");
         add(2, "2024-05-01T10:00:00.000");                        // newest: first
         add(3, "2024-01-01T10:00:00.000");                        // oldest: last
-        const qint64 sameTime = add(4, "2024-03-01T10:00:00.000"); // same date: the higher id first
+        const qint64 sameTime = add(4, "2024-03-01T10:00:00.000", QStringLiteral("Anna"), QStringLiteral("LP")); // same date: the higher id first
         add(0, "2024-04-01T10:00:00.000");
         add(2, "2023-12-31T23:59:59.999");                        // replaces the newest by document id
         add(0, "2024-04-01T10:00:00.000");                        // replaces the same sheet without id
@@ -161,6 +165,11 @@ private Q_SLOTS:
         const qint64 replaced = SyncWait::run(p.replaceScheibe(sameTime, makeScheibe(5, QStringLiteral("2025-01-01T00:00:00.000")), {}, {}));
         check();
         QCOMPARE(p.scheiben().first().id.value(), replaced);
+        QCOMPARE(p.shooterNames(), QStringList{"Muster, Max"}); // Anna's only result was replaced
+        const qint64 other = add(6, "2022-01-01T10:00:00.000", QStringLiteral("Zoe"), QStringLiteral("LP"));
+        SyncWait::run(p.deleteScheibe(other));
+        check();
+        QCOMPARE(p.disciplines(), QStringList{"LG"});
         SyncWait::run(p.deleteScheibe(replaced));
         check();
         QCOMPARE(p.scheiben().size(), 4);

@@ -8,45 +8,41 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <set>
 #include <utility>
 
 namespace {
 
 
-// Sorted by UTF-16 code unit, case-sensitive: capitals before small letters, umlauts after "z".
-QStringList distinctSorted(const QList<Scheibe> &scheiben, QString Scheibe::*field)
-{
-    std::set<QString> values;
-    for (const Scheibe &s : scheiben)
-        values.insert(s.*field);
-    return QStringList(values.begin(), values.end());
-}
-
 // The list as the worker read it, with the number of rows it left out.
 struct LoadedList
 {
-    QList<Scheibe> scheiben;
+    ScheibenList::Snapshot snapshot;
     int skipped = 0;
 };
 
-// A write done by the worker: what it stored and removed, and the stored result read back.
+// A write done by the worker: the id it stored, and the list after it. Not complete when the stored
+// result could not be read back (the list then lacks it until a reload).
 struct Written
 {
-    DatabaseHelper::StoredResult stored;
-    std::optional<Scheibe> scheibe;
+    qint64 id = 0;
+    ScheibenList::Snapshot snapshot;
+    bool complete = true;
 };
 
-// Reads the stored result back on the worker's connection, in the same job as its write. A row
-// that cannot be read is left to the caller (it then reloads the list).
-std::optional<Scheibe> readBack(DatabaseHelper &db, qint64 id)
+// Reads the stored result back on the worker's connection, in the same job as its write, and
+// changes the worker's list to match. A row that cannot be read is left to the caller (it then
+// reloads the list).
+Written listAfterWrite(DatabaseHelper &db, ScheibenList &list, const DatabaseHelper::StoredResult &stored)
 {
+    std::optional<Scheibe> scheibe;
     try {
-        return db.getScheibe(id);
+        scheibe = db.getScheibe(stored.id);
     } catch (const std::exception &error) {
         qCWarning(lcProvider).noquote() << "reading a stored result back failed:" << errorDisplayText(error);
-        return std::nullopt;
     }
+    const bool complete = scheibe.has_value();
+    list.apply(stored.removedIds, std::move(scheibe));
+    return Written{stored.id, list.snapshot(), complete};
 }
 
 } // namespace
@@ -77,12 +73,12 @@ QList<Scheibe> AppProvider::filteredScheiben() const
 
 QStringList AppProvider::shooterNames() const
 {
-    return distinctSorted(m_scheiben, &Scheibe::shooterName);
+    return m_shooterNames;
 }
 
 QStringList AppProvider::disciplines() const
 {
-    return distinctSorted(m_scheiben, &Scheibe::discipline);
+    return m_disciplines;
 }
 
 QList<Serie> AppProvider::getSerienForScheibe(qint64 scheibeId)
@@ -125,19 +121,23 @@ QCoro::Task<void> AppProvider::loadData()
             co_return; // a load started later assigns fresher data
         // The results after the wait, so that a change stored meanwhile is in the list: the worker
         // reads after every write started before this point.
-        auto read = [](DatabaseHelper &db) { return LoadedList{db.getAllScheiben(), db.skippedRows()}; };
+        auto read = [list = m_list](DatabaseHelper &db) {
+            list->reset(db.getAllScheiben());
+            return LoadedList{list->snapshot(), db.skippedRows()};
+        };
         DatabaseWorker::Job<LoadedList> job = m_worker->run(std::move(read));
         LoadedList loaded = co_await job;
         if (generation != m_loadGeneration)
             co_return;
         // One step: the whole list, the settings and the filters, then one notification.
-        m_scheiben = std::move(loaded.scheiben);
+        QList<Scheibe> previous = takeSnapshot(std::move(loaded.snapshot));
         m_unreadableCount = loaded.skipped;
         if (settingsGeneration == m_settingsGeneration)
             m_settings = std::move(settings); // otherwise a change saved meanwhile is newer
         loadFilters();
         const bool wasLoading = std::exchange(m_loading, false);
         Q_EMIT changed();
+        releaseOnWorker(std::move(previous));
         if (wasLoading)
             Q_EMIT loadingChanged();
     } catch (...) {
@@ -188,34 +188,32 @@ QString AppProvider::unreadableNotice() const
     return QStringLiteral("%1 Einträge konnten nicht gelesen werden").arg(m_unreadableCount);
 }
 
-QCoro::Task<void> AppProvider::showStored(QList<qint64> removedIds, std::optional<qint64> storedId,
-                                          std::optional<Scheibe> stored)
+QList<Scheibe> AppProvider::takeSnapshot(ScheibenList::Snapshot snapshot)
 {
-    bool shown = false;
-    try {
-        if (!removedIds.isEmpty())
-            m_scheiben.removeIf([&](const Scheibe &s) { return s.id && removedIds.contains(*s.id); });
-        if (storedId) {
-            if (!stored)
-                throw RingfolioError(QStringLiteral("Der gespeicherte Eintrag ist nicht lesbar"),
-                                     QStringLiteral("no readable row for id %1").arg(*storedId));
-            // The order of loadData: date descending (as stored text), then id descending.
-            const QString date = stored->date.toIsoString();
-            const qint64 id = *stored->id;
-            const auto at = std::partition_point(m_scheiben.begin(), m_scheiben.end(), [&](const Scheibe &s) {
-                const QString other = s.date.toIsoString();
-                return other > date || (other == date && s.id.value_or(0) > id);
-            });
-            m_scheiben.insert(at, std::move(*stored));
-        }
-        shown = true;
-    } catch (const std::exception &error) {
-        qCWarning(lcProvider).noquote() << "showing a stored result failed:" << errorDisplayText(error);
-    }
-    if (shown)
-        Q_EMIT changed();
-    else
+    m_shooterNames = std::move(snapshot.shooterNames);
+    m_disciplines = std::move(snapshot.disciplines);
+    return std::exchange(m_scheiben, std::move(snapshot.scheiben));
+}
+
+void AppProvider::releaseOnWorker(QList<Scheibe> previous)
+{
+    // Freeing a hundred thousand results takes a while; when the screens have let go of the
+    // previous list, the worker's job holds its last reference. Results a screen still holds stay.
+    if (!previous.isEmpty())
+        m_worker->run([previous = std::move(previous)](DatabaseHelper &) {});
+}
+
+QCoro::Task<void> AppProvider::showStored(ScheibenList::Snapshot snapshot, bool complete)
+{
+    QList<Scheibe> previous = takeSnapshot(std::move(snapshot));
+    if (!complete) {
+        qCWarning(lcProvider).noquote() << "the stored result cannot be read back: the list is read again";
+        releaseOnWorker(std::move(previous));
         co_await reloadAfterWrite();
+        co_return;
+    }
+    Q_EMIT changed();
+    releaseOnWorker(std::move(previous));
 }
 
 QCoro::Task<qint64> AppProvider::addScheibe(Scheibe scheibe, QList<Serie> serien, QList<QList<Treffer>> treffer)
@@ -228,17 +226,14 @@ QCoro::Task<qint64> AppProvider::addScheibe(Scheibe scheibe, QList<Serie> serien
 QCoro::Task<qint64> AppProvider::addScheibe(ResultRecord record)
 {
     // One transaction: a failure stores nothing and removes nothing.
-    auto write = [record = std::move(record), allow = m_devModeAllowDuplicates](DatabaseHelper &db) {
-        Written written{db.insertResult(record, allow), std::nullopt};
-        written.scheibe = readBack(db, written.stored.id);
-        return written;
+    auto write = [list = m_list, record = std::move(record), allow = m_devModeAllowDuplicates](DatabaseHelper &db) {
+        const DatabaseHelper::StoredResult stored = db.insertResult(record, allow);
+        return listAfterWrite(db, *list, stored);
     };
     DatabaseWorker::Job<Written> job = m_worker->run(std::move(write));
     Written written = co_await job;
-    const qint64 id = written.stored.id;
-    std::optional<qint64> storedId = id;
-    co_await showStored(std::move(written.stored.removedIds), storedId, std::move(written.scheibe));
-    co_return id;
+    co_await showStored(std::move(written.snapshot), written.complete);
+    co_return written.id;
 }
 
 QCoro::Task<qint64> AppProvider::reimportScheibe(Scheibe scheibe)
@@ -255,33 +250,32 @@ QCoro::Task<qint64> AppProvider::replaceScheibe(qint64 oldId, Scheibe scheibe, Q
 
 QCoro::Task<qint64> AppProvider::replaceScheibe(qint64 oldId, ResultRecord record)
 {
-    auto write = [oldId, record = std::move(record), allow = m_devModeAllowDuplicates](DatabaseHelper &db) {
-        Written written;
+    auto write = [list = m_list, oldId, record = std::move(record), allow = m_devModeAllowDuplicates](
+                     DatabaseHelper &db) {
+        DatabaseHelper::StoredResult stored;
         db.transaction([&] {
             db.deleteScheibe(oldId);
-            written.stored = db.insertResult(record, allow);
+            stored = db.insertResult(record, allow);
         });
-        written.stored.removedIds.append(oldId);
-        written.scheibe = readBack(db, written.stored.id);
-        return written;
+        stored.removedIds.append(oldId);
+        return listAfterWrite(db, *list, stored);
     };
     DatabaseWorker::Job<Written> job = m_worker->run(std::move(write));
     Written written = co_await job;
-    const qint64 id = written.stored.id;
-    std::optional<qint64> storedId = id;
-    co_await showStored(std::move(written.stored.removedIds), storedId, std::move(written.scheibe));
-    co_return id;
+    co_await showStored(std::move(written.snapshot), written.complete);
+    co_return written.id;
 }
 
 QCoro::Task<void> AppProvider::deleteScheibe(qint64 id)
 {
-    auto write = [id](DatabaseHelper &db) { db.deleteScheibe(id); };
-    DatabaseWorker::Job<void> job = m_worker->run(std::move(write));
-    co_await job;
-    QList<qint64> removed{id};
-    std::optional<qint64> noneStored;
-    std::optional<Scheibe> noScheibe;
-    co_await showStored(std::move(removed), noneStored, std::move(noScheibe));
+    auto write = [list = m_list, id](DatabaseHelper &db) {
+        db.deleteScheibe(id);
+        list->apply({id}, std::nullopt);
+        return list->snapshot();
+    };
+    DatabaseWorker::Job<ScheibenList::Snapshot> job = m_worker->run(std::move(write));
+    ScheibenList::Snapshot snapshot = co_await job;
+    co_await showStored(std::move(snapshot), true);
 }
 
 QVariant AppProvider::parseTypedValue(const QString &text)

@@ -5,6 +5,7 @@
 #include "models/app_settings.h"
 #include "models/result_record.h"
 #include "models/scheibe.h"
+#include "providers/scheiben_list.h"
 #include "services/result_store.h"
 #include "services/settings_service.h"
 
@@ -17,12 +18,14 @@
 
 // The one observable application state: all stored results (newest first), the settings, the two
 // list filters and the three developer switches. It is the only writer of results and settings;
-// every change ends in one changed() notification. A stored or deleted result updates the list in
-// place; other changes end in a fresh loadData.
+// every change ends in one changed() notification. A stored or deleted result updates the list
+// without reading it again; other changes end in a fresh loadData.
 //
 // Reading the list and every write run on a database worker (a thread with its own connection),
 // one after another in the order they were started; their results come back to this thread in that
-// order and change the state in one step. The quick reads of one result (getResult, the database
+// order and change the state in one step. The worker also keeps the list itself (ScheibenList) and
+// hands this thread a shared copy after each change, so that a long list is never copied, sorted
+// into names or freed on this thread. The quick reads of one result (getResult, the database
 // view) use this thread's own connection.
 class AppProvider : public QObject, public ResultStore
 {
@@ -111,12 +114,13 @@ Q_SIGNALS:
     void loadingChanged();
 
 private:
-    // After a committed write: the removed results leave the list and the stored one (when given)
-    // enters at its place in the list order, then one notification. Falls back to a full reload
-    // when the stored result cannot be read back.
-    // stored is the result as read back after the write (nothing when it could not be read).
-    QCoro::Task<void> showStored(QList<qint64> removedIds, std::optional<qint64> storedId,
-                                 std::optional<Scheibe> stored);
+    // After a committed write: the list as the worker changed it, then one notification. Falls
+    // back to a full reload when the stored result could not be read back (complete is false).
+    QCoro::Task<void> showStored(ScheibenList::Snapshot snapshot, bool complete);
+    // The list, its names and disciplines replaced by a snapshot; the previous list is let go on
+    // the worker once the screens have taken the new one (call after the notification).
+    QList<Scheibe> takeSnapshot(ScheibenList::Snapshot snapshot);
+    void releaseOnWorker(QList<Scheibe> previous);
     // loadData after a committed write; its failure is logged, never reported as the write's.
     QCoro::Task<void> reloadAfterWrite();
     void saveFilters();
@@ -124,11 +128,16 @@ private:
     void finishLoading();
 
     std::unique_ptr<DatabaseHelper> m_db; // this thread's connection: quick reads only
+    // Changed only by the worker's jobs, one after another; shared with them so that jobs still
+    // queued when this object goes can run.
+    std::shared_ptr<ScheibenList> m_list = std::make_shared<ScheibenList>();
     std::unique_ptr<DatabaseWorker> m_worker; // the list read and every write
     bool m_loading = true;
     int m_unreadableCount = 0;
     std::unique_ptr<SettingsService> m_settingsService;
     QList<Scheibe> m_scheiben;
+    QStringList m_shooterNames;
+    QStringList m_disciplines;
     AppSettings m_settings;
     std::optional<QString> m_filterDiscipline;
     std::optional<QString> m_filterName;

@@ -93,7 +93,7 @@ void ErgebnisseListModel::setScheiben(const QList<Scheibe> &scheiben, bool shoot
         const QTimeZone zone = QTimeZone::systemTimeZone();
         QHash<int, int> groupOf;
         for (int i = 0; i < m_scheiben.size(); ++i) {
-            const int month = monthNumber(m_scheiben[i], zone);
+            const int month = monthNumber(m_scheiben.at(i), zone); // at(): reading must not copy the shared list
             auto it = groupOf.find(month);
             if (it == groupOf.end()) {
                 it = groupOf.insert(month, int(m_groups.size()));

@@ -1,0 +1,59 @@
+#include "scheiben_list.h"
+
+#include <algorithm>
+
+void ScheibenList::reset(QList<Scheibe> scheiben)
+{
+    m_scheiben = std::move(scheiben);
+    m_shooterNames.clear();
+    m_disciplines.clear();
+    for (const Scheibe &s : std::as_const(m_scheiben))
+        countResult(s, 1);
+}
+
+void ScheibenList::apply(const QList<qint64> &removedIds, std::optional<Scheibe> stored)
+{
+    if (!removedIds.isEmpty()) {
+        const auto removed = [&](const Scheibe &s) { return s.id && removedIds.contains(*s.id); };
+        for (const Scheibe &s : std::as_const(m_scheiben)) {
+            if (removed(s))
+                countResult(s, -1);
+        }
+        m_scheiben.removeIf(removed);
+    }
+    if (!stored)
+        return;
+    // Found without writing: the list is copied (when the UI still holds it) only by the insert.
+    const QString date = stored->date.toIsoString();
+    const qint64 id = stored->id.value_or(0);
+    const auto at = std::partition_point(m_scheiben.cbegin(), m_scheiben.cend(), [&](const Scheibe &s) {
+        const QString other = s.date.toIsoString();
+        return other > date || (other == date && s.id.value_or(0) > id);
+    });
+    countResult(*stored, 1);
+    m_scheiben.insert(at - m_scheiben.cbegin(), std::move(*stored));
+}
+
+ScheibenList::Snapshot ScheibenList::snapshot() const
+{
+    return {m_scheiben, m_shooterNames.keys(), m_disciplines.keys()};
+}
+
+void ScheibenList::count(Counts &counts, const QString &value, int delta)
+{
+    auto it = counts.find(value);
+    if (it == counts.end()) {
+        if (delta > 0)
+            counts.insert(value, delta);
+        return;
+    }
+    *it += delta;
+    if (*it <= 0)
+        counts.erase(it);
+}
+
+void ScheibenList::countResult(const Scheibe &s, int delta)
+{
+    count(m_shooterNames, s.shooterName, delta);
+    count(m_disciplines, s.discipline, delta);
+}

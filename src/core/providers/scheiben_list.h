@@ -1,0 +1,45 @@
+#pragma once
+
+#include "models/scheibe.h"
+
+#include <QList>
+#include <QMap>
+#include <QStringList>
+#include <optional>
+
+// The stored results in list order (date descending as stored text, then id descending) with
+// their distinct shooter names and disciplines, as the database worker keeps them: read in full
+// by a load, then changed in place by each write. The UI thread gets a shared copy (snapshot), so
+// neither copying a long list nor collecting its names ever happens there; a write that changes
+// the list while the UI still holds the previous snapshot copies it on the worker.
+//
+// Used from one thread at a time (the worker's jobs run one after another).
+class ScheibenList
+{
+public:
+    struct Snapshot
+    {
+        QList<Scheibe> scheiben;
+        // Sorted by UTF-16 code unit, case-sensitive: capitals before small letters, umlauts after "z".
+        QStringList shooterNames;
+        QStringList disciplines;
+    };
+
+    // After a full read of the stored results (already in list order).
+    void reset(QList<Scheibe> scheiben);
+    // After a committed write: the results with these ids leave the list, and stored (when
+    // given) enters at its place in the list order.
+    void apply(const QList<qint64> &removedIds, std::optional<Scheibe> stored);
+
+    Snapshot snapshot() const;
+
+private:
+    // How many listed results carry each value.
+    using Counts = QMap<QString, int>;
+    static void count(Counts &counts, const QString &value, int delta);
+    void countResult(const Scheibe &s, int delta);
+
+    QList<Scheibe> m_scheiben;
+    Counts m_shooterNames;
+    Counts m_disciplines;
+};
