@@ -98,6 +98,7 @@ int runChild(int argc, char **argv, const QString &dataDir)
         std::make_unique<InMemoryCredentialStore>());
     AppProvider provider(std::make_unique<DatabaseHelper>(QDir(dataDir).filePath(QStringLiteral("ringfolio.db"))),
                          std::move(settings));
+    provider.readAhead(); // as the application does
     QQmlApplicationEngine engine;
     AppSetup::registerProvider(engine, &provider);
 
@@ -216,6 +217,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
         std::make_unique<InMemoryCredentialStore>());
     AppProvider provider(std::make_unique<DatabaseHelper>(QDir(dataDir).filePath(QStringLiteral("ringfolio.db"))),
                          std::move(settings));
+    provider.readAhead(); // as the application does
     QQmlApplicationEngine engine;
     AppSetup::registerProvider(engine, &provider);
     GapMeter meter;

@@ -30,6 +30,9 @@ int main(int argc, char *argv[])
     }
 
     std::unique_ptr<AppProvider> provider = AppSetup::createProvider(AppPaths::defaultDatabasePath());
+    // The stored results are read on the database thread while the window is being made; the
+    // window still shows at once, and the list fills in after its first frame.
+    provider->readAhead();
     QQmlApplicationEngine engine;
     AppSetup::registerProvider(engine, provider.get());
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },

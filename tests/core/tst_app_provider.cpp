@@ -1,6 +1,7 @@
 #include "temp_app.h"
 
 #include "sync_wait.h"
+#include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -384,6 +385,45 @@ private Q_SLOTS:
         const QList<qint64> actual = idsOf(p.scheiben());
         QCOMPARE(actual, idsOf(fresh->scheiben()));
         QCOMPARE(actual, QList<qint64>({storedIds[1], storedIds[0]}));
+    }
+
+    // Reading ahead at start-up serves the first load only, and only when nothing came between: a
+    // field edited after the reading is in the first list, and a change by another program is in
+    // the next.
+    void readAheadGivesWayToLaterChanges()
+    {
+        TempApp app;
+        const qint64 id = SyncWait::run(app.provider->addScheibe(makeScheibe(1), {}, {}));
+        auto fresh = app.reopen();
+        fresh->readAhead();
+        SyncWait::run(fresh->updateDbField(QStringLiteral("scheiben"), id, QStringLiteral("shooterName"),
+                                           QStringLiteral("Neu, Name")));
+        QCOMPARE(fresh->scheiben().first().shooterName, QStringLiteral("Neu, Name"));
+        QCOMPARE(fresh->shooterNames(), QStringList{"Neu, Name"});
+        {
+            DatabaseHelper other(app.databasePath());
+            other.insertScheibe(makeScheibe(3));
+        }
+        SyncWait::run(fresh->loadData());
+        QCOMPARE(fresh->scheibenCount(), 2);
+    }
+
+    // A reading ahead that fails is not taken for an empty list: the first load reads again and
+    // reports the failure.
+    void failedReadAheadIsReportedByTheFirstLoad()
+    {
+        TempApp app;
+        app.provider.reset();
+        {
+            QFile file(app.databasePath());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(4096, 'x')); // not a database
+        }
+        auto broken = app.reopen();
+        broken->readAhead();
+        QVERIFY_THROWS_EXCEPTION(std::exception, SyncWait::run(broken->loadData()));
+        QCOMPARE(broken->scheibenCount(), 0);
+        QVERIFY(!broken->loading());
     }
 
     // The list is "loading" from the start until the first load ends, also when that load fails;

@@ -22,6 +22,7 @@ DatabaseWorker::~DatabaseWorker()
 
 void DatabaseWorker::enqueue(std::function<void(DatabaseHelper &)> work, std::function<void()> deliver)
 {
+    ++m_jobsGiven;
     {
         std::lock_guard lock(m_mutex);
         m_queue.push_back({std::move(work), std::move(deliver)});

@@ -37,6 +37,8 @@ public:
     DatabaseWorker &operator=(const DatabaseWorker &) = delete;
 
     const QString &filePath() const { return m_filePath; }
+    // How many jobs have been given so far (on the caller's thread).
+    quint64 jobsGiven() const { return m_jobsGiven; }
 
     // The awaitable result of one job; the job runs whether or not it is awaited. Keep it in a
     // named local and co_await that.
@@ -110,6 +112,7 @@ private:
     void loop();
 
     QString m_filePath;
+    quint64 m_jobsGiven = 0; // on the caller's thread only
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Entry> m_queue;

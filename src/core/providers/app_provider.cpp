@@ -13,13 +13,6 @@
 namespace {
 
 
-// The list as the worker read it, with the number of rows it left out.
-struct LoadedList
-{
-    ScheibenList::Snapshot snapshot;
-    int skipped = 0;
-};
-
 // A write done by the worker: the id it stored, and the list after it. Not complete when the stored
 // result could not be read back (the list then lacks it until a reload).
 struct Written
@@ -28,6 +21,12 @@ struct Written
     ScheibenList::Snapshot snapshot;
     bool complete = true;
 };
+
+void readList(DatabaseHelper &db, ScheibenList &list)
+{
+    QList<Scheibe> scheiben = db.getAllScheiben(); // before asking how many rows it left out
+    list.reset(std::move(scheiben), db.skippedRows());
+}
 
 // Reads the stored result back on the worker's connection, in the same job as its write, and
 // changes the worker's list to match. A row that cannot be read is left to the caller (it then
@@ -110,6 +109,12 @@ qsizetype AppProvider::writeExportDocument(const std::function<void(const char *
     return BackupDocumentWriter::write(*m_db, sink);
 }
 
+void AppProvider::readAhead()
+{
+    m_worker->run([list = m_list](DatabaseHelper &db) { readList(db, *list); }); // a failure is met again by loadData
+    m_readAheadJob = m_worker->jobsGiven();
+}
+
 QCoro::Task<void> AppProvider::loadData()
 {
     const quint64 generation = ++m_loadGeneration;
@@ -121,17 +126,19 @@ QCoro::Task<void> AppProvider::loadData()
             co_return; // a load started later assigns fresher data
         // The results after the wait, so that a change stored meanwhile is in the list: the worker
         // reads after every write started before this point.
-        auto read = [list = m_list](DatabaseHelper &db) {
-            list->reset(db.getAllScheiben());
-            return LoadedList{list->snapshot(), db.skippedRows()};
+        const quint64 readAheadJob = std::exchange(m_readAheadJob, 0);
+        const bool readAhead = readAheadJob != 0 && readAheadJob == m_worker->jobsGiven();
+        auto read = [list = m_list, readAhead](DatabaseHelper &db) {
+            if (!readAhead || !list->isRead())
+                readList(db, *list);
+            return list->snapshot();
         };
-        DatabaseWorker::Job<LoadedList> job = m_worker->run(std::move(read));
-        LoadedList loaded = co_await job;
+        DatabaseWorker::Job<ScheibenList::Snapshot> job = m_worker->run(std::move(read));
+        ScheibenList::Snapshot loaded = co_await job;
         if (generation != m_loadGeneration)
             co_return;
         // One step: the whole list, the settings and the filters, then one notification.
-        QList<Scheibe> previous = takeSnapshot(std::move(loaded.snapshot));
-        m_unreadableCount = loaded.skipped;
+        QList<Scheibe> previous = takeSnapshot(std::move(loaded));
         if (settingsGeneration == m_settingsGeneration)
             m_settings = std::move(settings); // otherwise a change saved meanwhile is newer
         loadFilters();
@@ -192,6 +199,7 @@ QList<Scheibe> AppProvider::takeSnapshot(ScheibenList::Snapshot snapshot)
 {
     m_shooterNames = std::move(snapshot.shooterNames);
     m_disciplines = std::move(snapshot.disciplines);
+    m_unreadableCount = snapshot.unreadable;
     return std::exchange(m_scheiben, std::move(snapshot.scheiben));
 }
 

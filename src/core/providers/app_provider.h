@@ -70,6 +70,11 @@ public:
     // holds it), handed to sink piece by piece; yields the number of results.
     qsizetype writeExportDocument(const std::function<void(const char *, qsizetype)> &sink);
 
+    // Starts reading the stored results on the worker at once (at start-up, while the window is
+    // being made). The first loadData takes that reading instead of reading again, unless anything
+    // else was given to the worker in between; a failed reading is tried again by loadData.
+    void readAhead();
+
     // Changing; each notifies once when it has completed.
     QCoro::Task<void> loadData();
     // Reads the list filters and the developer switches from the preferences (part of loadData;
@@ -144,6 +149,7 @@ private:
     bool m_devMode = false;
     bool m_devModeEdit = false;
     bool m_devModeAllowDuplicates = false;
+    quint64 m_readAheadJob = 0; // the worker's job count right after readAhead; 0 once taken
     quint64 m_loadGeneration = 0; // counts started loads: only the latest one assigns
     quint64 m_settingsGeneration = 0; // counts settings changes: a load started before one keeps out
 };

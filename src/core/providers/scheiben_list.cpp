@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-void ScheibenList::reset(QList<Scheibe> scheiben)
+void ScheibenList::reset(QList<Scheibe> scheiben, int unreadable)
 {
     m_scheiben = std::move(scheiben);
+    m_unreadable = unreadable;
+    m_read = true;
     m_shooterNames.clear();
     m_disciplines.clear();
     for (const Scheibe &s : std::as_const(m_scheiben))
@@ -36,7 +38,7 @@ void ScheibenList::apply(const QList<qint64> &removedIds, std::optional<Scheibe>
 
 ScheibenList::Snapshot ScheibenList::snapshot() const
 {
-    return {m_scheiben, m_shooterNames.keys(), m_disciplines.keys()};
+    return {m_scheiben, m_shooterNames.keys(), m_disciplines.keys(), m_unreadable};
 }
 
 void ScheibenList::count(Counts &counts, const QString &value, int delta)

@@ -23,10 +23,15 @@ public:
         // Sorted by UTF-16 code unit, case-sensitive: capitals before small letters, umlauts after "z".
         QStringList shooterNames;
         QStringList disciplines;
+        // Stored results the read left out because they cannot be read.
+        int unreadable = 0;
     };
 
-    // After a full read of the stored results (already in list order).
-    void reset(QList<Scheibe> scheiben);
+    // After a full read of the stored results (already in list order), with the number of rows it
+    // left out.
+    void reset(QList<Scheibe> scheiben, int unreadable);
+    // Whether a read has filled the list (a failed read leaves it as it was).
+    bool isRead() const { return m_read; }
     // After a committed write: the results with these ids leave the list, and stored (when
     // given) enters at its place in the list order.
     void apply(const QList<qint64> &removedIds, std::optional<Scheibe> stored);
@@ -40,6 +45,8 @@ private:
     void countResult(const Scheibe &s, int delta);
 
     QList<Scheibe> m_scheiben;
+    int m_unreadable = 0;
+    bool m_read = false;
     Counts m_shooterNames;
     Counts m_disciplines;
 };
