@@ -1,10 +1,12 @@
 #include "target_diagram.h"
 #include "target_geometry.h"
+#include "target_painter.h"
 #include "frame_wait.h"
 #include "record_builders.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -42,6 +44,67 @@ class TestTargetDiagram : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void discPicturesMatchExactDrawing_data()
+    {
+        QTest::addColumn<double>("pixelRatio");
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("whole target") << 1.0 << 1.0;
+        QTest::newRow("zoomed") << 1.0 << 4.0;
+        QTest::newRow("zoomed, pixel ratio 2") << 2.0 << 4.0;
+    }
+
+    // Painted to pixels, the shot discs come from one picture per colour; they must look as the
+    // discs drawn one by one (as on a PDF) do, but for their antialiased edges.
+    void discPicturesMatchExactDrawing()
+    {
+        QFETCH(double, pixelRatio);
+        QFETCH(double, zoom);
+        TargetPainter::Inputs inputs;
+        for (int i = 0; i < 24; ++i)
+            inputs.shots << shot(-900 + 83 * i, 400 - 37 * i, 8.2 + 0.1 * i, i + 1);
+        inputs.targetFill = QColor(0xFF00A078);
+        inputs.shotColors = {QColor(0xFFFF0000), QColor(0xFFF3FB06), QColor(0xFF0008F9)};
+        // Zoomed about the centre and moved by a fraction of a pixel.
+        const QTransform view = QTransform::fromTranslate(-150, -150) * QTransform::fromScale(zoom, zoom)
+                                * QTransform::fromTranslate(150.3, 149.6);
+        const auto paint = [&](QPaintDevice *device) {
+            QPainter painter(device);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setTransform(view);
+            TargetPainter(inputs).paint(painter, QSizeF(300, 300));
+        };
+        const auto image = [&] {
+            QImage image(QSize(300, 300) * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(pixelRatio);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        QImage fast = image();
+        paint(&fast);
+        QPicture recorded; // recorded drawing calls: every disc drawn on its own
+        paint(&recorded);
+        QImage exact = image();
+        QPainter(&exact).drawPicture(0, 0, recorded);
+
+        qint64 sum = 0;
+        int far = 0;
+        for (int y = 0; y < exact.height(); ++y) {
+            for (int x = 0; x < exact.width(); ++x) {
+                const QRgb a = fast.pixel(x, y);
+                const QRgb b = exact.pixel(x, y);
+                const int d = std::max({qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                        qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))});
+                sum += d;
+                far += d > 40 ? 1 : 0;
+            }
+        }
+        const int pixels = exact.width() * exact.height();
+        const QString stats = QStringLiteral("mean %1, far %2 of %3").arg(double(sum) / pixels).arg(far).arg(pixels);
+        // A disc moved by more than half a pixel or drawn at another size differs far more.
+        QVERIFY2(double(sum) / pixels < 3.0, qPrintable(stats));
+        QVERIFY2(far < pixels / 30, qPrintable(stats));
+    }
+
     void drawsTargetAndShotDiscs()
     {
         TargetDiagram diagram;

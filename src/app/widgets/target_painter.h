@@ -28,12 +28,5 @@ public:
     void paint(QPainter &painter, const QSizeF &size) const;
 
 private:
-    void drawTarget(QPainter &painter, const QPointF &centre, double scale) const;
-    void drawShots(QPainter &painter, const QPointF &centre, double scale) const;
-
     const Inputs &m_in;
 };
-
-// Bold text, its box centred on the position; size is the font size in canvas units.
-void drawCentredText(QPainter &painter, const QString &text, const QPointF &position, const QColor &color,
-                     double size);
