@@ -124,6 +124,21 @@ void TargetDiagram::itemChange(ItemChange change, const ItemChangeData &value)
     QQuickPaintedItem::itemChange(change, value);
     if ((change == ItemSceneChange && value.window) || (change == ItemVisibleHasChanged && value.boolValue))
         scheduleAutoZoom();
+    if (change == ItemVisibleHasChanged && value.boolValue && m_paintWhenShown) {
+        m_paintWhenShown = false;
+        update();
+    }
+}
+
+QSGNode *TargetDiagram::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data)
+{
+    // A hidden diagram (a tab not shown, a page still being built) is painted once it is shown,
+    // and then in its own view, not in the one it had while hidden.
+    if (!isVisible()) {
+        m_paintWhenShown = true;
+        return oldNode;
+    }
+    return QQuickPaintedItem::updatePaintNode(oldNode, data);
 }
 
 void TargetDiagram::updatePolish()

@@ -57,6 +57,7 @@ protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
     void updatePolish() override;
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
 
 private:
     void scheduleAutoZoom();
@@ -67,4 +68,5 @@ private:
     QTransform m_view;
     double m_laidOutWidth = 0;
     bool m_autoZoomPending = false;
+    bool m_paintWhenShown = false;
 };
