@@ -90,6 +90,16 @@ class TestDesktopWindow : public QObject
     {
         return child(results(), "detailPane")->property("item").value<QQuickItem *>();
     }
+    // The result beside the list is built in the background: these read what is shown now.
+    QString paneTitle() const { return paneDetail() ? paneDetail()->property("title").toString() : QString(); }
+    std::optional<qint64> paneId() const
+    {
+        return paneDetail() ? paneDetail()->property("scheibe").value<Scheibe>().id : std::nullopt;
+    }
+    qsizetype builtPages() const
+    {
+        return child(results(), "detailPane")->findChildren<QQuickItem *>(QStringLiteral("ergebnisDetailScreen")).size();
+    }
 
 private Q_SLOTS:
     void initTestCase() { AppSetup::configureApplication(*QCoreApplication::instance()); }
@@ -192,6 +202,44 @@ private Q_SLOTS:
         }
     }
 
+    // The pane beside the list follows quick selections to the last one, drops a page on its way
+    // when the selection returns, and never shows a deleted result while the next one is built.
+    void paneFollowsQuickSelections()
+    {
+        storeResults(4);
+        openMain(1280);
+        ErgebnisseController *controller = resultsController();
+        QTRY_COMPARE(paneTitle(), QStringLiteral("LG  ·  04.03.2024"));
+        QVERIFY(waitForFrame(window));
+
+        controller->moveSelection(1);
+        controller->moveSelection(1);
+        controller->moveSelection(1);
+        QTRY_COMPARE(paneTitle(), QStringLiteral("LG  ·  01.03.2024"));
+        QTRY_COMPARE(builtPages(), 1);
+
+        controller->moveSelection(-1);
+        controller->moveSelection(1);
+        QVERIFY(waitForFrame(window));
+        QVERIFY(waitForFrame(window));
+        QCOMPARE(paneTitle(), QStringLiteral("LG  ·  01.03.2024"));
+        QTRY_COMPARE(builtPages(), 1);
+
+        // Deleted: at once no longer shown, then the card that took its place.
+        const qint64 deleted = controller->selectedId();
+        SyncWait::run(provider->deleteScheibe(deleted));
+        QVERIFY(paneId() != std::optional(deleted));
+        QTRY_COMPARE(paneTitle(), QStringLiteral("LG  ·  02.03.2024"));
+        QCOMPARE(paneId(), std::optional(controller->selectedId()));
+        controller->moveSelection(-1);
+        QMetaObject::invokeMethod(window, "showDestination", Q_ARG(QVariant, QStringLiteral("Einstellungen")));
+        QVERIFY(waitForFrame(window));
+        QVERIFY(waitForFrame(window));
+        engine.reset();
+        QVERIFY2(recorder->warnings().isEmpty(), qPrintable(recorder->warnings().join(QLatin1Char('\n'))));
+        window = nullptr;
+    }
+
     void keyboardMovesAndOpens_data()
     {
         QTest::addColumn<int>("width");
@@ -231,7 +279,7 @@ private Q_SLOTS:
             QTRY_COMPARE(controller->selectedRow(), 0);
             QTest::keyClick(window, Qt::Key_Down);
             QCOMPARE(controller->selectedRow(), 1);
-            QTRY_COMPARE(paneDetail()->property("title").toString(), QStringLiteral("LG  ·  02.03.2024"));
+            QTRY_COMPARE(paneTitle(), QStringLiteral("LG  ·  02.03.2024"));
             QCOMPARE(depth(), 1);
             // Escape closes the result beside the list; the arrows bring one back.
             QTest::keyClick(window, Qt::Key_Escape);
@@ -239,7 +287,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!paneDetail());
             QVERIFY(child(results(), "noSelectionText")->isVisible());
             QTest::keyClick(window, Qt::Key_Down);
-            QTRY_COMPARE(paneDetail()->property("title").toString(), QStringLiteral("LG  ·  03.03.2024"));
+            QTRY_COMPARE(paneTitle(), QStringLiteral("LG  ·  03.03.2024"));
             // Enter takes the keyboard into the result.
             QTest::keyClick(window, Qt::Key_Return);
             QTRY_VERIFY(window->activeFocusItem() && paneDetail()->isAncestorOf(window->activeFocusItem()));
@@ -262,10 +310,8 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog->property("opened").toBool());
         QTest::keyClick(window, Qt::Key_Return); // Enter accepts
         QTRY_COMPARE(provider->scheibenCount(), before - 1);
-        if (wide) {
-            QTRY_VERIFY(paneDetail());
-            QCOMPARE(paneDetail()->property("scheibe").value<Scheibe>().id, std::optional(controller->selectedId()));
-        }
+        if (wide)
+            QTRY_COMPARE(paneId(), std::optional(controller->selectedId()));
 
         // Ctrl+F shows the filter row.
         QVERIFY(!child(results(), "filterRow")->isVisible());

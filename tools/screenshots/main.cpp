@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QQmlApplicationEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
@@ -37,6 +38,16 @@ namespace {
 QStringList warnings;
 QtMessageHandler previousHandler = nullptr;
 
+// The result beside the list is built in the background, and a new selection drops a page still
+// being built. Qt 6.4's count of objects in creation can stay above zero after such drops (with
+// nothing left incubating), and the engine names that count when it ends; it says nothing about a
+// screen.
+bool isCreationCountNote(const QString &message)
+{
+    return message.contains(QLatin1String("items in the process of being created at engine destruction"))
+           || message.contains(QStringLiteral("Elemente in der Erstellung"));
+}
+
 void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     // Qt Pdf 6.4 calls deleteLater() on a null pointer when a PdfDocument first gets its source,
@@ -46,7 +57,8 @@ void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QSt
     const bool qtNoise = message == QLatin1String("QCoreApplication::postEvent: Unexpected null receiver")
                          || message == QLatin1String("QUnifiedTimer::stopAnimationDriver: driver is not running")
                          || message.startsWith(QLatin1String("QStandardPaths:"))
-                         || message.startsWith(QLatin1String("unreadable row left out"));
+                         || message.startsWith(QLatin1String("unreadable row left out"))
+                         || isCreationCountNote(message);
     if (type != QtDebugMsg && type != QtInfoMsg && !qtNoise)
         warnings << message;
     previousHandler(type, context, message);
@@ -136,6 +148,13 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
     return true;
 }
 
+// Parts built in the background (the result beside the list in a wide window) are complete.
+bool nothingIncubating(QQuickWindow *window)
+{
+    const QQmlEngine *engine = qmlEngine(window);
+    return !engine || !engine->incubationController() || engine->incubationController()->incubatingObjectCount() == 0;
+}
+
 class Shooter
 {
 public:
@@ -151,6 +170,8 @@ public:
     // Lets animations and loading finish, then saves the window.
     bool shoot(const QString &name)
     {
+        if (!waitFor([this] { return nothingIncubating(m_window); }))
+            std::fprintf(stderr, "%s: still building after 5 s\n", qPrintable(name));
         pause(700);
         const QImage image = m_window->grabWindow();
         const QString path = pathOf(name);
@@ -213,6 +234,9 @@ bool shootLoading(const QTemporaryDir &data, Shooter &finished, const QSize &siz
     bool ok = provider.loading() && shooter.shoot(QStringLiteral("ergebnisse_laden"));
     gate.start(0);
     ok &= waitFor([&] { return !provider.loading(); });
+    ok &= waitFor([&] { return nothingIncubating(window); });
+    delete window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return ok;
 }
 
@@ -359,6 +383,10 @@ bool shootAll(const QString &outDir, const QSize &size, const QString &suffix)
     SyncWait::run(provider.loadData());
     SyncWait::run(provider.deleteScheibe(unreadable));
     ok &= shooter.shoot(QStringLiteral("ergebnisse_leer"));
+    ok &= waitFor([&] { return nothingIncubating(window); });
+    // The window goes before its engine, with whatever it still builds in the background.
+    delete window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return ok;
 }
 

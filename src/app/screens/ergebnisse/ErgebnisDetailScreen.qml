@@ -44,6 +44,9 @@ SubPage {
         Material.foreground: Style.colorOnPrimaryContainer
         Repeater {
             model: controller.tabs
+            // Built in the background, the buttons may arrive in any order; the page opens on
+            // the first tab whatever came first.
+            onItemAdded: tabs.currentIndex = 0
             delegate: TabButton {
                 required property string modelData
                 text: modelData

@@ -70,18 +70,10 @@ Item {
     // The pane beside the list shows the selected result; a new selection gets a fresh page, as
     // opening a card on a narrow window does.
     function showSelected() {
-        if (!root.twoPane || controller.selectedId < 0) {
-            detailPane.shownId = -1
-            detailPane.setSource("")
-            return
-        }
-        if (detailPane.item && detailPane.shownId === controller.selectedId)
-            return
-        detailPane.shownId = controller.selectedId
-        detailPane.setSource("")
-        // Created at its final size, so its tab bar lays out once and its marker sits right.
-        detailPane.setSource(detailUrl, { scheibe: controller.selectedScheibe,
-                                          width: detailPane.width, height: detailPane.height })
+        if (!root.twoPane || controller.selectedId < 0)
+            detailPane.clear()
+        else
+            detailPane.show(controller.selectedId, controller.selectedScheibe)
     }
 
     function showManualEntry() {
@@ -401,20 +393,81 @@ Item {
         color: Style.outlineVariant
     }
 
-    Loader {
+    // The selected result's page is built in the background, a little in each frame, as it is too
+    // much for one; the page shown so far stays until the new one is complete, unless its result
+    // has been deleted.
+    Item {
         id: detailPane
         objectName: "detailPane"
+        // The page shown and the id of its result (-1: none).
+        readonly property Item item: shown && shown.item && shown.item.controller.stored ? shown.item : null
         property var shownId: -1
+        property Loader shown: null
+        // The id of the result whose page is being built (-1: none).
+        property var buildingId: -1
+        readonly property Loader spare: shown === firstPage ? secondPage : firstPage
+
         visible: root.twoPane
         anchors.left: listPane.right
         anchors.leftMargin: 1
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
+
+        function show(id, scheibe) {
+            if (id === buildingId)
+                return
+            if (id === shownId && item) {
+                spare.setSource("")
+                buildingId = -1
+                return
+            }
+            buildingId = id
+            // Created at its final size, so its tab bar lays out once and its marker sits right.
+            spare.setSource(root.detailUrl, { scheibe: scheibe, width: width, height: height })
+        }
+
+        function clear() {
+            shown = null
+            shownId = -1
+            buildingId = -1
+            firstPage.setSource("")
+            secondPage.setSource("")
+        }
+
+        function built(page) {
+            if (page === shown || page.status !== Loader.Ready)
+                return
+            const old = shown
+            // The keyboard stays in the result pane when it was there.
+            const hadFocus = old !== null && old.item !== null && old.item.activeFocus
+            shown = page
+            shownId = buildingId
+            buildingId = -1
+            if (old)
+                old.setSource("")
+            if (hadFocus)
+                page.item.focusContent()
+        }
+
+        Loader {
+            id: firstPage
+            anchors.fill: parent
+            asynchronous: true
+            visible: detailPane.shown === firstPage && detailPane.item !== null
+            onLoaded: detailPane.built(firstPage)
+        }
+        Loader {
+            id: secondPage
+            anchors.fill: parent
+            asynchronous: true
+            visible: detailPane.shown === secondPage && detailPane.item !== null
+            onLoaded: detailPane.built(secondPage)
+        }
     }
 
     Connections {
-        target: detailPane.item
+        target: detailPane.shown ? detailPane.shown.item : null
         ignoreUnknownSignals: true
         // Closed from inside (after a deletion the next card is already selected).
         function onDismissed() {

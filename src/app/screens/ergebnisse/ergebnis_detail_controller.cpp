@@ -122,10 +122,12 @@ void ErgebnisDetailController::refresh()
 void ErgebnisDetailController::updateCurrent()
 {
     m_current = m_opened;
+    m_stored = false;
     if (provider() && m_opened.id) {
         for (const Scheibe &s : provider()->scheiben()) {
             if (s.id == m_opened.id) {
                 m_current = s;
+                m_stored = true;
                 break;
             }
         }

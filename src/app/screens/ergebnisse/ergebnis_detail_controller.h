@@ -22,6 +22,8 @@ class ErgebnisDetailController : public ScreenController
 
     Q_PROPERTY(QStringList tabs READ tabs NOTIFY tabsChanged)
     Q_PROPERTY(QString title READ title NOTIFY currentChanged)
+    // Whether the opened result is still stored (false once it has been deleted).
+    Q_PROPERTY(bool stored READ stored NOTIFY currentChanged)
     Q_PROPERTY(QVariantList personRows READ personRows NOTIFY currentChanged)
     Q_PROPERTY(QString resultText READ resultText NOTIFY currentChanged)
     Q_PROPERTY(QVariantList figureRows READ figureRows NOTIFY currentChanged)
@@ -55,6 +57,7 @@ public:
 
     QStringList tabs() const;
     QString title() const;
+    bool stored() const { return m_stored; }
     QVariantList personRows() const;
     QString resultText() const;
     QVariantList figureRows() const;
@@ -106,6 +109,7 @@ private:
     Scheibe m_opened;
     bool m_hasOpened = false;
     Scheibe m_current;
+    bool m_stored = false;
     bool m_loadScheduled = false;
     bool m_devMode = false;
 
