@@ -12,12 +12,14 @@
 //
 // UiGaps/100000 runs the application over 100,000 results with a 5 ms timer on the UI thread and
 // reports the longest interval between two of its ticks (goal: at most 50 ms) while it starts (from
-// the first frame to the first frame showing the results), while a sheet is imported, while a
-// result is deleted and while a result is re-imported (each until the frame after its change).
+// the first frame until the selected result is shown complete beside the list), while another
+// result is selected, while a sheet is imported, while a result is deleted and while a result is
+// re-imported (each until the frame after its change).
 
 #include "app_setup.h"
 #include "bench_support.h"
 #include "bench_fill.h"
+#include "ergebnis_detail_controller.h"
 #include "ergebnisse_controller.h"
 #include "ergebnisse_list_model.h"
 #include "sync_wait.h"
@@ -31,6 +33,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QQmlApplicationEngine>
+#include <QQmlIncubationController>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -42,6 +46,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -199,6 +204,50 @@ void waitThenFrame(QQuickWindow *window, const std::function<bool()> &done)
     QObject::disconnect(connection);
 }
 
+// With BENCH_FRAME_TRACE set, each frame prints (to stderr) how long its polish, its
+// synchronisation (where painted items paint) and its rendering took, and how long the UI thread
+// ran since the frame before (its event-loop turns, idle time included).
+void traceFrames(QQuickWindow *window)
+{
+    if (!qEnvironmentVariableIsSet("BENCH_FRAME_TRACE"))
+        return;
+    struct Times
+    {
+        QElapsedTimer clock;
+        qint64 swapped = 0, animated = 0, synchronizing = 0, synchronized = 0;
+    };
+    auto times = std::make_shared<Times>();
+    times->clock.start();
+    const auto now = [times] { return times->clock.nsecsElapsed(); };
+    QObject::connect(window, &QQuickWindow::afterAnimating, window, [=] { times->animated = now(); }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [=] { times->synchronizing = now(); }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [=] { times->synchronized = now(); }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [=] {
+        const qint64 t = now();
+        std::fprintf(stderr, "%8.1f ms frame: since last %6.1f  polish %5.1f  sync %5.1f  render %5.1f\n", t / 1e6,
+                     (times->animated - times->swapped) / 1e6, (times->synchronizing - times->animated) / 1e6,
+                     (times->synchronized - times->synchronizing) / 1e6, (t - times->synchronized) / 1e6);
+        times->swapped = t;
+    }, Qt::DirectConnection);
+}
+
+// Whether the result beside the list shows `id` complete: its screen created, including what is
+// created asynchronously, and its series read. Without a second pane there is nothing to wait for.
+bool detailShown(QQmlEngine &engine, QQuickWindow *window, qint64 id)
+{
+    QObject *screen = window->findChild<QObject *>(QStringLiteral("ergebnisseScreen"));
+    if (!screen)
+        return false;
+    if (!screen->property("twoPane").toBool())
+        return true;
+    if (engine.incubationController() && engine.incubationController()->incubatingObjectCount() > 0)
+        return false;
+    auto *pane = screen->findChild<QObject *>(QStringLiteral("detailPane"));
+    auto *detail = pane ? pane->property("item").value<QObject *>() : nullptr;
+    auto *controller = detail ? detail->property("controller").value<ErgebnisDetailController *>() : nullptr;
+    return controller && controller->opened().id == id && !controller->loading();
+}
+
 ResultRecord sheet(qint64 scheibenId, const QString &date)
 {
     return ResultRecord{TestSupport::makeScheibe(scheibenId, date), TestSupport::makeSerien(5),
@@ -237,6 +286,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
                 meter.reset(); // from the first frame on: the window is there and must answer
             firstFrame = true;
         });
+        traceFrames(window);
     });
     engine.load(QUrl(QStringLiteral("qrc:/Ringfolio/Main.qml")));
     if (!window)
@@ -247,8 +297,18 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
         trace(text);
     });
 
-    waitThenFrame(window, [&] { return !provider.loading(); });
+    auto *listController = window->findChild<ErgebnisseController *>();
+    if (!listController)
+        return 3;
+    waitThenFrame(window, [&] { return !provider.loading() && detailShown(engine, window, listController->selectedId()); });
     std::printf("startup %.1f\n", meter.longestMs());
+
+    // The next result selected, as by the Down key.
+    meter.reset();
+    const qint64 first = listController->selectedId();
+    listController->moveSelection(1);
+    waitThenFrame(window, [&] { return listController->selectedId() != first && detailShown(engine, window, listController->selectedId()); });
+    std::printf("select %.1f\n", meter.longestMs());
     const int before = provider.scheibenCount();
 
     // An imported sheet (its database part: the file is read on a thread of its own anyway).
