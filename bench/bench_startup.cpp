@@ -1,8 +1,11 @@
 // Start-up of the application to the first frame that shows the results list, with an empty
 // database against one with 10,000 and one with 100,000 stored results (4 to 6 series of 10 shots
 // each), alternated in one run. Each start is a fresh process running the application's start-up (Main.qml, the first load
-// after the first frame); it reports when the first frame after the load has been shown and its
-// peak memory (VmHWM). Reports both medians, their ratio (goals: at most 1.3 at 10,000, 2 at 100,000) and both peak RSS.
+// after the first frame); it reports when the first frame after the load has been shown, then when
+// the first frame showing the selected result complete beside the list has been shown (its page is
+// built in the background), and its peak memory (VmHWM). Reports both medians, their ratio (goals:
+// at most 1.3 at 10,000, 2 at 100,000), the same to the complete result (complete_ms,
+// complete_ratio) and both peak RSS.
 //
 //   bench_startup [benchmark options]
 //   bench_startup --trace             (one start of each, printing when its phases ended)
@@ -93,6 +96,8 @@ void trace(const char *phase)
     std::fprintf(stderr, "%7.1f ms  %s\n", clock.nsecsElapsed() / 1e6, phase);
 }
 
+bool detailShown(QQmlEngine &engine, QQuickWindow *window, qint64 id);
+
 int runChild(int argc, char **argv, const QString &dataDir)
 {
     trace("main");
@@ -112,6 +117,9 @@ int runChild(int argc, char **argv, const QString &dataDir)
     // results (or the empty list). A frame counts once its drawing began after the load.
     std::atomic<bool> loaded = false;
     std::atomic<bool> drawnAfterLoad = false;
+    bool listShown = false;
+    bool complete = false;
+    QTimer completion;
     QQuickWindow *window = nullptr;
     QObject::connect(&provider, &AppProvider::changed, &app, [&] {
         trace("loaded and notified");
@@ -135,8 +143,29 @@ int runChild(int argc, char **argv, const QString &dataDir)
             trace("frame");
             if (!drawnAfterLoad)
                 return;
-            std::printf("frame\n");
-            std::fflush(stdout);
+            if (!listShown) {
+                listShown = true;
+                std::printf("frame\n");
+                std::fflush(stdout);
+                std::printf("rss %ld\n", peakRssKb());
+                std::fflush(stdout);
+                // Then on until the selected result beside the list is complete (built in the
+                // background): the first frame that shows it ends the start.
+                QObject::connect(&completion, &QTimer::timeout, &app, [&] {
+                    auto *list = window->findChild<ErgebnisseController *>();
+                    if (list && detailShown(engine, window, list->selectedId())) {
+                        completion.stop();
+                        complete = true;
+                        window->update();
+                    }
+                });
+                completion.start(1);
+                return;
+            }
+            if (!complete)
+                return;
+            trace("selected result complete");
+            std::printf("complete\n");
             std::printf("rss %ld\n", peakRssKb());
             std::fflush(stdout);
             QCoreApplication::exit(0);
@@ -362,7 +391,8 @@ QString dataDir(int results)
 
 struct Start
 {
-    double seconds = 0;
+    double seconds = 0;         // to the first frame showing the results
+    double completeSeconds = 0; // to the first frame showing the selected result complete beside them
     long rssKb = 0;
 };
 
@@ -392,6 +422,11 @@ Start timedStart(const std::string &self, const QString &data)
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!std::fgets(line, sizeof line, child) || std::sscanf(line, "rss %ld", &result.rssKb) != 1)
         std::abort();
+    if (!std::fgets(line, sizeof line, child) || std::string(line) != "complete\n")
+        std::abort();
+    result.completeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!std::fgets(line, sizeof line, child) || std::sscanf(line, "rss %ld", &result.rssKb) != 1)
+        std::abort();
     std::fclose(child);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -407,7 +442,7 @@ void StartupEmptyVsFull(benchmark::State &state)
     const QString full = dataDir(int(state.range(0)));
     timedStart(selfPath, empty); // warm the page cache and the font cache for both
     timedStart(selfPath, full);
-    std::vector<double> emptyTimes, fullTimes;
+    std::vector<double> emptyTimes, fullTimes, emptyComplete, fullComplete;
     long emptyRss = 0, fullRss = 0;
     for (auto _ : state) {
         // Alternate which one goes first, so that neither always runs on a warmer machine.
@@ -418,6 +453,8 @@ void StartupEmptyVsFull(benchmark::State &state)
         const Start &f = emptyFirst ? b : a;
         emptyTimes.push_back(e.seconds);
         fullTimes.push_back(f.seconds);
+        emptyComplete.push_back(e.completeSeconds);
+        fullComplete.push_back(f.completeSeconds);
         emptyRss = std::max(emptyRss, e.rssKb);
         fullRss = std::max(fullRss, f.rssKb);
         state.SetIterationTime(f.seconds);
@@ -427,6 +464,10 @@ void StartupEmptyVsFull(benchmark::State &state)
     state.counters["empty_ms"] = emptyMedian * 1e3;
     state.counters["results_ms"] = fullMedian * 1e3;
     state.counters["ratio"] = fullMedian / emptyMedian;
+    // The same to the frame that shows the selected result complete beside the list (the empty
+    // database has none: its list frame).
+    state.counters["complete_ms"] = median(fullComplete) * 1e3;
+    state.counters["complete_ratio"] = median(fullComplete) / median(emptyComplete);
     state.counters["empty_peak_rss_MB"] = emptyRss / 1024.0;
     state.counters["results_peak_rss_MB"] = fullRss / 1024.0;
 }
