@@ -236,8 +236,8 @@ private Q_SLOTS:
         QVERIFY(waitForFrame(window));
         QVERIFY(waitForFrame(window));
         engine.reset();
+        window = nullptr; // gone with the engine, also when the check below fails
         QVERIFY2(recorder->warnings().isEmpty(), qPrintable(recorder->warnings().join(QLatin1Char('\n'))));
-        window = nullptr;
     }
 
     void keyboardMovesAndOpens_data()

@@ -15,6 +15,12 @@ bool QmlWarningRecorder::isKnownNoise(const QString &message)
     // source (QQuickPdfDocument::setSource); harmless, and fixed in later Qt versions.
     if (message == QLatin1String("QCoreApplication::postEvent: Unexpected null receiver"))
         return true;
+    // Qt 6.4 names its count of objects still in creation when an engine ends: a test that ends the
+    // engine while a page is built in the background (the result beside the list) drops that build,
+    // and the count can stay above zero after such drops with nothing left building.
+    if (message.contains(QLatin1String("items in the process of being created at engine destruction"))
+        || message.contains(QStringLiteral("Elemente in der Erstellung")))
+        return true;
     // Qt 6.4's animation timer, when a test closes a window while one of its animations still runs:
     // the window's animation driver is removed first, and the animation's later stop reports the
     // driver as not running. The tests close windows between cases; the application never does.
