@@ -98,17 +98,25 @@ void trace(const char *phase)
 
 bool detailShown(QQmlEngine &engine, QQuickWindow *window, qint64 id);
 
+// The state over the data folder's database and preferences, reading ahead as the application does.
+std::unique_ptr<AppProvider> startProvider(const QString &dataDir)
+{
+    auto settings = std::make_unique<SettingsService>(
+        std::make_unique<QSettings>(QDir(dataDir).filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat),
+        std::make_unique<InMemoryCredentialStore>());
+    auto provider = std::make_unique<AppProvider>(
+        std::make_unique<DatabaseHelper>(QDir(dataDir).filePath(QStringLiteral("ringfolio.db"))), std::move(settings));
+    provider->readAhead();
+    return provider;
+}
+
 int runChild(int argc, char **argv, const QString &dataDir)
 {
     trace("main");
     QApplication app(argc, argv);
     AppSetup::configureApplication(app);
-    auto settings = std::make_unique<SettingsService>(
-        std::make_unique<QSettings>(QDir(dataDir).filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat),
-        std::make_unique<InMemoryCredentialStore>());
-    AppProvider provider(std::make_unique<DatabaseHelper>(QDir(dataDir).filePath(QStringLiteral("ringfolio.db"))),
-                         std::move(settings));
-    provider.readAhead(); // as the application does
+    const std::unique_ptr<AppProvider> state = startProvider(dataDir);
+    AppProvider &provider = *state;
     QQmlApplicationEngine engine;
     AppSetup::registerProvider(engine, &provider);
 
@@ -290,12 +298,8 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     BenchFill::fillDatabase(QDir(dataDir).filePath(QStringLiteral("ringfolio.db")), results);
     QApplication app(argc, argv);
     AppSetup::configureApplication(app);
-    auto settings = std::make_unique<SettingsService>(
-        std::make_unique<QSettings>(QDir(dataDir).filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat),
-        std::make_unique<InMemoryCredentialStore>());
-    AppProvider provider(std::make_unique<DatabaseHelper>(QDir(dataDir).filePath(QStringLiteral("ringfolio.db"))),
-                         std::move(settings));
-    provider.readAhead(); // as the application does
+    const std::unique_ptr<AppProvider> state = startProvider(dataDir);
+    AppProvider &provider = *state;
     QQmlApplicationEngine engine;
     AppSetup::registerProvider(engine, &provider);
     GapMeter meter;
@@ -577,10 +581,5 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     selfPath = QCoreApplication::applicationFilePath().toStdString();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv);
 }

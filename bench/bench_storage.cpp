@@ -3,6 +3,7 @@
 //    same scheiben rows in the same run (counter "ratio_vs_sqlite3", goal <= 2);
 //  - addScheibe of a 40-shot result: commits per stored result (goal 1) and time per result;
 //  - importAll of 10,000 results.
+#include "bench_support.h"
 #include "services/backup_rows.h"
 #include "sync_wait.h"
 #include "temp_app.h"
@@ -134,8 +135,5 @@ BENCHMARK(BM_importAll_10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv);
 }

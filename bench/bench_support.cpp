@@ -72,4 +72,14 @@ std::map<std::string, double> rotate(benchmark::State &state, const std::vector<
     return medians;
 }
 
+int runBenchmarks(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 } // namespace BenchSupport

@@ -32,4 +32,8 @@ struct Timer
 // "<name>_ms" and yields the medians in seconds.
 std::map<std::string, double> rotate(benchmark::State &state, const std::vector<Timer> &timers);
 
+// A bench's main after its application object exists: reads the benchmark options, runs the
+// chosen benchmarks; 1 for an option it does not know.
+int runBenchmarks(int argc, char **argv);
+
 } // namespace BenchSupport

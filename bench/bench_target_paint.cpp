@@ -2,6 +2,7 @@
 // air-rifle result with 40 and 50 shots, zoomed in as the view zooms itself, on a 311-pixel square
 // (the overview of a 1100 x 760 window) and on a 600-pixel one.
 
+#include "bench_support.h"
 #include "target_painter.h"
 
 #include <QGuiApplication>
@@ -67,10 +68,5 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv);
 }
