@@ -70,25 +70,26 @@ const std::string &sourceDb()
                 s.pdfPath = QStringLiteral("/home/schuetze/Ergebnisse/%1.pdf").arg(i);
                 s.targetType = i % 2 ? QStringLiteral("lg") : QStringLiteral("lp");
                 s.scoringFormat = i % 2 ? QStringLiteral("zehntel") : QStringLiteral("ring");
-                const qint64 id = db.insertScheibe(s);
+                ResultRecord record{s, {}, {}};
                 for (int k = 0; k < 4; ++k) {
                     Serie serie;
-                    serie.scheibeId = id;
                     serie.serieNumber = k + 1;
                     serie.totalRing = 96;
                     serie.totalRing01 = 100.2;
-                    const qint64 serieId = db.insertSerie(serie);
+                    record.serien.append(serie);
+                    QList<Treffer> shots;
                     for (int n = 0; n < 10; ++n) {
                         Treffer t;
-                        t.serieId = serieId;
                         t.shotNumber = n + 1;
                         t.ring = 9 + n % 2;
                         t.ring01 = 9.4 + (n % 10) / 10.0;
                         t.posX = -300.25 + 61 * n;
                         t.posY = 250.5 - 47 * n;
-                        db.insertTreffer(t);
+                        shots.append(t);
                     }
+                    record.treffer.append(shots);
                 }
+                db.insertResult(record, true);
             }
         });
         return file;

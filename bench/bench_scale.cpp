@@ -213,17 +213,7 @@ double reimportSeconds(DatabaseHelper &db, qint64 &storedId, qint64 scheibenId)
     return secondsOf([&] {
         db.transaction([&] {
             db.deleteScheibe(storedId);
-            db.removeDuplicatesOf(s, false);
-            storedId = db.insertScheibe(s);
-            for (int k = 0; k < serien.size(); ++k) {
-                Serie serie = serien[k];
-                serie.scheibeId = storedId;
-                const qint64 serieId = db.insertSerie(serie);
-                for (Treffer t : shots[k]) {
-                    t.serieId = serieId;
-                    db.insertTreffer(t);
-                }
-            }
+            storedId = db.insertResult({s, serien, shots}, false).id; // with the duplicate rule
         });
     });
 }

@@ -59,7 +59,7 @@ std::unique_ptr<AppProvider> stateWith(int n)
                 s.totalRing = 380 + i % 20;
                 s.totalRing01 = 400.1 + i % 20;
                 s.seriesCount = 4;
-                db.insertScheibe(s);
+                db.insertResult({s, {}, {}}, true);
             }
         });
     }

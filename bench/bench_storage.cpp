@@ -32,16 +32,7 @@ void fill(DatabaseHelper &db, int results, int serien, int shots)
             Scheibe s = makeScheibe(1000 + i, when.toString(Qt::ISODateWithMs),
                                     i % 3 ? QStringLiteral("Muster, Max") : QStringLiteral("Beispiel, Eva"),
                                     i % 2 ? QStringLiteral("LG") : QStringLiteral("LP"));
-            const qint64 id = db.insertScheibe(s);
-            for (int k = 0; k < serien; ++k) {
-                Serie serie = serienList[k];
-                serie.scheibeId = id;
-                const qint64 serieId = db.insertSerie(serie);
-                for (Treffer t : shotLists[k]) {
-                    t.serieId = serieId;
-                    db.insertTreffer(t);
-                }
-            }
+            db.insertResult({s, serienList, shotLists}, true);
         }
     });
 }

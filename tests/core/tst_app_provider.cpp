@@ -335,7 +335,7 @@ private Q_SLOTS:
         QCOMPARE(app.keyring->heldReads.size(), 1);
         {
             DatabaseHelper other(app.databasePath());
-            other.insertScheibe(makeScheibe(7));
+            other.insertResult({makeScheibe(7), {}, {}}, false);
         }
         QCoro::Task<void> newer = p.loadData();
         QCOMPARE(app.keyring->heldReads.size(), 2);
@@ -402,7 +402,7 @@ private Q_SLOTS:
         QCOMPARE(fresh->shooterNames(), QStringList{"Neu, Name"});
         {
             DatabaseHelper other(app.databasePath());
-            other.insertScheibe(makeScheibe(3));
+            other.insertResult({makeScheibe(3), {}, {}}, false);
         }
         SyncWait::run(fresh->loadData());
         QCOMPARE(fresh->scheibenCount(), 2);

@@ -21,19 +21,8 @@ namespace {
 
 qint64 storeResult(DatabaseHelper &db, const Scheibe &s, int serien, int shots)
 {
-    const qint64 id = db.insertScheibe(s);
-    const auto serienList = makeSerien(serien);
-    const auto shotLists = makeTreffer(serien, shots);
-    for (int i = 0; i < serien; ++i) {
-        Serie serie = serienList[i];
-        serie.scheibeId = id;
-        const qint64 serieId = db.insertSerie(serie);
-        for (Treffer t : shotLists[i]) {
-            t.serieId = serieId;
-            db.insertTreffer(t);
-        }
-    }
-    return id;
+    // Through the application's one writer; duplicates allowed, so tests can store the same sheet twice.
+    return db.insertResult({s, makeSerien(serien), makeTreffer(serien, shots)}, true).id;
 }
 
 // The backup form of the stored rows, and a restore of such rows: how the rows travel in a backup.
@@ -248,8 +237,8 @@ private Q_SLOTS:
         Scheibe whole = makeScheibe(1);
         whole.bestTeiler = 24.0;
         Scheibe fraction = makeScheibe(2, QStringLiteral("2024-03-02T10:00:00.000"));
-        const qint64 a = db.insertScheibe(whole);
-        const qint64 b = db.insertScheibe(fraction);
+        const qint64 a = storeResult(db, whole, 0, 0);
+        const qint64 b = storeResult(db, fraction, 0, 0);
         QVERIFY(db.getRow(QStringLiteral("scheiben"), a)["bestTeiler"].is_number_integer());
         QVERIFY(db.getRow(QStringLiteral("scheiben"), b)["bestTeiler"].is_number_float());
         const auto all = db.getAllScheiben();
@@ -541,24 +530,32 @@ private Q_SLOTS:
         QCOMPARE(db.counts().scheiben, 4);
     }
 
-    // Every insert checks its values as updateField does: nothing unreadable is ever stored.
+    // The writer checks every value as updateField does: nothing unreadable is ever stored, and a
+    // result with one bad value is not stored in part.
     void insertRefusesUnreadableValues()
     {
         QTemporaryDir dir;
         DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
-        Scheibe s = makeScheibe(1);
-        s.date = DateTimeValue::fromQDateTime(QDateTime(QDate(-2, 11, 30), QTime(0, 0), Qt::LocalTime));
-        QVERIFY_THROWS_EXCEPTION(RingfolioError, db.insertScheibe(s));
-        const qint64 id = db.insertScheibe(makeScheibe(2));
-        Serie serie = makeSerien(1)[0];
-        serie.scheibeId = id;
-        serie.totalRing = std::numeric_limits<double>::quiet_NaN();
-        QCOMPARE(failureOf([&] { db.insertSerie(serie); }), QStringLiteral("Exception: Die Spalte „serien.totalRing“ braucht eine Zahl"));
-        Treffer shot = makeTreffer(1, 1)[0][0];
-        shot.posX = std::numeric_limits<double>::infinity();
-        QVERIFY_THROWS_EXCEPTION(RingfolioError, db.insertTreffer(shot));
+        const qint64 kept = storeResult(db, makeScheibe(9), 1, 1);
+
+        ResultRecord badDate{makeScheibe(1), makeSerien(1), makeTreffer(1, 1)};
+        badDate.scheibe.date = DateTimeValue::fromQDateTime(QDateTime(QDate(-2, 11, 30), QTime(0, 0), Qt::LocalTime));
+        QVERIFY_THROWS_EXCEPTION(RingfolioError, db.insertResult(badDate, false));
+
+        ResultRecord badSerie{makeScheibe(2), makeSerien(1), makeTreffer(1, 1)};
+        badSerie.serien[0].totalRing = std::numeric_limits<double>::quiet_NaN();
+        QCOMPARE(failureOf([&] { db.insertResult(badSerie, false); }),
+                 QStringLiteral("Exception: Die Spalte „serien.totalRing“ braucht eine Zahl"));
+
+        // The bad shot comes last and its result replaces a stored one: the old one stays.
+        ResultRecord badShot{makeScheibe(9), makeSerien(2), makeTreffer(2, 3)};
+        badShot.treffer[1][2].posX = std::numeric_limits<double>::infinity();
+        QVERIFY_THROWS_EXCEPTION(RingfolioError, db.insertResult(badShot, false));
+
         QCOMPARE(db.counts().scheiben, 1);
-        QCOMPARE(db.counts().serien, 0);
+        QCOMPARE(db.counts().serien, 1);
+        QCOMPARE(db.counts().treffer, 1);
+        QVERIFY(db.getScheibe(kept));
     }
 
     // A row that cannot be read (written by another program) is left out and counted, and no

@@ -882,49 +882,6 @@ QList<Treffer> DatabaseHelper::getTrefferForScheibe(qint64 scheibeId)
     return selectRecords<Treffer>(sql, QVariant(qlonglong(scheibeId)));
 }
 
-qint64 DatabaseHelper::insertRow(const QString &tableName, const RecordMap &map)
-{
-    const Table *table = findTable(tableName);
-    Q_ASSERT(table);
-    QStringList names;
-    QStringList marks;
-    QVariantList values;
-    for (auto it = map.begin(); it != map.end(); ++it) {
-        const QString name = QString::fromStdString(it.key());
-        const Column *column = findColumn(*table, name);
-        if (!column)
-            throw DatabaseError(QStringLiteral("„%1“ ist keine Spalte der Tabelle %2").arg(name, tableName));
-        names << QLatin1String(column->name); // the schema's spelling, never the caller's
-        marks << QStringLiteral("?");
-        // Nothing is stored that the readers would refuse: one such row would fail every list.
-        values << checkedValue(*table, *column, toVariant(it.value()));
-    }
-    QSqlQuery &query = prepared(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(QLatin1String(table->name), names.join(QLatin1String(", ")),
-                                         marks.join(QLatin1String(", "))));
-    for (const QVariant &v : values)
-        query.addBindValue(v);
-    exec(query, QStringLiteral("Speichern"));
-    const qint64 id = query.lastInsertId().toLongLong();
-    query.finish();
-    return id;
-}
-
-qint64 DatabaseHelper::insertScheibe(const Scheibe &scheibe)
-{
-    return insertRow(QStringLiteral("scheiben"), scheibe.toMap());
-}
-
-qint64 DatabaseHelper::insertSerie(const Serie &serie)
-{
-    return insertRow(QStringLiteral("serien"), serie.toMap());
-}
-
-qint64 DatabaseHelper::insertTreffer(const Treffer &treffer)
-{
-    return insertRow(QStringLiteral("treffer"), treffer.toMap());
-}
-
 void DatabaseHelper::deleteScheibe(qint64 id)
 {
     QSqlQuery &query = prepared(QStringLiteral("DELETE FROM scheiben WHERE id = ?"));

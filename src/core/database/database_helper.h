@@ -58,10 +58,6 @@ public:
     // in shotNumber order.
     QList<Treffer> getTrefferForScheibe(qint64 scheibeId);
 
-    qint64 insertScheibe(const Scheibe &scheibe);
-    qint64 insertSerie(const Serie &serie);
-    qint64 insertTreffer(const Treffer &treffer);
-
     void deleteScheibe(qint64 id);
     // Each yields the ids of the results it removed.
     QList<qint64> deleteScheibeByScheibenId(qint64 scheibenId);
@@ -135,7 +131,6 @@ private:
     DatabaseError failure(const QSqlError &error, const QString &otherwise, const QString &detail) const;
     void refuseForeignTables();
     void createIndexes();
-    qint64 insertRow(const QString &table, const RecordMap &map);
     // Results of "SELECT <every column> FROM scheiben <clause>", read by column index; the clause
     // may hold one parameter for the argument.
     QList<Scheibe> readScheiben(const char *clause, std::optional<qint64> argument);
