@@ -5,7 +5,7 @@
 #include "camera_scanner.h"
 #include "main_screen_controller.h"
 #include "frame_wait.h"
-#include "qml_warning_recorder.h"
+#include "screen_harness.h"
 #include "sync_wait.h"
 #include "temp_app.h"
 #include "test_support.h"
@@ -32,22 +32,6 @@ using namespace TestSupport;
 
 namespace {
 
-const char *const harness = R"(
-import QtQuick
-import QtQuick.Controls
-ApplicationWindow {
-    width: 480
-    height: 800
-    visible: true
-    property var notices: []
-    function openPage(url, properties) { return stack.push(url, properties || {}) }
-    function showNotice(text, kind, durationMs) { notices.push(kind + ":" + text) }
-    function hideNotice() {}
-    property alias stack: stack
-    StackView { id: stack; anchors.fill: parent }
-}
-)";
-
 QUrl sample(const char *name)
 {
     return QUrl::fromLocalFile(QDir(samplesDir()).filePath(QString::fromLatin1(name)));
@@ -60,19 +44,11 @@ class TestImportScreens : public QObject
     Q_OBJECT
 
     std::unique_ptr<TempApp> app;
-    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<ScreenHarness> screens;
     QQuickWindow *window = nullptr;
-    QmlWarningRecorder *recorder = nullptr;
 
-    QQuickItem *push(const QString &url)
-    {
-        QVariant page;
-        QMetaObject::invokeMethod(window, "openPage", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, url),
-                                  Q_ARG(QVariant, QVariantMap()));
-        return page.value<QQuickItem *>();
-    }
-
-    QStringList notices() const { return window->property("notices").toStringList(); }
+    QQuickItem *push(const QString &url) { return screens->push(url); }
+    QStringList notices() const { return screens->notices(); }
 
     template<typename T = QQuickItem>
     static T *child(QObject *root, const char *name)
@@ -93,21 +69,18 @@ private Q_SLOTS:
     {
         app = std::make_unique<TempApp>();
         SyncWait::run(app->provider->loadData());
-        recorder = new QmlWarningRecorder;
-        engine = std::make_unique<QQmlApplicationEngine>();
-        AppSetup::registerProvider(*engine, app->provider.get());
-        engine->loadData(harness);
-        QCOMPARE(engine->rootObjects().size(), 1);
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        screens = std::make_unique<ScreenHarness>(*app->provider);
+        QVERIFY(screens->show());
+        window = screens->window();
     }
 
     void cleanup()
     {
-        QVERIFY(waitForFrame(window));
-        const QStringList warnings = recorder->warnings();
-        engine.reset();
-        delete recorder;
+        if (window)
+            QVERIFY(waitForFrame(window));
+        window = nullptr;
+        const QStringList warnings = screens->close();
+        screens.reset();
         app.reset();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
@@ -278,15 +251,15 @@ private Q_SLOTS:
     }
 
 private:
+    // The application's main window in place of the test window; its warnings count too.
     void openMainWindow()
     {
-        engine.reset();
-        engine = std::make_unique<QQmlApplicationEngine>();
-        AppSetup::registerProvider(*engine, app->provider.get());
-        AppSetup::loadMainWindow(*engine);
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-        if (!QTest::qWaitForWindowExposed(window))
-            window = nullptr;
+        window = nullptr;
+        const QStringList warnings = screens->close();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        screens = std::make_unique<ScreenHarness>(*app->provider);
+        QVERIFY(screens->showMainWindow());
+        window = screens->window();
     }
 
     // Drags the data onto the middle of the window and drops it there; whether it was taken.

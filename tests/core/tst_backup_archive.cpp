@@ -5,6 +5,7 @@
 #include "services/backup_service.h"
 #include "sync_wait.h"
 #include "temp_app.h"
+#include "record_builders.h"
 #include "test_support.h"
 #include "zip_fixture.h"
 #include "database/database_helper.h"
@@ -34,23 +35,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-// Rows without the ids the database assigns, for comparing two databases.
-RecordMap withoutIds(RecordMap rows)
-{
-    for (RecordMap &row : rows) {
-        row.erase("id");
-        for (RecordMap &serie : row["serien"]) {
-            serie.erase("id");
-            serie.erase("scheibeId");
-            for (RecordMap &shot : serie["treffer"]) {
-                shot.erase("id");
-                shot.erase("serieId");
-            }
-        }
-    }
-    return rows;
 }
 
 QStringList names(const ZipFixture::Entries &entries)

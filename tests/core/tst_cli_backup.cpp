@@ -2,6 +2,7 @@
 
 #include "database/database_helper.h"
 #include "services/backup_rows.h"
+#include "record_builders.h"
 #include "test_support.h"
 #include "zip_fixture.h"
 
@@ -10,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace TestSupport;
 
 namespace {
 
@@ -89,18 +92,9 @@ private Q_SLOTS:
         RecordMap right = RecordMap::parse(b.out.toStdString());
         QCOMPARE(QString::fromStdString(right[0]["pdfPath"].get<std::string>()), sheet);
         for (RecordMap *rows : {&left, &right}) {
-            for (RecordMap &row : *rows) {
-                row.erase("id");
+            *rows = withoutIds(*rows);
+            for (RecordMap &row : *rows)
                 row.erase("pdfPath");
-                for (RecordMap &serie : row["serien"]) {
-                    serie.erase("id");
-                    serie.erase("scheibeId");
-                    for (RecordMap &shot : serie["treffer"]) {
-                        shot.erase("id");
-                        shot.erase("serieId");
-                    }
-                }
-            }
         }
         QCOMPARE(QString::fromStdString(right.dump()), QString::fromStdString(left.dump()));
         QVERIFY(a.out.startsWith("[\n  {\n    \"id\": 1,\n"));

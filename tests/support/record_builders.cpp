@@ -67,4 +67,20 @@ Treffer shot(std::optional<double> x, std::optional<double> y, double ring01, qi
     return t;
 }
 
+RecordMap withoutIds(RecordMap rows)
+{
+    for (RecordMap &row : rows) {
+        row.erase("id");
+        for (RecordMap &serie : row["serien"]) {
+            serie.erase("id");
+            serie.erase("scheibeId");
+            for (RecordMap &shot : serie["treffer"]) {
+                shot.erase("id");
+                shot.erase("serieId");
+            }
+        }
+    }
+    return rows;
+}
+
 } // namespace TestSupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/record_map.h"
 #include "models/scheibe.h"
 #include "models/serie.h"
 #include "models/treffer.h"
@@ -21,5 +22,9 @@ QList<QList<Treffer>> makeTreffer(int n, int shotsPerSerie, bool withPositions =
 // One shot at (x, y) in 1/100 mm with its value; ring is the whole part of ring01.
 Treffer shot(std::optional<double> x, std::optional<double> y, double ring01 = 10.0, qint64 number = 1,
              std::optional<qint64> id = std::nullopt);
+
+// Backup rows (results with their nested series and shots) without the ids the database assigns,
+// for comparing what two databases hold.
+RecordMap withoutIds(RecordMap rows);
 
 } // namespace TestSupport

@@ -40,6 +40,17 @@ ScreenHarness::~ScreenHarness()
 bool ScreenHarness::show()
 {
     m_engine->loadData(windowQml);
+    return showLoaded();
+}
+
+bool ScreenHarness::showMainWindow()
+{
+    AppSetup::loadMainWindow(*m_engine);
+    return showLoaded();
+}
+
+bool ScreenHarness::showLoaded()
+{
     if (m_engine->rootObjects().size() != 1)
         return false;
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());

@@ -23,6 +23,8 @@ public:
 
     // Loads the window and waits until it is shown and active; false when it did not load or show.
     bool show();
+    // Loads the application's own main window instead, as it starts, and waits likewise.
+    bool showMainWindow();
 
     QQuickWindow *window() const { return m_window; }
     // Pushes the page at url with the given properties; the page, or nullptr.
@@ -36,6 +38,9 @@ public:
     QStringList close();
 
 private:
+    // Takes the one root window the engine loaded, sizes and shows it.
+    bool showLoaded();
+
     QmlWarningRecorder m_recorder;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
