@@ -13,6 +13,7 @@
 #include "window_geometry_store.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QQmlApplicationEngine>
@@ -154,9 +155,12 @@ private Q_SLOTS:
             QCOMPARE(detail->objectName(), QStringLiteral("ergebnisDetailScreen"));
             QCOMPARE(resultsController()->selectedRow(), 0);
             QCOMPARE(detail->property("title").toString(), QStringLiteral("LG  ·  03.03.2024"));
+            // Shown only once complete: its series are read, its target has its shots.
+            QVERIFY(!detail->property("controller").value<QObject *>()->property("loading").toBool());
+            QVERIFY(child(detail, "overviewDiagram")->isVisible());
             QVERIFY(!child(detail, "backButton")->isVisible());
             QCOMPARE(depth(), 1);
-            QVERIFY(sceneRect(detail).left() >= sceneRect(listPane).right());
+            QTRY_VERIFY(sceneRect(detail).left() >= sceneRect(listPane).right());
         } else {
             QVERIFY(!paneDetail());
             QMetaObject::invokeMethod(screen, "openDetail", Q_ARG(QVariant, 0));
@@ -166,23 +170,31 @@ private Q_SLOTS:
 
         // Übersicht: the whole target in view; when wide beside the figures, as large as the
         // visible height allows.
+        // The page lays itself out before the frame that shows it: each check waits for the
+        // layout it describes, never for a first size.
         auto *diagram = child(detail, "overviewDiagram");
         auto *overview = child(detail, "overviewTab");
         auto *info = child(detail, "infoColumn");
         QTRY_VERIFY(diagram->isVisible());
-        QTRY_VERIFY(diagram->width() > 0);
-        QCOMPARE(diagram->width(), diagram->height());
+        const auto geometry = [&] {
+            return QStringLiteral("diagram %1 info %2 overview %3x%4")
+                .arg(QDebug::toString(sceneRect(diagram)), QDebug::toString(sceneRect(info)))
+                .arg(overview->width())
+                .arg(overview->height());
+        };
+        QTRY_VERIFY2(diagram->width() > 0 && diagram->width() == diagram->height(), qPrintable(geometry()));
         if (wide) {
-            QVERIFY(sceneRect(diagram).left() >= sceneRect(info).right());
-            QVERIFY(qAbs(sceneRect(diagram).top() - sceneRect(info).top()) < 1);
-            QVERIFY(diagram->height() <= overview->height() - 32 + 0.5);
-            QVERIFY(sceneRect(diagram).bottom() <= window->height());
-            QVERIFY(diagram->width() >= 440); // not a stamp: 1280 − list − figures leaves 450
-            QCOMPARE(overview->property("contentHeight").toReal() <= overview->height() + 0.5, true);
+            QTRY_VERIFY2(sceneRect(diagram).left() >= sceneRect(info).right(), qPrintable(geometry()));
+            QTRY_VERIFY2(qAbs(sceneRect(diagram).top() - sceneRect(info).top()) < 1, qPrintable(geometry()));
+            QTRY_VERIFY2(diagram->height() <= overview->height() - 32 + 0.5, qPrintable(geometry()));
+            QTRY_VERIFY2(sceneRect(diagram).bottom() <= window->height(), qPrintable(geometry()));
+            // Not a stamp: 1280 − list − figures leaves 450.
+            QTRY_VERIFY2(diagram->width() >= 440, qPrintable(geometry()));
+            QTRY_VERIFY(overview->property("contentHeight").toReal() <= overview->height() + 0.5);
         } else {
             // Narrow: as before, the target as wide as the column, below the figures.
-            QCOMPARE(diagram->width(), overview->width() - 32);
-            QVERIFY(sceneRect(diagram).top() >= sceneRect(info).bottom());
+            QTRY_COMPARE(diagram->width(), overview->width() - 32);
+            QTRY_VERIFY2(sceneRect(diagram).top() >= sceneRect(info).bottom(), qPrintable(geometry()));
         }
 
         // Serien: when wide, the target left of the series.
@@ -192,9 +204,9 @@ private Q_SLOTS:
         QTRY_VERIFY(seriesDiagram->isVisible() && seriesList->property("count").toInt() == 2);
         if (wide) {
             QTRY_VERIFY2(seriesDiagram->width() > 300, qPrintable(QString::number(seriesDiagram->width()) + " " + QString::number(detail->width()) + "x" + QString::number(detail->height())));
-            QVERIFY2(sceneRect(seriesList).left() >= sceneRect(seriesDiagram).right(),
-                     qPrintable(QStringLiteral("%1 %2").arg(sceneRect(seriesList).left()).arg(sceneRect(seriesDiagram).right())));
-            QVERIFY(sceneRect(seriesDiagram).bottom() <= window->height());
+            QTRY_VERIFY2(sceneRect(seriesList).left() >= sceneRect(seriesDiagram).right(),
+                         qPrintable(QStringLiteral("%1 %2").arg(sceneRect(seriesList).left()).arg(sceneRect(seriesDiagram).right())));
+            QTRY_VERIFY(sceneRect(seriesDiagram).bottom() <= window->height());
         } else {
             QTRY_COMPARE(seriesDiagram->width(), 300.0);
             QTRY_VERIFY2(sceneRect(seriesList).top() >= sceneRect(seriesDiagram).bottom(),
@@ -324,7 +336,7 @@ private Q_SLOTS:
         QTRY_COMPARE(depth(), 2);
         QCOMPARE(topPage()->objectName(), QStringLiteral("ergebnisErfassenScreen"));
         QTest::keyClick(window, Qt::Key_Escape);
-        QTest::qWait(50);
+        QVERIFY(waitForFrame(window)); // the key has been handled; the form stays
         QCOMPARE(depth(), 2);
         QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
         QTRY_COMPARE(depth(), 1);

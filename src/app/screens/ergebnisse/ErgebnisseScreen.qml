@@ -435,8 +435,10 @@ Item {
             secondPage.setSource("")
         }
 
+        // Called once a page is complete: built, and its result's series read (or failed to read),
+        // so the page never shows half its content. Its layout runs before the frame that shows it.
         function built(page) {
-            if (page === shown || page.status !== Loader.Ready)
+            if (page === shown || !page.complete)
                 return
             const old = shown
             // The keyboard stays in the result pane when it was there.
@@ -455,14 +457,16 @@ Item {
             anchors.fill: parent
             asynchronous: true
             visible: detailPane.shown === firstPage && detailPane.item !== null
-            onLoaded: detailPane.built(firstPage)
+            readonly property bool complete: status === Loader.Ready && item !== null && item.controller.settled
+            onCompleteChanged: detailPane.built(firstPage)
         }
         Loader {
             id: secondPage
             anchors.fill: parent
             asynchronous: true
             visible: detailPane.shown === secondPage && detailPane.item !== null
-            onLoaded: detailPane.built(secondPage)
+            readonly property bool complete: status === Loader.Ready && item !== null && item.controller.settled
+            onCompleteChanged: detailPane.built(secondPage)
         }
     }
 

@@ -71,8 +71,13 @@ void ErgebnisDetailController::scheduleLoad()
 
 void ErgebnisDetailController::load()
 {
-    if (!provider() || !m_opened.id)
+    if (!provider())
         return;
+    if (!m_opened.id) { // nothing stored to read: the page is as complete as it gets
+        m_settled = true;
+        Q_EMIT loadedChanged();
+        return;
+    }
     ErgebnisDetailData data;
     try {
         // A result deleted meanwhile has no series left.
@@ -85,6 +90,10 @@ void ErgebnisDetailController::load()
     } catch (const std::exception &e) {
         // The screen stays in its loading state; the reason goes to the log only.
         qCInfo(lcDetail) << "Serien konnten nicht geladen werden:" << e.what();
+        if (!m_settled) {
+            m_settled = true;
+            Q_EMIT loadedChanged();
+        }
         return;
     }
     data.selectedSerien = m_data.selectedSerien;
@@ -101,6 +110,7 @@ void ErgebnisDetailController::load()
     m_allTreffer = m_data.allTreffer();
     m_shotNumbers = m_data.globalShotNumbers();
     m_serien.setSerien(m_data, m_opened.scoringFormat);
+    m_settled = true;
     Q_EMIT loadedChanged();
     updateSelection();
 }

@@ -31,6 +31,9 @@ class ErgebnisDetailController : public ScreenController
     Q_PROPERTY(TargetStyle targetStyle READ targetStyle NOTIFY currentChanged)
 
     Q_PROPERTY(bool loading READ loading NOTIFY loadedChanged)
+    // Whether the first read of the series has ended, read or failed: from then on the page shows
+    // all it will show, so a page built ahead can take the place of the one shown.
+    Q_PROPERTY(bool settled READ settled NOTIFY loadedChanged)
     Q_PROPERTY(bool hasSerien READ hasSerien NOTIFY loadedChanged)
     Q_PROPERTY(bool hasPositions READ hasPositions NOTIFY loadedChanged)
     Q_PROPERTY(QList<Treffer> allTreffer READ allTreffer NOTIFY loadedChanged)
@@ -66,6 +69,7 @@ public:
     TargetStyle targetStyle() const;
 
     bool loading() const { return !m_data.loaded(); }
+    bool settled() const { return m_settled; }
     bool hasSerien() const { return m_data.loaded() && !m_data.serien->isEmpty(); }
     bool hasPositions() const { return m_hasPositions; }
     QList<Treffer> allTreffer() const { return m_allTreffer; }
@@ -111,6 +115,7 @@ private:
     Scheibe m_current;
     bool m_stored = false;
     bool m_loadScheduled = false;
+    bool m_settled = false;
     bool m_devMode = false;
 
     ErgebnisDetailData m_data;
