@@ -1,4 +1,5 @@
 #include "app_setup.h"
+#include "frame_wait.h"
 #include "screen_harness.h"
 #include "sync_wait.h"
 #include "temp_app.h"
@@ -216,9 +217,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.rootObject()->setProperty("currentTab", 1);
         QQuickItem *card = findItem(view.rootObject(), "disciplineCard");
-        QTRY_VERIFY(card->isVisible() && card->height() > 0);
+        QTRY_VERIFY(card->isVisible());
+        // Pressed where the row and its handle are drawn: after a frame, the tab is laid out.
+        QVERIFY(TestSupport::waitForFrame(&view));
         QQuickItem *first = findItem(card, "optionRow0");
         QVERIFY(first);
+        QTRY_VERIFY(first->height() > 0 && findItem(first, "dragHandle")->width() > 0);
 
         // Pressed on the entry's text: nothing moves.
         QPoint from = first->mapToScene(QPointF(24, 28)).toPoint();
@@ -226,7 +230,8 @@ private Q_SLOTS:
         for (int dy = 10; dy <= 80; dy += 10)
             QTest::mouseMove(&view, from + QPoint(0, dy));
         QTest::mouseRelease(&view, Qt::LeftButton, {}, from + QPoint(0, 80));
-        QTest::qWait(50); // nothing to wait for: the order must stay as it is
+        // A move is asked for on release, at once; a frame later the order must stand as it was.
+        QVERIFY(TestSupport::waitForFrame(&view));
         QCOMPARE(provider().settings().disciplineOptions, (QStringList{"LG", "LP"}));
 
         from = centreOf(findItem(first, "dragHandle"));

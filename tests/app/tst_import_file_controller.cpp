@@ -2,6 +2,7 @@
 // failure, the close button) and several (progress, the closing counts, failures listed).
 
 #include "import_file_controller.h"
+#include "off_thread.h"
 #include "sheet_pdf_writer.h"
 #include "sync_wait.h"
 #include "temp_app.h"
@@ -196,14 +197,27 @@ private Q_SLOTS:
         QCOMPARE(app->provider->scheiben().size(), 3);
     }
 
+    // The screen is left while the first of three files is being stored: that one is kept, the
+    // rest is never read, and nothing crashes.
     void leavingTheScreenStopsTheQueue()
     {
-        controller->importDropped({sample("lg_matrix_ring.pdf"), sample("lg_bezier_zehntel.pdf")});
+        const QMetaObject::Connection leave = connect(app->provider.get(), &AppProvider::changed, this, [this] {
+            if (app->provider->scheibenCount() == 1)
+                controller.reset();
+        });
+        controller->importDropped(
+            {sample("lg_matrix_ring.pdf"), sample("lg_bezier_zehntel.pdf"), sample("lp_matrix_zehntel.pdf")});
         QVERIFY(controller->importing());
-        controller.reset();
-        // The file in work may still be stored; the rest is not imported, and nothing crashes.
-        QTest::qWait(0);
-        QTRY_VERIFY(app->provider->scheiben().size() <= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller, 30000);
+        disconnect(leave);
+        // Until every step still under way has ended: sheets read on their threads, what follows
+        // them here, and the writes they give the database thread; then the file itself is read.
+        for (int round = 0; round < 3; ++round) {
+            QTRY_COMPARE_WITH_TIMEOUT(OffThread::running(), 0, 30000);
+            QCoreApplication::processEvents();
+            SyncWait::run(app->provider->loadData());
+        }
+        QCOMPARE(app->provider->scheibenCount(), 1);
     }
 };
 

@@ -233,6 +233,12 @@ private Q_SLOTS:
                 screen->setProperty("currentTab", tab);
                 QTRY_COMPARE(emptyStates(), 1);
             }
+            // The charts animate each change; the checks read their data, and the screen must be
+            // able to go at any moment without waiting for an animation: off, as in a still image.
+            for (QQuickItem *item : screen->findChildren<QQuickItem *>()) {
+                if (item->metaObject()->indexOfProperty("animationOptions") >= 0)
+                    QVERIFY(item->setProperty("animationOptions", 0));
+            }
 
             Scheibe a = result(QStringLiteral("2024-03-01T10:00:00.000"), QStringLiteral("LG"), 390.5, 4);
             Scheibe b = result(QStringLiteral("2024-04-01T10:00:00.000"), QStringLiteral("LG"), 395.0, 6);
@@ -275,7 +281,6 @@ private Q_SLOTS:
             }
             app.provider->setFilterName(std::nullopt);
             QTRY_COMPARE(chart->property("count").toInt(), 2);
-            QTest::qWait(200); // let the 150 ms chart animation finish before the screen goes
         }
         const QStringList warnings = screens.close();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));

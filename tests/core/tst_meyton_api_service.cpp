@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using Received = ScoringSimulator::ReceivedRequest;
@@ -422,10 +423,15 @@ private Q_SLOTS:
         };
         auto pending = waitForLogin(api.get(), &resumed);
         QTRY_VERIFY(silent.hasPendingConnections());
-        QTest::qWait(50);
+        QTcpSocket *peer = silent.nextPendingConnection();
+        QByteArray request;
+        QTRY_VERIFY((request += peer->readAll()).contains("\r\n\r\n")); // the login is under way
         api.reset();
-        QTest::qWait(100);
-        QVERIFY(!resumed); // dropped, not resumed on a dead client
+        // Whatever the end of the client posted has been delivered: the login is dropped, not
+        // resumed on a dead client.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QVERIFY(!resumed);
     }
 
     void seededResultsEndToEnd()

@@ -2,7 +2,6 @@
 #include "services/meyton_vector_parser.h"
 #include "sheet_pdf_writer.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 using namespace TestSupport;
@@ -283,13 +282,12 @@ private Q_SLOTS:
         huge.line("1e150 1e150 1e152 1e152 re W n");
         huge.bezierCircle(1.7e151, 1.3e151, 3e149, 2);
         huge.bezierCircle(1.2e151, 1.9e151, 3e149, 2);
-        QElapsedTimer timer;
-        timer.start();
+        // Coordinates far beyond any sheet end the parse, one way or the other; a parser that loops
+        // over them never returns, and the test runner's time limit reports it.
         try {
             MeytonVectorParser::parse(pdfWith(huge.text()));
         } catch (const RingfolioError &) {
         }
-        QVERIFY(timer.elapsed() < 10000);
     }
 };
 
