@@ -32,7 +32,8 @@ bool PhotoCapture::ready() const
 void PhotoCapture::setVideoOutput(QObject *output)
 {
     m_videoOutput = output;
-    m_session.setVideoOutput(output);
+    if (m_session)
+        m_session->setVideoOutput(output);
     Q_EMIT readyChanged();
 }
 
@@ -66,8 +67,12 @@ void PhotoCapture::start()
             [this](int, const QImage &image) { store(image); });
     connect(m_imageCapture.get(), &QImageCapture::errorOccurred, this,
             [this](int, QImageCapture::Error, const QString &text) { Q_EMIT failed(text); });
-    m_session.setCamera(m_camera.get());
-    m_session.setImageCapture(m_imageCapture.get());
+    if (!m_session) {
+        m_session = std::make_unique<QMediaCaptureSession>();
+        m_session->setVideoOutput(m_videoOutput);
+    }
+    m_session->setCamera(m_camera.get());
+    m_session->setImageCapture(m_imageCapture.get());
     m_camera->start();
 }
 
@@ -76,8 +81,8 @@ void PhotoCapture::stop()
     if (!m_camera)
         return;
     m_camera->stop();
-    m_session.setImageCapture(nullptr);
-    m_session.setCamera(nullptr);
+    m_session->setImageCapture(nullptr);
+    m_session->setCamera(nullptr);
     m_imageCapture.reset();
     m_camera.reset();
     Q_EMIT readyChanged();

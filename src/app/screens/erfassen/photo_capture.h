@@ -10,7 +10,8 @@
 #include <memory>
 
 // One photo from the rear camera for the manual entry, written as JPEG (quality 85) into the
-// attachments folder. Without a camera it is unavailable and start() fails at once.
+// attachments folder. Without a camera it is unavailable and start() fails at once; the capture
+// session is built only when a camera starts, so the media backend builds no pipeline before.
 class PhotoCapture : public QObject
 {
     Q_OBJECT
@@ -45,7 +46,7 @@ private:
 
     QString m_folder;
     QPointer<QObject> m_videoOutput;
-    QMediaCaptureSession m_session;
+    std::unique_ptr<QMediaCaptureSession> m_session; // from the first start on
     std::unique_ptr<QCamera> m_camera;
     std::unique_ptr<QImageCapture> m_imageCapture;
 };

@@ -9,6 +9,7 @@ CameraScanner::CameraScanner(QObject *parent)
     connect(&m_decoder, &QrFrameDecoder::detected, this, &CameraScanner::detected);
     if (!m_available)
         return;
+    m_session = std::make_unique<QMediaCaptureSession>();
     // The rear camera when there is one, as a phone scans; else the system's default.
     QCameraDevice chosen = QMediaDevices::defaultVideoInput();
     for (const QCameraDevice &device : QMediaDevices::videoInputs()) {
@@ -40,7 +41,7 @@ void CameraScanner::useCamera(const QCameraDevice &device)
         Q_EMIT stateChanged();
     });
     // The session lets go of the old camera before it is deleted.
-    m_session.setCamera(next.get());
+    m_session->setCamera(next.get());
     m_camera = std::move(next);
     m_torchOn = false;
     if (m_active)
@@ -66,8 +67,10 @@ void CameraScanner::setVideoOutput(QObject *output)
     if (m_videoOutput == output)
         return;
     m_videoOutput = output;
-    m_session.setVideoOutput(output);
-    m_decoder.setSink(m_session.videoSink());
+    if (m_session) {
+        m_session->setVideoOutput(output);
+        m_decoder.setSink(m_session->videoSink());
+    }
     Q_EMIT stateChanged();
 }
 

@@ -11,7 +11,8 @@
 #include <memory>
 
 // The camera of the QR screen: a capture session that feeds the screen's video output and the
-// frame decoder. Without any camera (many desktops) it stays unavailable and never opens one.
+// frame decoder. Without any camera (many desktops) it stays unavailable and builds no session:
+// the media backend would assemble a video pipeline for nothing.
 class CameraScanner : public QObject
 {
     Q_OBJECT
@@ -53,7 +54,7 @@ private:
     bool m_torchOn = false;
     QString m_errorText;
     QPointer<QObject> m_videoOutput;
-    QMediaCaptureSession m_session;
+    std::unique_ptr<QMediaCaptureSession> m_session; // only with a camera
     std::unique_ptr<QCamera> m_camera;
     QrFrameDecoder m_decoder;
 };
