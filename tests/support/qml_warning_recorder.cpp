@@ -21,6 +21,11 @@ bool QmlWarningRecorder::isKnownNoise(const QString &message)
     if (message.contains(QLatin1String("items in the process of being created at engine destruction"))
         || message.contains(QStringLiteral("Elemente in der Erstellung")))
         return true;
+    // Qt 6.4's list views build the rows just outside the visible area in the background; when the
+    // model is reset meanwhile, the view cancels that build by its index in the old model, which
+    // the new, shorter one no longer has. Qt's own book-keeping, whatever the screen does.
+    if (message.startsWith(QLatin1String("DelegateModel::cancel: index out range")))
+        return true;
     // Qt 6.4's animation timer, when a test closes a window while one of its animations still runs:
     // the window's animation driver is removed first, and the animation's later stop reports the
     // driver as not running. The tests close windows between cases; the application never does.
