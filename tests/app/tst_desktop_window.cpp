@@ -102,6 +102,22 @@ class TestDesktopWindow : public QObject
         return child(results(), "detailPane")->findChildren<QQuickItem *>(QStringLiteral("ergebnisDetailScreen")).size();
     }
 
+    int pagesShown = 0;
+    int pagesShownIncomplete = 0;
+
+public Q_SLOTS:
+    // Each page the pane beside the list shows, looked at the moment it is shown.
+    void paneShowsPage()
+    {
+        QQuickItem *page = paneDetail();
+        if (!page)
+            return;
+        ++pagesShown;
+        const QObject *pageController = page->property("controller").value<QObject *>();
+        if (pageController->property("loading").toBool() || !child(page, "overviewDiagram")->isVisible())
+            ++pagesShownIncomplete;
+    }
+
 private Q_SLOTS:
     void initTestCase() { AppSetup::configureApplication(*QCoreApplication::instance()); }
 
@@ -223,12 +239,18 @@ private Q_SLOTS:
         ErgebnisseController *controller = resultsController();
         QTRY_COMPARE(paneTitle(), QStringLiteral("LG  ·  04.03.2024"));
         QVERIFY(waitForFrame(window));
+        // A page takes the place of the one shown only once it is complete: its series read, its
+        // target with the shots, never a page without them for a frame.
+        pagesShown = pagesShownIncomplete = 0;
+        QVERIFY(connect(child(results(), "detailPane"), SIGNAL(itemChanged()), this, SLOT(paneShowsPage())));
 
         controller->moveSelection(1);
         controller->moveSelection(1);
         controller->moveSelection(1);
         QTRY_COMPARE(paneTitle(), QStringLiteral("LG  ·  01.03.2024"));
         QTRY_COMPARE(builtPages(), 1);
+        QVERIFY(pagesShown >= 1);
+        QCOMPARE(pagesShownIncomplete, 0);
 
         controller->moveSelection(-1);
         controller->moveSelection(1);

@@ -68,9 +68,14 @@ QList<double> ring01Of(const MeytonSerie &serie)
     return values;
 }
 
+// What the parser makes of a file, however long a busy machine takes: the time limit that keeps a
+// runaway file from the window has its own test (timeLimit), and reading a heavy but sound file
+// (a 64 MiB page) must not depend on how fast the machine is that day.
 MeytonParseResult parseFile(const QString &path)
 {
-    return SyncWait::run(MeytonPdfParser::parseFile(path));
+    MeytonPdfParser::Limits limits;
+    limits.timeLimit = std::chrono::minutes(4);
+    return SyncWait::run(MeytonPdfParser::parseFile(path, limits));
 }
 
 } // namespace
