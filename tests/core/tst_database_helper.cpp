@@ -395,21 +395,7 @@ private Q_SLOTS:
         QCOMPARE(db.counts().scheiben, 2);
         const RecordMap again = exportRows(db);
         QVERIFY(again[0]["id"].get<qint64>() != rows[0]["id"].get<qint64>()); // new ids, same content
-        auto strip = [](RecordMap r) {
-            for (auto &row : r) {
-                row.erase("id");
-                for (auto &s : row["serien"]) {
-                    s.erase("id");
-                    s.erase("scheibeId");
-                    for (auto &t : s["treffer"]) {
-                        t.erase("id");
-                        t.erase("serieId");
-                    }
-                }
-            }
-            return r;
-        };
-        QVERIFY(strip(again) == strip(rows));
+        QVERIFY(withoutIds(again) == withoutIds(rows));
 
         importRows(db, rows, true);
         QCOMPARE(db.counts().scheiben, 4);
