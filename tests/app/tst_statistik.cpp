@@ -89,8 +89,9 @@ private Q_SLOTS:
         }
     }
 
-    // A result stored in UTC sorts by its local time among local ones (here 09:30Z is 10:30 in
-    // Berlin), not by its UTC clock reading.
+    // Results stored in UTC count by their local time among local ones (09:30Z is 10:30 in Berlin):
+    // in the course, in the month (00:30 on 1 April, stored 22:30Z, is April; 00:30 on 1 July is
+    // July) and beside a local time the spring change skipped, which keeps its March date.
     void utcAmongLocalTimes()
     {
         const QByteArray zone = qgetenv("TZ");
@@ -101,12 +102,41 @@ private Q_SLOTS:
             result(QStringLiteral("2024-03-01T09:30:00.000Z"), QStringLiteral("LG"), 2),
             result(QStringLiteral("2024-03-01T10:00:00.000"), QStringLiteral("LG"), 1),
         });
+        const StatistikData months = StatistikData::from({
+            result(QStringLiteral("2024-06-30T22:30:00.000Z"), QStringLiteral("LG"), 5),
+            result(QStringLiteral("2024-06-30T21:30:00.000Z"), QStringLiteral("LG"), 4),
+            result(QStringLiteral("2024-03-31T22:30:00.000Z"), QStringLiteral("LG"), 3),
+            result(QStringLiteral("2024-03-31T02:30:00.000"), QStringLiteral("LG"), 2),
+            result(QStringLiteral("2024-03-31T00:59:00.000Z"), QStringLiteral("LG"), 1),
+        });
         if (zone.isNull())
             qunsetenv("TZ");
         else
             qputenv("TZ", zone);
         tzset();
         QCOMPARE(data.lines.value(0).points, QList<QPointF>({{0, 1.0}, {1, 2.0}, {2, 3.0}}));
+
+        QStringList monthCounts;
+        for (const auto &m : months.months)
+            monthCounts << m.tableLabel + QLatin1Char('=') + QString::number(m.results);
+        QCOMPARE(monthCounts, QStringList({"Mär 2024=2", "Apr 2024=1", "Jun 2024=1", "Jul 2024=1"}));
+        QCOMPARE(months.lines.value(0).points,
+                 QList<QPointF>({{0, 1.0}, {1, 2.0}, {2, 3.0}, {3, 4.0}, {4, 5.0}}));
+    }
+
+    // Best and mean round as the list rounds a score: half away from zero on the decimal figure.
+    void meanAndBestRoundAsTheList()
+    {
+        const StatistikData data = StatistikData::from(newestFirst({
+            result(QStringLiteral("2024-03-01T10:00:00.000"), QStringLiteral("LG"), 380.0),
+            result(QStringLiteral("2024-03-02T10:00:00.000"), QStringLiteral("LG"), 380.3),
+            result(QStringLiteral("2024-03-03T10:00:00.000"), QStringLiteral("LP"), 10.45),
+        }));
+        QCOMPARE(data.disziplinRows.size(), 2);
+        QCOMPARE(data.disziplinRows[0].mean, QStringLiteral("380.2"));
+        QCOMPARE(data.disziplinRows[0].best, QStringLiteral("380.3"));
+        QCOMPARE(data.disziplinRows[1].best, QStringLiteral("10.5"));
+        QCOMPARE(data.disziplinRows[1].mean, QStringLiteral("10.5"));
     }
 
     // Lines: disciplines in order of first appearance (newest first), points oldest first with the
