@@ -92,6 +92,21 @@ private Q_SLOTS:
         QCOMPARE(wall.monthKey(), month);
     }
 
+    // The clock's own table of offsets agrees with the C library's local time over a century and
+    // a half, clock changes included.
+    void wallClockAgreesWithTheCLibrary()
+    {
+        const LocalClock clock;
+        const qint64 step = (24 * 60 + 17) * 60 * 1000LL; // a day and 17 minutes
+        for (qint64 ms = QDateTime(QDate(1950, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+             ms < QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch(); ms += step) {
+            const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+            const WallClockTime wall = clock.wallClock(DateTimeValue(ms * 1000, true));
+            if (wall.date != local.date() || wall.microOfDay != qint64(local.time().msecsSinceStartOfDay()) * 1000)
+                QFAIL(qPrintable(local.toString(Qt::ISODateWithMs) + " / " + wall.dateTimeText()));
+        }
+    }
+
     // Dates of both forms in time order get rising keys, through both clock changes: a local time
     // in the skipped hour sits at the jump, local times keep their text order.
     void orderKeysFollowTheInstant()

@@ -1,6 +1,12 @@
 #include "local_clock.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QMutex>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -54,22 +60,71 @@ QString WallClockTime::monthKey() const
     return yearText(date.year()) + QLatin1Char('-') + twoDigits(date.month());
 }
 
-LocalClock::LocalClock()
-    : m_zone(QTimeZone::systemTimeZone())
+// Asking the zone for each value costs about a microsecond; a list of 100,000 results asks a few
+// times per result. The offsets between the zone's transitions are read once per zone and process.
+struct LocalClock::Offsets
 {
+    qint64 from = 0; // milliseconds since the epoch: the table answers for [from, to)
+    qint64 to = 0;
+    std::vector<std::pair<qint64, int>> spans; // (start, seconds east of UTC from then on), ascending
+
+    explicit Offsets(const QTimeZone &zone)
+    {
+        const QDateTime begin(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
+        const QDateTime end(QDate(2200, 1, 1), QTime(0, 0), Qt::UTC);
+        from = begin.toMSecsSinceEpoch();
+        spans.emplace_back(from, zone.offsetFromUtc(begin));
+        for (const QTimeZone::OffsetData &t : zone.transitions(begin, end)) {
+            const qint64 at = t.atUtc.toMSecsSinceEpoch();
+            if (at > spans.back().first)
+                spans.emplace_back(at, t.offsetFromUtc);
+        }
+        // Qt lists transitions only as far as the zone file's own table goes (2037), while the
+        // clocks go on changing by the file's rule: the table stops at the last listed transition.
+        // A zone that never changed holds its offset to the end.
+        to = spans.size() > 1 ? spans.back().first : end.toMSecsSinceEpoch();
+    }
+
+    int at(qint64 msecs) const
+    {
+        const auto next = std::upper_bound(spans.cbegin(), spans.cend(), msecs,
+                                           [](qint64 value, const auto &span) { return value < span.first; });
+        return std::prev(next)->second;
+    }
+
+    static std::shared_ptr<const Offsets> of(const QTimeZone &zone)
+    {
+        static QMutex mutex;
+        static QHash<QByteArray, std::shared_ptr<const Offsets>> tables;
+        const QMutexLocker lock(&mutex);
+        auto &table = tables[zone.id()];
+        if (!table)
+            table = std::make_shared<const Offsets>(zone);
+        return table;
+    }
+};
+
+LocalClock::LocalClock()
+    : LocalClock(QTimeZone::systemTimeZone())
+{
+    m_system = true;
 }
 
 LocalClock::LocalClock(const QTimeZone &zone)
     : m_zone(zone)
+    , m_offsets(zone.isValid() ? Offsets::of(zone) : nullptr)
 {
 }
 
 int LocalClock::offsetAt(qint64 msecs) const
 {
-    if (m_zone.isValid())
-        return m_zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC));
-    // A zone Qt cannot name (a POSIX rule in TZ): the C library's local time knows it.
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime).offsetFromUtc();
+    if (m_offsets && msecs >= m_offsets->from && msecs < m_offsets->to)
+        return m_offsets->at(msecs);
+    // Outside the table, and for a zone Qt cannot name (a POSIX rule in TZ): the C library's local
+    // time applies the zone's rule for every year.
+    if (m_system || !m_zone.isValid())
+        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime).offsetFromUtc();
+    return m_zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC));
 }
 
 WallClockTime LocalClock::wallClock(const DateTimeValue &value) const

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimeZone>
 #include <compare>
+#include <memory>
 
 // A date and time as the shooter read it on the clock of the range: local wall-clock time, to the
 // microsecond.
@@ -38,6 +39,7 @@ class LocalClock
 public:
     // The system's zone (TZ when set).
     LocalClock();
+    // Another zone (Qt knows its clock changes as far as 2037).
     explicit LocalClock(const QTimeZone &zone);
 
     WallClockTime wallClock(const DateTimeValue &value) const;
@@ -54,9 +56,14 @@ public:
     };
     OrderKey orderKey(const DateTimeValue &value) const;
 
+    // The offsets of a zone between its listed transitions.
+    struct Offsets;
+
 private:
     // Seconds east of UTC at this instant (milliseconds since the epoch).
     int offsetAt(qint64 msecs) const;
 
     QTimeZone m_zone;
+    bool m_system = false; // the zone of the C library's local time
+    std::shared_ptr<const Offsets> m_offsets; // shared by every clock of the zone
 };
