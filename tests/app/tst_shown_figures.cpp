@@ -12,11 +12,11 @@
 #include "models/score_text.h"
 #include "record_builders.h"
 #include "test_support.h"
+#include "tool_run.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QMap>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,13 +161,6 @@ Expected expectedOf(QSqlQuery &row)
     return e;
 }
 
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 // A CSV export read back: the lines without byte order mark, split at the separator (the cells
 // of this data set hold no separator and no quote).
 QList<QStringList> csvLines(const QString &text)
@@ -191,17 +184,20 @@ class TestShownFigures : public QObject
 
     QString path(const QString &name) const { return m_home.filePath(name); }
 
+    // ringfolio-cli on a database of the test's folder, on Berlin's clock.
+    struct Run
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
     Run cli(const QString &db, const QStringList &args)
     {
-        QProcess process;
-        QProcessEnvironment env = isolatedEnvironment(m_home.path());
-        env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(RINGFOLIO_CLI_PATH), QStringList{QStringLiteral("--db"), path(db)} + args);
-        if (!process.waitForFinished(60'000))
-            qFatal("ringfolio-cli did not finish");
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        QProcessEnvironment berlin;
+        berlin.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
+        const ToolRun run = runTool(QStringLiteral(RINGFOLIO_CLI_PATH), QStringList{QStringLiteral("--db"), path(db)} + args,
+                                    m_home.path(), berlin);
+        return {run.exitCode, QString::fromUtf8(run.out), run.err};
     }
 
     // Newest first: by the instant, then the later stored.

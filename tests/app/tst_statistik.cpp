@@ -124,28 +124,15 @@ private Q_SLOTS:
                  QList<QPointF>({{0, 1.0}, {1, 2.0}, {2, 3.0}, {3, 4.0}, {4, 5.0}}));
     }
 
-    // Best and mean round as the list rounds a score: half away from zero on the decimal figure.
-    void meanAndBestRoundAsTheList()
-    {
-        const StatistikData data = StatistikData::from(newestFirst({
-            result(QStringLiteral("2024-03-01T10:00:00.000"), QStringLiteral("LG"), 380.0),
-            result(QStringLiteral("2024-03-02T10:00:00.000"), QStringLiteral("LG"), 380.3),
-            result(QStringLiteral("2024-03-03T10:00:00.000"), QStringLiteral("LP"), 10.45),
-        }));
-        QCOMPARE(data.disziplinRows.size(), 2);
-        QCOMPARE(data.disziplinRows[0].mean, QStringLiteral("380.2"));
-        QCOMPARE(data.disziplinRows[0].best, QStringLiteral("380.3"));
-        QCOMPARE(data.disziplinRows[1].best, QStringLiteral("10.5"));
-        QCOMPARE(data.disziplinRows[1].mean, QStringLiteral("10.5"));
-    }
-
     // Lines: disciplines in order of first appearance (newest first), points oldest first with the
-    // running number as x; the table sorted by character code (LG before lg), one decimal.
+    // running number as x; the table sorted by character code (LG before lg), one decimal rounded
+    // as the list rounds a score (the mean of 380.0 and 380.3 is 380.2, not the binary 380.1499…).
     void linesAndTable()
     {
         const StatistikData data = StatistikData::from(newestFirst({
             result(QStringLiteral("2024-03-01T10:00:00.000"), QStringLiteral("LG"), 390.04),
             result(QStringLiteral("2024-03-05T10:00:00.000"), QStringLiteral("lg"), 380.0),
+            result(QStringLiteral("2024-03-06T10:00:00.000"), QStringLiteral("lg"), 380.3),
             result(QStringLiteral("2024-04-01T10:00:00.000"), QStringLiteral("LG"), 401.25),
             result(QStringLiteral("2024-05-01T10:00:00.000"), QStringLiteral("LP"), 360.5),
             result(QStringLiteral("2024-02-01T10:00:00.000"), QStringLiteral("LG"), 395.0),
@@ -157,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(data.lines[0].color, QColor(0x21, 0x96, 0xF3));
         QCOMPARE(data.lines[1].color, QColor(0xF4, 0x43, 0x36));
         QCOMPARE(data.lines[1].points, QList<QPointF>({{0, 395.0}, {1, 390.04}, {2, 401.25}}));
-        QCOMPARE(data.lines[2].points, QList<QPointF>({{0, 380.0}}));
+        QCOMPARE(data.lines[2].points, QList<QPointF>({{0, 380.0}, {1, 380.3}}));
         QCOMPARE(data.xMax, 2.0);
         QCOMPARE(data.yMin, 350.0);
         QCOMPARE(data.yMax, 410.0);
@@ -170,8 +157,10 @@ private Q_SLOTS:
         QCOMPARE(data.disziplinRows[0].count, 3);
         QCOMPARE(data.disziplinRows[0].mean, QStringLiteral("395.4")); // 1186.29 / 3 = 395.43
         QCOMPARE(data.disziplinRows[0].best, QStringLiteral("401.3"));
-        QCOMPARE(data.disziplinRows[2].mean, QStringLiteral("380.0"));
-        QCOMPARE(data.disziplinRows[2].best, QStringLiteral("380.0"));
+        QCOMPARE(data.disziplinRows[1].mean, QStringLiteral("360.5")); // one result: mean is best
+        QCOMPARE(data.disziplinRows[1].best, QStringLiteral("360.5"));
+        QCOMPARE(data.disziplinRows[2].mean, QStringLiteral("380.2"));
+        QCOMPARE(data.disziplinRows[2].best, QStringLiteral("380.3"));
     }
 
     // The seventh discipline is blue again.
