@@ -45,9 +45,10 @@ public:
     WallClockTime wallClock(const DateTimeValue &value) const;
 
     // Orders values of both forms by the instant they name: a later instant gives a larger key.
-    // A local time shown twice counts as its second (standard-time) instant; one in the skipped hour
-    // counts as the moment of the jump, and such times order among themselves and against that
-    // moment by their clock reading, so that local values always keep the order of their text.
+    // A local time shown twice counts as one of its two instants, the same one for every time of
+    // that hour (in Berlin the second); one in the skipped hour counts as the moment of the jump,
+    // and such times order among themselves and against that moment by their clock reading. So
+    // local values always keep the order of their text.
     struct OrderKey
     {
         qint64 instant = 0;   // microseconds since 1970-01-01 UTC
@@ -56,10 +57,10 @@ public:
     };
     OrderKey orderKey(const DateTimeValue &value) const;
 
+private:
     // The offsets of a zone between its listed transitions.
     struct Offsets;
 
-private:
     // Seconds east of UTC at this instant (milliseconds since the epoch).
     int offsetAt(qint64 msecs) const;
 
