@@ -1,6 +1,7 @@
 #include "cli_commands.h"
 #include "cli_context.h"
 #include "providers/app_provider.h"
+#include "models/local_clock.h"
 #include "models/score_text.h"
 
 #include <algorithm>
@@ -20,11 +21,29 @@ int runInfoCommand(CliContext &context)
     return 0;
 }
 
+namespace {
+
+// A text as one cell of a tab-separated line: a tab or line break inside (a name typed with one,
+// a server's data) would split the line; each becomes a space.
+QString cell(QString text)
+{
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\t' || u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' || u == 0x85 || u == 0x2028
+            || u == 0x2029)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+} // namespace
+
 int runListCommand(CliContext &context)
 {
+    const LocalClock clock;
     for (const Scheibe &s : context.provider().scheiben()) {
-        context.out() << s.date.toQDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")) << "\t"
-                      << s.discipline << "\t" << s.shooterName << "\t" << ScoreText::of(s) << "\n";
+        context.out() << clock.wallClock(s.date).dateTimeText() << "\t" << cell(s.discipline) << "\t"
+                      << cell(s.shooterName) << "\t" << ScoreText::of(s) << "\n";
     }
     if (const QString notice = context.provider().unreadableNotice(); !notice.isEmpty())
         context.err() << notice << "\n";

@@ -96,7 +96,8 @@ private Q_SLOTS:
         QTest::newRow("negative whole") << "-3.0" << "-3.0" << "-3.0" << "-3.0";
         QTest::newRow("shortest exact") << "401.2" << "401.2" << "401.2" << "401.2";
         QTest::newRow("no rounding") << "0.30000000000000004" << "0.30000000000000004" << "0.3" << "0.30000000000000004";
-        QTest::newRow("large") << "1e21" << "1e+21" << "1000000000000000000000.0" << "1e+21";
+        QTest::newRow("half on the decimal text") << "10.45" << "10.45" << "10.5" << "10.45";
+        QTest::newRow("large") << "1e21" << "1e+21" << "1e+21" << "1e+21";
         QTest::newRow("text") << "\"Muster, Max\"" << "Muster, Max" << "Muster, Max" << "Muster, Max";
         QTest::newRow("date") << "\"2024-03-01T14:30:00.000\"" << "2024-03-01T14:30:00.000"
                               << "2024-03-01T14:30:00.000" << "2024-03-01T14:30:00.000";

@@ -89,8 +89,9 @@ private Q_SLOTS:
         }
     }
 
-    // A result stored in UTC sorts by its local time among local ones (here 09:30Z is 10:30 in
-    // Berlin), not by its UTC clock reading.
+    // Results stored in UTC count by their local time among local ones (09:30Z is 10:30 in Berlin):
+    // in the course, in the month (00:30 on 1 April, stored 22:30Z, is April; 00:30 on 1 July is
+    // July) and beside a local time the spring change skipped, which keeps its March date.
     void utcAmongLocalTimes()
     {
         const QByteArray zone = qgetenv("TZ");
@@ -101,21 +102,37 @@ private Q_SLOTS:
             result(QStringLiteral("2024-03-01T09:30:00.000Z"), QStringLiteral("LG"), 2),
             result(QStringLiteral("2024-03-01T10:00:00.000"), QStringLiteral("LG"), 1),
         });
+        const StatistikData months = StatistikData::from({
+            result(QStringLiteral("2024-06-30T22:30:00.000Z"), QStringLiteral("LG"), 5),
+            result(QStringLiteral("2024-06-30T21:30:00.000Z"), QStringLiteral("LG"), 4),
+            result(QStringLiteral("2024-03-31T22:30:00.000Z"), QStringLiteral("LG"), 3),
+            result(QStringLiteral("2024-03-31T02:30:00.000"), QStringLiteral("LG"), 2),
+            result(QStringLiteral("2024-03-31T00:59:00.000Z"), QStringLiteral("LG"), 1),
+        });
         if (zone.isNull())
             qunsetenv("TZ");
         else
             qputenv("TZ", zone);
         tzset();
         QCOMPARE(data.lines.value(0).points, QList<QPointF>({{0, 1.0}, {1, 2.0}, {2, 3.0}}));
+
+        QStringList monthCounts;
+        for (const auto &m : months.months)
+            monthCounts << m.tableLabel + QLatin1Char('=') + QString::number(m.results);
+        QCOMPARE(monthCounts, QStringList({"Mär 2024=2", "Apr 2024=1", "Jun 2024=1", "Jul 2024=1"}));
+        QCOMPARE(months.lines.value(0).points,
+                 QList<QPointF>({{0, 1.0}, {1, 2.0}, {2, 3.0}, {3, 4.0}, {4, 5.0}}));
     }
 
     // Lines: disciplines in order of first appearance (newest first), points oldest first with the
-    // running number as x; the table sorted by character code (LG before lg), one decimal.
+    // running number as x; the table sorted by character code (LG before lg), one decimal rounded
+    // as the list rounds a score (the mean of 380.0 and 380.3 is 380.2, not the binary 380.1499…).
     void linesAndTable()
     {
         const StatistikData data = StatistikData::from(newestFirst({
             result(QStringLiteral("2024-03-01T10:00:00.000"), QStringLiteral("LG"), 390.04),
             result(QStringLiteral("2024-03-05T10:00:00.000"), QStringLiteral("lg"), 380.0),
+            result(QStringLiteral("2024-03-06T10:00:00.000"), QStringLiteral("lg"), 380.3),
             result(QStringLiteral("2024-04-01T10:00:00.000"), QStringLiteral("LG"), 401.25),
             result(QStringLiteral("2024-05-01T10:00:00.000"), QStringLiteral("LP"), 360.5),
             result(QStringLiteral("2024-02-01T10:00:00.000"), QStringLiteral("LG"), 395.0),
@@ -127,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(data.lines[0].color, QColor(0x21, 0x96, 0xF3));
         QCOMPARE(data.lines[1].color, QColor(0xF4, 0x43, 0x36));
         QCOMPARE(data.lines[1].points, QList<QPointF>({{0, 395.0}, {1, 390.04}, {2, 401.25}}));
-        QCOMPARE(data.lines[2].points, QList<QPointF>({{0, 380.0}}));
+        QCOMPARE(data.lines[2].points, QList<QPointF>({{0, 380.0}, {1, 380.3}}));
         QCOMPARE(data.xMax, 2.0);
         QCOMPARE(data.yMin, 350.0);
         QCOMPARE(data.yMax, 410.0);
@@ -140,8 +157,10 @@ private Q_SLOTS:
         QCOMPARE(data.disziplinRows[0].count, 3);
         QCOMPARE(data.disziplinRows[0].mean, QStringLiteral("395.4")); // 1186.29 / 3 = 395.43
         QCOMPARE(data.disziplinRows[0].best, QStringLiteral("401.3"));
-        QCOMPARE(data.disziplinRows[2].mean, QStringLiteral("380.0"));
-        QCOMPARE(data.disziplinRows[2].best, QStringLiteral("380.0"));
+        QCOMPARE(data.disziplinRows[1].mean, QStringLiteral("360.5")); // one result: mean is best
+        QCOMPARE(data.disziplinRows[1].best, QStringLiteral("360.5"));
+        QCOMPARE(data.disziplinRows[2].mean, QStringLiteral("380.2"));
+        QCOMPARE(data.disziplinRows[2].best, QStringLiteral("380.3"));
     }
 
     // The seventh discipline is blue again.

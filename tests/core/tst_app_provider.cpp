@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ctime>
+
 using namespace TestSupport;
 
 namespace {
@@ -27,6 +29,13 @@ class TestAppProvider : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Berlin's clock, so that a UTC date lies on another local day than its text says.
+    void initTestCase()
+    {
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+
     void filtersAndSortedNames()
     {
         TempApp app;
@@ -167,6 +176,17 @@ private Q_SLOTS:
         check();
         QCOMPARE(p.scheiben().first().id.value(), replaced);
         QCOMPARE(p.shooterNames(), QStringList{"Muster, Max"}); // Anna's only result was replaced
+        // UTC among local dates goes by the instant: 23:15Z on New Year's Eve is 00:15 in Berlin,
+        // above 00:00 local; 22:59Z is 23:59, below it.
+        const qint64 afterMidnight = add(7, "2024-12-31T23:15:00.000Z");
+        QCOMPARE(p.scheiben().first().id.value(), afterMidnight);
+        QCOMPARE(p.scheiben().at(1).id.value(), replaced);
+        const qint64 beforeMidnight = add(8, "2024-12-31T22:59:00.000Z");
+        QCOMPARE(p.scheiben().at(2).id.value(), beforeMidnight);
+        SyncWait::run(p.deleteScheibe(afterMidnight));
+        check();
+        SyncWait::run(p.deleteScheibe(beforeMidnight));
+        check();
         const qint64 other = add(6, "2022-01-01T10:00:00.000", QStringLiteral("Zoe"), QStringLiteral("LP"));
         SyncWait::run(p.deleteScheibe(other));
         check();

@@ -544,6 +544,32 @@ private Q_SLOTS:
         QVERIFY(db.getScheibe(kept));
     }
 
+    // A total or ring value no sheet can hold (1.797e308 showed as "(inf)", 1e300 as 301 digits) is
+    // refused by every writer, as a value that is no number is; a real total is stored.
+    void ringValuesNoSheetHoldsAreRefused()
+    {
+        QTemporaryDir dir;
+        DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
+        ResultRecord huge{makeScheibe(1), makeSerien(1), makeTreffer(1, 2)};
+        huge.scheibe.totalRing01 = 1.797e308;
+        QCOMPARE(failureOf([&] { db.insertResult(huge, false); }),
+                 QStringLiteral("Exception: Die Spalte „scheiben.totalRing01“ braucht eine Ringzahl zwischen -1000000 und 1000000"));
+        huge.scheibe.totalRing01 = 401.2;
+        huge.treffer[0][1].ring = -1e300;
+        QCOMPARE(failureOf([&] { db.importAll({huge}, false); }),
+                 QStringLiteral("Exception: Die Spalte „treffer.ring“ braucht eine Ringzahl zwischen -1000000 und 1000000"));
+        QCOMPARE(db.counts().scheiben, 0);
+
+        huge.treffer[0][1].ring = 10;
+        huge.scheibe.totalRing = 10900; // a thousand shots of 10.9
+        const qint64 id = db.insertResult(huge, false).id;
+        QCOMPARE(failureOf([&] { db.updateField(QStringLiteral("scheiben"), id, QStringLiteral("totalRing"), 1e300); }),
+                 QStringLiteral("Exception: Die Spalte „scheiben.totalRing“ braucht eine Ringzahl zwischen -1000000 und 1000000"));
+        QCOMPARE(db.getScheibe(id)->totalRing, 10900.0);
+        db.updateField(QStringLiteral("serien"), db.getSerienForScheibe(id)[0].id.value(), QStringLiteral("totalRing01"),
+                       qlonglong(1000000));
+    }
+
     // A row that cannot be read (written by another program) is left out and counted, and no
     // longer hides every other result.
     void unreadableRowIsSkipped()

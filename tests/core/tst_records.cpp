@@ -1,10 +1,15 @@
+#include "models/local_clock.h"
+#include "models/result_order.h"
 #include "models/scheibe.h"
+#include "models/score_text.h"
 #include "models/serie.h"
 #include "models/treffer.h"
 #include "ringfolio_error.h"
 #include "test_support.h"
 
 #include <QTest>
+
+#include <ctime>
 
 class TestRecords : public QObject
 {
@@ -26,6 +31,120 @@ private:
     }
 
 private Q_SLOTS:
+    // The local clock below is Berlin's, with its two clock changes a year.
+    void initTestCase()
+    {
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+
+    // Figures round half away from zero on their shortest decimal text, the figure as entered or
+    // printed, not on the binary value a hair below it; a value no sheet holds stays short.
+    void figuresRoundOnTheirDecimalText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("10.45") << 10.45 << 1 << "10.5";
+        QTest::newRow("mean 380.15") << (380.0 + 380.3) / 2 << 1 << "380.2";
+        QTest::newRow("401.25") << 401.25 << 1 << "401.3";
+        QTest::newRow("1.005 at two") << 1.005 << 2 << "1.01";
+        QTest::newRow("carry 99.95") << 99.95 << 1 << "100.0";
+        QTest::newRow("whole 384.5") << 384.5 << 0 << "385";
+        QTest::newRow("negative half") << -0.05 << 1 << "-0.1";
+        QTest::newRow("negative to zero") << -0.04 << 1 << "0.0";
+        QTest::newRow("below half") << 10.449 << 1 << "10.4";
+        QTest::newRow("tiny") << 1e-20 << 1 << "0.0";
+        QTest::newRow("1e300") << 1e300 << 1 << "1e+300";
+        QTest::newRow("largest double") << 1.797e308 << 1 << "1.797e+308";
+    }
+    void figuresRoundOnTheirDecimalText()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(ScoreText::formatFixed(value, decimals), text);
+    }
+
+    // What the shooter reads: a UTC time in Berlin's time, a local time as written, also one the
+    // clock skipped (the spring gap) or showed twice.
+    void wallClockOfStoredDates_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("month");
+        QTest::newRow("UTC into April") << "2024-03-31T22:30:00.000Z" << "01.04.2024 00:30" << "2024-04";
+        QTest::newRow("spring gap") << "2024-03-31T02:30:00.000" << "31.03.2024 02:30" << "2024-03";
+        QTest::newRow("autumn first") << "2024-10-27T00:30:00.000Z" << "27.10.2024 02:30" << "2024-10";
+        QTest::newRow("autumn second") << "2024-10-27T01:30:00.000Z" << "27.10.2024 02:30" << "2024-10";
+        QTest::newRow("29 February") << "2024-02-28T23:30:00.000Z" << "29.02.2024 00:30" << "2024-02";
+        QTest::newRow("offset") << "2024-07-01T02:00:00+02:00" << "01.07.2024 02:00" << "2024-07";
+        QTest::newRow("New Year") << "2024-12-31T23:15:00.000Z" << "01.01.2025 00:15" << "2025-01";
+    }
+    void wallClockOfStoredDates()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, month);
+        const WallClockTime wall = LocalClock().wallClock(*DateTimeValue::parseIso(stored));
+        QCOMPARE(wall.dateTimeText(), shown);
+        QCOMPARE(wall.dateText(), shown.left(10));
+        QCOMPARE(wall.monthKey(), month);
+    }
+
+    // The clock's own table of offsets agrees with the C library's local time over a century and
+    // a half, clock changes included.
+    void wallClockAgreesWithTheCLibrary()
+    {
+        const LocalClock clock;
+        const qint64 step = (24 * 60 + 17) * 60 * 1000LL; // a day and 17 minutes
+        for (qint64 ms = QDateTime(QDate(1950, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+             ms < QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch(); ms += step) {
+            const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+            const WallClockTime wall = clock.wallClock(DateTimeValue(ms * 1000, true));
+            if (wall.date != local.date() || wall.microOfDay != qint64(local.time().msecsSinceStartOfDay()) * 1000)
+                QFAIL(qPrintable(local.toString(Qt::ISODateWithMs) + " / " + wall.dateTimeText()));
+        }
+    }
+
+    // Dates of both forms in time order get rising keys, through both clock changes: a local time
+    // in the skipped hour sits at the jump, local times keep their text order.
+    void orderKeysFollowTheInstant()
+    {
+        const QStringList inTimeOrder{
+            "2024-03-31T00:59:00.000Z", // 01:59 CET
+            "2024-03-31T01:59:30.000",  "2024-03-31T02:00:00.000", "2024-03-31T02:30:00.000", // skipped
+            "2024-03-31T03:00:00.000",  "2024-03-31T01:15:00.000Z", // 03:15 CEST
+            "2024-10-27T00:30:00.000Z", // 02:30 CEST
+            "2024-10-27T01:15:00.000Z", // 02:15 CET
+            "2024-10-27T02:45:00.000",  // shown twice: the second time, 01:45Z
+            "2024-12-31T22:58:00.000Z", "2024-12-31T23:59:00.000", "2025-01-01T00:00:00.000",
+            "2024-12-31T23:15:00.000Z", // 00:15 local
+        };
+        const LocalClock clock;
+        for (qsizetype i = 1; i < inTimeOrder.size(); ++i) {
+            const auto before = clock.orderKey(*DateTimeValue::parseIso(inTimeOrder[i - 1]));
+            const auto after = clock.orderKey(*DateTimeValue::parseIso(inTimeOrder[i]));
+            QVERIFY2(before < after, qPrintable(inTimeOrder[i - 1] + " / " + inTimeOrder[i]));
+        }
+
+        // A list in text order (as the database sorts) comes out newest first by the instant.
+        QList<Scheibe> list;
+        for (const QString &text : inTimeOrder) {
+            Scheibe s = sample();
+            s.id = list.size() + 1;
+            s.date = *DateTimeValue::parseIso(text);
+            list.append(s);
+        }
+        std::sort(list.begin(), list.end(),
+                  [](const Scheibe &a, const Scheibe &b) { return a.date.toIsoString() > b.date.toIsoString(); });
+        ResultOrder::sortNewestFirst(list, clock);
+        QList<qint64> ids;
+        for (const Scheibe &s : list)
+            ids.append(*s.id);
+        QCOMPARE(ids, QList<qint64>({13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+    }
+
     void scheibeMapKeysInColumnOrder()
     {
         Scheibe s = sample();

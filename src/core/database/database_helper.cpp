@@ -2,6 +2,7 @@
 
 #include "ringfolio_logging.h"
 #include "ringfolio_error.h"
+#include "models/result_order.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,8 +24,19 @@ using namespace RecordFields;
 namespace {
 
 // What the record readers accept in a column; used to refuse values that would make a stored row
-// unreadable (and with it every list that contains the row).
-enum class Kind { Integer, Number, Text, Date };
+// unreadable (and with it every list that contains the row). Rings: a ring value or total, a number
+// no larger than a sheet can hold.
+enum class Kind { Integer, Number, Rings, Text, Date };
+
+// Far above any sheet (a thousand shots of 10.9 stay below 11,000); a value beyond it is a fault
+// of its source, and stored it would show as a figure of dozens of digits.
+constexpr double maxRings = 1e6;
+
+[[noreturn]] void refuseRings(const QString &where)
+{
+    throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht eine Ringzahl zwischen -1000000 und 1000000").arg(where),
+                        QStringLiteral("ring value out of range in %1").arg(where));
+}
 
 struct Column
 {
@@ -49,8 +61,8 @@ const std::vector<Table> &schema()
           {"discipline", Kind::Text, false},
           {"shooterClass", Kind::Text, false},
           {"date", Kind::Date, false},
-          {"totalRing", Kind::Number, false},
-          {"totalRing01", Kind::Number, false},
+          {"totalRing", Kind::Rings, false},
+          {"totalRing01", Kind::Rings, false},
           {"innerZehner", Kind::Integer, false},
           {"bestTeiler", Kind::Number, true},
           {"seriesCount", Kind::Integer, false},
@@ -61,14 +73,14 @@ const std::vector<Table> &schema()
          {{"id", Kind::Integer, false},
           {"scheibeId", Kind::Integer, false},
           {"serieNumber", Kind::Integer, false},
-          {"totalRing", Kind::Number, false},
-          {"totalRing01", Kind::Number, false}}},
+          {"totalRing", Kind::Rings, false},
+          {"totalRing01", Kind::Rings, false}}},
         {"treffer",
          {{"id", Kind::Integer, false},
           {"serieId", Kind::Integer, false},
           {"shotNumber", Kind::Integer, false},
-          {"ring", Kind::Number, false},
-          {"ring01", Kind::Number, false},
+          {"ring", Kind::Rings, false},
+          {"ring01", Kind::Rings, false},
           {"posX", Kind::Number, true},
           {"posY", Kind::Number, true}}},
     };
@@ -193,10 +205,12 @@ QVariant checkedValue(const Table &table, const Column &column, const QVariant &
         }
         throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht eine ganze Zahl").arg(where()));
     case Kind::Number:
-        if (isInteger)
-            return QVariant(value.toLongLong());
-        if (isNumber && std::isfinite(value.toDouble()))
-            return QVariant(value.toDouble());
+    case Kind::Rings:
+        if (isNumber && std::isfinite(value.toDouble())) {
+            if (column.kind == Kind::Rings && !(std::abs(value.toDouble()) <= maxRings))
+                refuseRings(where());
+            return isInteger ? QVariant(value.toLongLong()) : QVariant(value.toDouble());
+        }
         throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht eine Zahl").arg(where()));
     case Kind::Date:
         // Stored in the one form toMap writes, whatever ISO form came in: text order is then date
@@ -423,8 +437,8 @@ public:
         bindText(st, ++i, s.discipline);
         bindText(st, ++i, s.shooterClass);
         bindText(st, ++i, s.date.toIsoString());
-        bindNumber(st, ++i, s.totalRing, "scheiben", "totalRing");
-        bindNumber(st, ++i, s.totalRing01, "scheiben", "totalRing01");
+        bindRings(st, ++i, s.totalRing, "scheiben", "totalRing");
+        bindRings(st, ++i, s.totalRing01, "scheiben", "totalRing01");
         sqlite3_bind_int64(st, ++i, s.innerZehner);
         bindNumber(st, ++i, s.bestTeiler, "scheiben", "bestTeiler");
         sqlite3_bind_int64(st, ++i, s.seriesCount);
@@ -442,8 +456,8 @@ public:
         sqlite3_stmt *st = m_serie;
         sqlite3_bind_int64(st, 1, scheibeId);
         sqlite3_bind_int64(st, 2, serie.serieNumber);
-        bindNumber(st, 3, serie.totalRing, "serien", "totalRing");
-        bindNumber(st, 4, serie.totalRing01, "serien", "totalRing01");
+        bindRings(st, 3, serie.totalRing, "serien", "totalRing");
+        bindRings(st, 4, serie.totalRing01, "serien", "totalRing01");
         return run(st);
     }
 
@@ -452,8 +466,8 @@ public:
         sqlite3_stmt *st = m_treffer;
         sqlite3_bind_int64(st, 1, serieId);
         sqlite3_bind_int64(st, 2, t.shotNumber);
-        bindNumber(st, 3, t.ring, "treffer", "ring");
-        bindNumber(st, 4, t.ring01, "treffer", "ring01");
+        bindRings(st, 3, t.ring, "treffer", "ring");
+        bindRings(st, 4, t.ring01, "treffer", "ring01");
         bindNumber(st, 5, t.posX, "treffer", "posX");
         bindNumber(st, 6, t.posY, "treffer", "posY");
         return run(st);
@@ -494,6 +508,13 @@ private:
         if (!std::isfinite(value))
             refuseNumber(table, column);
         sqlite3_bind_double(st, index, value);
+    }
+
+    static void bindRings(sqlite3_stmt *st, int index, double value, const char *table, const char *column)
+    {
+        if (std::isfinite(value) && !(std::abs(value) <= maxRings))
+            refuseRings(QLatin1String(table) + QLatin1Char('.') + QLatin1String(column));
+        bindNumber(st, index, value, table, column);
     }
 
     static void bindNumber(sqlite3_stmt *st, int index, const std::optional<double> &value, const char *table,
@@ -848,7 +869,9 @@ QList<Scheibe> DatabaseHelper::readScheiben(const char *clause, std::optional<qi
 
 QList<Scheibe> DatabaseHelper::getAllScheiben()
 {
-    return readScheiben("ORDER BY date DESC, id DESC", std::nullopt);
+    QList<Scheibe> list = readScheiben("ORDER BY date DESC, id DESC", std::nullopt);
+    ResultOrder::sortNewestFirst(list);
+    return list;
 }
 
 std::optional<Scheibe> DatabaseHelper::getScheibe(qint64 id)

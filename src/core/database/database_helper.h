@@ -49,6 +49,7 @@ public:
     int openedVersion();
 
     // Rows that cannot be read are left out (and logged); skippedRows() counts them for the last read.
+    // Newest first (ResultOrder: by the instant of the date, then the larger id).
     QList<Scheibe> getAllScheiben();
     int skippedRows() const { return m_skippedRows; }
     std::optional<Scheibe> getScheibe(qint64 id);

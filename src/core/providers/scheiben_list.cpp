@@ -1,5 +1,7 @@
 #include "scheiben_list.h"
 
+#include "models/result_order.h"
+
 #include <algorithm>
 
 void ScheibenList::reset(QList<Scheibe> scheiben, int unreadable)
@@ -26,11 +28,8 @@ void ScheibenList::apply(const QList<qint64> &removedIds, std::optional<Scheibe>
     if (!stored)
         return;
     // Found without writing: the list is copied (when the UI still holds it) only by the insert.
-    const QString date = stored->date.toIsoString();
-    const qint64 id = stored->id.value_or(0);
     const auto at = std::partition_point(m_scheiben.cbegin(), m_scheiben.cend(), [&](const Scheibe &s) {
-        const QString other = s.date.toIsoString();
-        return other > date || (other == date && s.id.value_or(0) > id);
+        return ResultOrder::isAbove(m_clock, s, *stored);
     });
     countResult(*stored, 1);
     m_scheiben.insert(at - m_scheiben.cbegin(), std::move(*stored));

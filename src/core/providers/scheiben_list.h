@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/local_clock.h"
 #include "models/scheibe.h"
 
 #include <QList>
@@ -7,7 +8,7 @@
 #include <QStringList>
 #include <optional>
 
-// The stored results in list order (date descending as stored text, then id descending) with
+// The stored results in list order (newest first by the instant of the date, then id descending) with
 // their distinct shooter names and disciplines, as the database worker keeps them: read in full
 // by a load, then changed in place by each write. The UI thread gets a shared copy (snapshot), so
 // neither copying a long list nor collecting its names ever happens there; a write that changes
@@ -45,6 +46,7 @@ private:
     void countResult(const Scheibe &s, int delta);
 
     QList<Scheibe> m_scheiben;
+    LocalClock m_clock;
     int m_unreadable = 0;
     bool m_read = false;
     Counts m_shooterNames;

@@ -1,11 +1,14 @@
 #include "csv_export.h"
 
+#include "models/local_clock.h"
 #include "models/scheibe.h"
 #include "models/serie.h"
 #include "models/treffer.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace CsvExport {
 namespace {
@@ -28,9 +31,42 @@ QString optionalNumberCell(const std::optional<double> &value)
     return value ? numberCell(*value) : QString();
 }
 
-QString dateCell(const DateTimeValue &date)
+// The local date and time, as the screens show it (a spreadsheet has no zone to convert a UTC
+// clock reading with).
+QString dateCell(const DateTimeValue &date, const LocalClock &clock)
 {
-    return date.toQDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    return clock.wallClock(date).dateTimeText();
+}
+
+struct Result
+{
+    Scheibe scheibe;
+    const RecordMap *row;
+    LocalClock::OrderKey key;
+};
+
+// The rows read, oldest first in time. They come in the order of the stored text, which is the
+// time order unless local and UTC dates are mixed; then they are sorted by the instant, as the
+// results list is.
+std::vector<Result> inTimeOrder(const RecordMap &rows, const LocalClock &clock)
+{
+    std::vector<Result> results;
+    results.reserve(rows.size());
+    std::size_t utc = 0;
+    for (const RecordMap &row : rows) {
+        results.push_back({Scheibe::fromMap(row), &row, {}});
+        utc += results.back().scheibe.date.isUtc() ? 1 : 0;
+    }
+    if (utc == 0 || utc == results.size())
+        return results;
+    for (Result &r : results)
+        r.key = clock.orderKey(r.scheibe.date);
+    std::stable_sort(results.begin(), results.end(), [](const Result &a, const Result &b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        return a.scheibe.id.value_or(0) < b.scheibe.id.value_or(0);
+    });
+    return results;
 }
 
 QByteArray document(const QStringList &lines)
@@ -95,9 +131,9 @@ QByteArray results(const RecordMap &rows)
     for (qsizetype i = 1; i <= maxSerien; ++i)
         header << QStringLiteral("Serie %1").arg(i);
     QStringList lines{header.join(separator)};
-    for (const RecordMap &row : rows) {
-        const Scheibe s = Scheibe::fromMap(row);
-        QStringList cells{dateCell(s.date),
+    const LocalClock clock;
+    for (const auto &[s, row, key] : inTimeOrder(rows, clock)) {
+        QStringList cells{dateCell(s.date, clock),
                           textCell(s.shooterName),
                           textCell(s.shooterClass),
                           textCell(s.discipline),
@@ -108,7 +144,7 @@ QByteArray results(const RecordMap &rows)
                           optionalNumberCell(s.bestTeiler),
                           QString::number(s.seriesCount)};
         // A series counts by the scoring of its result: tenth rings or whole rings.
-        for (const RecordMap &serieRow : listOf(row, "serien")) {
+        for (const RecordMap &serieRow : listOf(*row, "serien")) {
             const Serie serie = Serie::fromMap(serieRow);
             cells << numberCell(s.isZehntel() ? serie.totalRing01 : serie.totalRing);
         }
@@ -123,12 +159,12 @@ QByteArray shots(const RecordMap &rows)
                                   QStringLiteral("Serie"), QStringLiteral("Schuss"), QStringLiteral("Ring"),
                                   QStringLiteral("Zehntel"), QStringLiteral("X"), QStringLiteral("Y")}
                           .join(separator)};
-    for (const RecordMap &row : rows) {
-        const Scheibe s = Scheibe::fromMap(row);
-        const QString date = dateCell(s.date);
+    const LocalClock clock;
+    for (const auto &[s, row, key] : inTimeOrder(rows, clock)) {
+        const QString date = dateCell(s.date, clock);
         const QString shooter = textCell(s.shooterName);
         const QString discipline = textCell(s.discipline);
-        for (const RecordMap &serieRow : listOf(row, "serien")) {
+        for (const RecordMap &serieRow : listOf(*row, "serien")) {
             const Serie serie = Serie::fromMap(serieRow);
             for (const RecordMap &shotRow : listOf(serieRow, "treffer")) {
                 const Treffer t = Treffer::fromMap(shotRow);

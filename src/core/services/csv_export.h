@@ -10,8 +10,9 @@
 // cell that a spreadsheet would take for a formula gets a leading apostrophe.
 namespace CsvExport {
 
-// One row per result (rows as BackupRows::exportRows yields them, oldest first): date, shooter,
-// class, discipline, scoring, totals, inner tens, best Teiler, series count and each series total.
+// One row per result (rows as BackupRows::exportRows yields them), oldest first in time: local
+// date and time as the screens show it, shooter, class, discipline, scoring, totals, inner tens,
+// best Teiler, series count and each series total.
 QByteArray results(const RecordMap &rows);
 // One row per shot: result date, shooter, discipline, series, shot, ring, tenth ring, x, y.
 QByteArray shots(const RecordMap &rows);

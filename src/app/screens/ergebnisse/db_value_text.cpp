@@ -1,5 +1,7 @@
 #include "db_value_text.h"
 
+#include "models/score_text.h"
+
 #include <charconv>
 
 namespace DbValueText {
@@ -42,7 +44,7 @@ QString of(const RecordMap &value)
 QString oneDecimal(const RecordMap &value)
 {
     if (value.is_number())
-        return QString::number(value.get<double>(), 'f', 1);
+        return ScoreText::formatFixed(value.get<double>(), 1);
     return of(value);
 }
 

@@ -1,5 +1,6 @@
 #include "ergebnis_detail_data.h"
 
+#include "models/local_clock.h"
 #include "models/score_text.h"
 
 QList<Treffer> ErgebnisDetailData::allTreffer() const
@@ -66,16 +67,17 @@ namespace ErgebnisDetailTexts {
 
 namespace {
 
-QDateTime localDate(const Scheibe &s)
+// As the shooter reads it; a time the clock skipped keeps the date it names.
+WallClockTime localDate(const Scheibe &s)
 {
-    return s.date.toQDateTime().toLocalTime();
+    return LocalClock().wallClock(s.date);
 }
 
 } // namespace
 
 QString title(const Scheibe &s)
 {
-    return s.discipline + QStringLiteral("  ·  ") + localDate(s).toString(QStringLiteral("dd.MM.yyyy"));
+    return s.discipline + QStringLiteral("  ·  ") + localDate(s).dateText();
 }
 
 QString wertungsart(const Scheibe &s)
@@ -107,7 +109,7 @@ QList<Row> personRows(const Scheibe &s)
     if (!s.shooterClass.isEmpty())
         rows.append({QStringLiteral("Schützenklasse"), s.shooterClass});
     rows.append({QStringLiteral("Wertungsart"), wertungsart(s)});
-    rows.append({QStringLiteral("Datum"), localDate(s).toString(QStringLiteral("dd.MM.yyyy HH:mm"))});
+    rows.append({QStringLiteral("Datum"), localDate(s).dateTimeText()});
     rows.append({QStringLiteral("Scheiben-ID"), scheibenIdText(s.scheibenId)});
     return rows;
 }

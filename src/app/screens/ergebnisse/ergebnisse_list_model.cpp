@@ -3,7 +3,6 @@
 #include "models/score_text.h"
 
 #include <QHash>
-#include <QTimeZone>
 #include <algorithm>
 
 namespace {
@@ -11,47 +10,9 @@ namespace {
 const char *const monthNames[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
                                   "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
 
-struct LocalTime
-{
-    QDate date;
-    int hour = 0;
-    int minute = 0;
-};
-
-// The local calendar time of a result. A local value already holds its calendar fields; a UTC
-// value is converted through the zone data Qt has loaded once. Going through the C library's
-// local time instead costs a look at the zone file per result, which dominates for thousands.
-LocalTime localTime(const Scheibe &s)
-{
-    if (!s.date.isUtc()) {
-        const QString iso = s.date.toIsoString(); // "YYYY-MM-DDTHH:MM:..."
-        return {s.date.date(), iso.mid(11, 2).toInt(), iso.mid(14, 2).toInt()};
-    }
-    const QDateTime local =
-        QDateTime::fromMSecsSinceEpoch(s.date.millisecondsSinceEpoch(), QTimeZone::systemTimeZone());
-    return {local.date(), local.time().hour(), local.time().minute()};
-}
-
 QString twoDigits(int value)
 {
     return QString::number(value).rightJustified(2, QLatin1Char('0'));
-}
-
-// "dd.MM.yyyy HH:mm"
-QString dateText(const LocalTime &local)
-{
-    const QDate &d = local.date;
-    return twoDigits(d.day()) + QLatin1Char('.') + twoDigits(d.month()) + QLatin1Char('.')
-           + QString::number(d.year()).rightJustified(4, QLatin1Char('0')) + QLatin1Char(' ') + twoDigits(local.hour)
-           + QLatin1Char(':') + twoDigits(local.minute);
-}
-
-// Year and month of the local date as one number (202403), the grouping key.
-int monthNumber(const Scheibe &s, const QTimeZone &zone)
-{
-    const QDate d = s.date.isUtc() ? QDateTime::fromMSecsSinceEpoch(s.date.millisecondsSinceEpoch(), zone).date()
-                                   : s.date.date();
-    return d.year() * 100 + d.month();
 }
 
 // "yyyy-MM"
@@ -90,10 +51,10 @@ void ErgebnisseListModel::setScheiben(const QList<Scheibe> &scheiben, bool shoot
 
     m_groups.clear();
     if (m_grouped) {
-        const QTimeZone zone = QTimeZone::systemTimeZone();
         QHash<int, int> groupOf;
         for (int i = 0; i < m_scheiben.size(); ++i) {
-            const int month = monthNumber(m_scheiben.at(i), zone); // at(): reading must not copy the shared list
+            // at(): reading must not copy the shared list
+            const int month = m_clock.wallClock(m_scheiben.at(i).date).monthNumber();
             auto it = groupOf.find(month);
             if (it == groupOf.end()) {
                 it = groupOf.insert(month, int(m_groups.size()));
@@ -133,7 +94,7 @@ const ErgebnisseListModel::Card &ErgebnisseListModel::card(int result) const
         Card card;
         card.title = s.discipline;
         card.shooter = s.shooterName;
-        card.dateText = dateText(localTime(s));
+        card.dateText = m_clock.wallClock(s.date).dateTimeText();
         card.circleText = ScoreText::formatFixed(s.isZehntel() ? s.totalRing01 : s.totalRing, 0);
         card.scoreText = ScoreText::of(s);
         found = m_cards.insert(result, std::move(card));

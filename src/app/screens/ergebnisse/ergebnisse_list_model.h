@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/local_clock.h"
 #include "models/scheibe.h"
 
 #include <QAbstractListModel>
@@ -93,6 +94,7 @@ private:
     const Card &card(int result) const;
 
     QList<Scheibe> m_scheiben;
+    LocalClock m_clock; // dates and months as the shooter reads them
     // Made when a card is first shown, by result index: a long list only pays for what is seen.
     mutable QHash<int, Card> m_cards;
 

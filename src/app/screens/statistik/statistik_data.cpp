@@ -1,5 +1,7 @@
 #include "statistik_data.h"
 
+#include "models/score_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -13,18 +15,18 @@ const std::array<QColor, 6> &StatistikData::palette()
     return colors;
 }
 
-QString StatistikData::monthKey(const Scheibe &scheibe)
+QString StatistikData::monthKey(const Scheibe &scheibe, const LocalClock &clock)
 {
-    const QDate &d = scheibe.date.date();
-    return QStringLiteral("%1-%2").arg(d.year(), 4, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0'));
+    return clock.wallClock(scheibe.date).monthKey(); // the local month, as the results list groups
 }
 
 QList<std::pair<QString, QList<Scheibe>>> StatistikData::groupByMonth(const QList<Scheibe> &results)
 {
     QList<std::pair<QString, QList<Scheibe>>> groups;
     QHash<QString, qsizetype> index;
+    const LocalClock clock;
     for (const Scheibe &s : results) {
-        const QString key = monthKey(s);
+        const QString key = monthKey(s, clock);
         auto it = index.find(key);
         if (it == index.end()) {
             it = index.insert(key, groups.size());
@@ -60,7 +62,7 @@ QString StatistikData::tableLabel(const QString &monthKey)
 
 QString StatistikData::oneDecimal(double value)
 {
-    return QString::number(value, 'f', 1); // always a point, whatever the locale
+    return ScoreText::formatFixed(value, 1); // rounded as the list and the detail round
 }
 
 double StatistikData::niceStep(double raw)
@@ -83,30 +85,14 @@ StatistikData::Scale StatistikData::wholeScale(double max)
     return {std::ceil(max / step) * step, step};
 }
 
-namespace {
-
-// Sort key in local wall-clock time. The instant of a local time would need the time zone for
-// every result (the C library re-checks the zone file on each conversion, which made the screen
-// slow to open with thousands of results); the calendar fields order the same way, except within
-// the one repeated hour of a night the clocks go back, where the sheets' own times count.
-qint64 wallClockKey(const DateTimeValue &value)
-{
-    constexpr qint64 microsPerDay = 86400LL * 1000 * 1000;
-    if (!value.isUtc())
-        return value.date().toJulianDay() * microsPerDay + value.microOfDay();
-    const QDateTime local = value.toQDateTime().toLocalTime();
-    return local.date().toJulianDay() * microsPerDay + qint64(local.time().msecsSinceStartOfDay()) * 1000
-           + value.microOfDay() % 1000;
-}
-
-} // namespace
-
 StatistikData StatistikData::from(const QList<Scheibe> &filtered)
 {
     StatistikData data;
     if (filtered.isEmpty())
         return data;
 
+    // In time order as the results list orders (UTC and local dates alike).
+    const LocalClock clock;
     // Course per discipline, disciplines in order of first appearance.
     QList<std::pair<QString, QList<const Scheibe *>>> byDiscipline;
     QHash<QString, qsizetype> index;
@@ -122,10 +108,10 @@ StatistikData StatistikData::from(const QList<Scheibe> &filtered)
     double yMax = yMin;
     qsizetype longest = 0;
     for (qsizetype j = 0; j < byDiscipline.size(); ++j) {
-        std::vector<std::pair<qint64, const Scheibe *>> keyed;
+        std::vector<std::pair<LocalClock::OrderKey, const Scheibe *>> keyed;
         keyed.reserve(std::size_t(byDiscipline[j].second.size()));
         for (const Scheibe *s : std::as_const(byDiscipline[j].second))
-            keyed.emplace_back(wallClockKey(s->date), s);
+            keyed.emplace_back(clock.orderKey(s->date), s);
         std::stable_sort(keyed.begin(), keyed.end(),
                          [](const auto &a, const auto &b) { return a.first < b.first; });
         QList<const Scheibe *> list;

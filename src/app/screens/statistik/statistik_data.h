@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/local_clock.h"
 #include "models/scheibe.h"
 
 #include <QColor>
@@ -46,11 +47,13 @@ public:
 
     // Month key → results of that month, keys in order of first appearance, lists in input order.
     static QList<std::pair<QString, QList<Scheibe>>> groupByMonth(const QList<Scheibe> &results);
-    static QString monthKey(const Scheibe &scheibe);
+    // "yyyy-MM" of the local date, as the shooter reads it.
+    static QString monthKey(const Scheibe &scheibe, const LocalClock &clock = LocalClock());
     // Ten shots per series.
     static qint64 shotCount(const QList<Scheibe> &results);
     static QString barLabel(const QString &monthKey);
     static QString tableLabel(const QString &monthKey);
+    // One decimal, a point, half away from zero: ScoreText's rounding.
     static QString oneDecimal(double value);
     static const std::array<QColor, 6> &palette();
     // The smallest of 1, 2 or 5 times a power of ten that is at least raw.
