@@ -1,12 +1,22 @@
 #include "backup_service.h"
 
+#include "off_thread.h"
 #include "platform/app_paths.h"
 #include "providers/app_provider.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <chrono>
+#include <memory>
 
 namespace BackupService {
+
+namespace {
+
+// Reading and extracting a backup of the largest size allowed (2 GiB unpacked) ends well within this.
+constexpr std::chrono::minutes readLimit{10};
+
+} // namespace
 
 QString attachmentsDirectory()
 {
@@ -24,13 +34,31 @@ BackupArchive::Payload exportPayload(AppProvider &provider, bool includeAttachme
     return BackupArchive::buildPayload(provider.exportData(), true, now);
 }
 
+QCoro::Task<RestoreSummary> restoreFile(AppProvider &provider, QString path, QString attachmentsDir)
+{
+    // Parsing, extracting and checking the paths touch large files: never on the caller's thread.
+    const std::shared_ptr<BackupArchive> archive = co_await OffThread::run<std::shared_ptr<BackupArchive>>(
+        [path, attachmentsDir] { return std::make_shared<BackupArchive>(BackupArchive::read(path, attachmentsDir)); },
+        readLimit, RingfolioError(QStringLiteral("Das Lesen der Sicherung dauert zu lange."), path));
+    const RestoreSummary summary{int(archive->rows().size()), archive->droppedPaths()};
+    co_await provider.importData(std::move(archive->rows()));
+    archive->commitAttachments();
+    co_return summary;
+}
+
 QCoro::Task<int> importFile(AppProvider &provider, QString path, QString attachmentsDir)
 {
-    BackupArchive archive = BackupArchive::read(path, attachmentsDir);
-    const int count = int(archive.rows().size());
-    co_await provider.importData(std::move(archive.rows()));
-    archive.commitAttachments();
-    co_return count;
+    co_return (co_await restoreFile(provider, std::move(path), std::move(attachmentsDir))).results;
+}
+
+QString droppedPathsNote(int droppedPaths)
+{
+    if (droppedPaths <= 0)
+        return {};
+    return droppedPaths == 1
+               ? QStringLiteral(" (1 Anhang nicht übernommen: keine Datei der Sicherung und kein PDF oder Bild)")
+               : QStringLiteral(" (%1 Anhänge nicht übernommen: keine Datei der Sicherung und kein PDF oder Bild)")
+                     .arg(droppedPaths);
 }
 
 } // namespace BackupService

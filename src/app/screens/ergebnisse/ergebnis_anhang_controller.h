@@ -2,6 +2,7 @@
 
 #include "models/scheibe.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -42,7 +43,8 @@ public:
     QUrl proposedSaveFolder() const;
     QUrl proposedSaveUrl() const;
 
-    // Copies the attachment to the file the user chose in the save dialog.
+    // Copies the attachment to the file the user chose in the save dialog, off the UI thread;
+    // only a PDF or a picture is copied (FileShare::saveCopy). The outcome comes as notice().
     Q_INVOKABLE void saveTo(const QUrl &target);
 
 Q_SIGNALS:
@@ -50,6 +52,8 @@ Q_SIGNALS:
     void notice(const QString &text, const QString &kind);
 
 private:
+    QCoro::Task<void> saveCopy(QString source, QString target);
+
     Scheibe m_opened;
     bool m_hasOpened = false;
 };
