@@ -27,9 +27,17 @@ Check check(const QString &path)
 {
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
         return Check::NoAttachment;
+    // Only a regular file is ever opened: opening a device can have effects of its own (a tape
+    // rewinds, a watchdog starts). The descriptor is checked again below, as the path may change.
+    const QByteArray native = QFile::encodeName(path);
+    struct stat named;
+    if (::stat(native.constData(), &named) != 0)
+        return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? Check::NoAttachment : Check::Unreadable;
+    if (!S_ISREG(named.st_mode))
+        return Check::NoAttachment;
     int fd = -1;
     do {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? Check::NoAttachment : Check::Unreadable;
@@ -54,7 +62,11 @@ Check check(const QString &path)
 
 QByteArray read(const QString &path)
 {
-    QByteArray bytes = SheetFile::read(QFile::encodeName(path), maxBytes);
+    const QByteArray native = QFile::encodeName(path);
+    struct stat named;
+    if (::stat(native.constData(), &named) == 0 && !S_ISREG(named.st_mode))
+        throw RingfolioError(QStringLiteral("Das ist keine gewöhnliche Datei: %1").arg(path));
+    QByteArray bytes = SheetFile::read(native, maxBytes);
     if (!hasKnownSignature(bytes.left(16)))
         throw RingfolioError(QStringLiteral("Die Datei ist weder ein PDF noch ein Bild: %1").arg(path));
     return bytes;
