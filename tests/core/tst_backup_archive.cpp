@@ -595,7 +595,7 @@ private Q_SLOTS:
         const RecordMap rows = BackupArchive::parseDocument(document);
         QCOMPARE(rows.size(), size_t(1));
         QCOMPARE(RecordFields::toQString(rows[0]["shooterName"]), QStringLiteral("\"") + QString(200, '[') + QStringLiteral("\\"));
-        BackupArchive::parseDocument("[" + QByteArray(63, '[') + QByteArray(63, ']') + "]");
+        QCOMPARE(BackupArchive::parseDocument("[{\"x\": " + QByteArray(62, '[') + QByteArray(62, ']') + "}]").size(), size_t(1));
         QCOMPARE(failureOf([] { BackupArchive::parseDocument(QByteArray(65, '[') + QByteArray(65, ']')); }),
                  QStringLiteral("FormatException: Die Sicherung ist zu tief verschachtelt (mehr als 64 Ebenen)."));
     }
@@ -635,8 +635,10 @@ private Q_SLOTS:
         else if (which == 2)
             entries = {{"data.json", data}, {"attachments/a.bin", QByteArray(900 << 10, 'a')},
                        {"attachments/b.bin", QByteArray(900 << 10, 'b')}, {"attachments/c.bin", QByteArray(900 << 10, 'c')}};
-        else if (which == 3)
+        else if (which == 3) {
+            limits.maxEntryBytes = 2 << 20; // the document's own cap is the smaller one
             entries = {{"attachments/a.bin", "a"}, {"data.json", bigDocument}};
+        }
         QString path = file(QStringLiteral("bombe.zip"));
         if (which == 4) {
             path = file(QStringLiteral("gross.json"));

@@ -37,18 +37,26 @@ BackupArchive::Payload exportPayload(AppProvider &provider, bool includeAttachme
 QCoro::Task<RestoreSummary> restoreFile(AppProvider &provider, QString path, QString attachmentsDir)
 {
     // Parsing, extracting and checking the paths touch large files: never on the caller's thread.
-    const std::shared_ptr<BackupArchive> archive = co_await OffThread::run<std::shared_ptr<BackupArchive>>(
+    // (Each task is held in a variable and awaited as a whole: g++ 12 mishandles temporaries that
+    // live across a co_await.)
+    QCoro::Task<std::shared_ptr<BackupArchive>> reading = OffThread::run<std::shared_ptr<BackupArchive>>(
         [path, attachmentsDir] { return std::make_shared<BackupArchive>(BackupArchive::read(path, attachmentsDir)); },
         readLimit, RingfolioError(QStringLiteral("Das Lesen der Sicherung dauert zu lange."), path));
-    const RestoreSummary summary{int(archive->rows().size()), archive->droppedPaths()};
-    co_await provider.importData(std::move(archive->rows()));
+    const std::shared_ptr<BackupArchive> archive = co_await std::move(reading);
+    RestoreSummary summary;
+    summary.results = int(archive->rows().size());
+    summary.droppedPaths = archive->droppedPaths();
+    QCoro::Task<void> storing = provider.importData(std::move(archive->rows()));
+    co_await std::move(storing);
     archive->commitAttachments();
     co_return summary;
 }
 
 QCoro::Task<int> importFile(AppProvider &provider, QString path, QString attachmentsDir)
 {
-    co_return (co_await restoreFile(provider, std::move(path), std::move(attachmentsDir))).results;
+    QCoro::Task<RestoreSummary> restoring = restoreFile(provider, std::move(path), std::move(attachmentsDir));
+    const RestoreSummary summary = co_await std::move(restoring);
+    co_return summary.results;
 }
 
 QString droppedPathsNote(int droppedPaths)
