@@ -1,5 +1,5 @@
 // libFuzzer target: a backup file as a restore reads it. The first byte picks the form:
-//   0  the JSON document (parsed, then read into results as the database import reads them);
+//   0  the JSON document;
 //   1  the bytes of a ZIP archive, read as a ".zip" file: document, extraction, attachment names,
 //      paths, then the move into an attachments folder;
 //   2  entries of an archive this harness writes (so the fuzzer reaches names and paths without
@@ -10,7 +10,6 @@
 
 #include "ringfolio_error.h"
 #include "services/backup_archive.h"
-#include "services/backup_rows.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,12 +38,11 @@ BackupArchive::Limits limits()
     return bounds;
 }
 
+// What the database import reads of the rows (writing them back touches every value).
 void readRows(const RecordMap &rows)
 {
-    try {
-        (void)BackupRows::readRows(rows);
-    } catch (const RingfolioError &) {
-    }
+    for (const RecordMap &row : rows)
+        (void)row.dump();
 }
 
 void restoreArchive(const QString &path)

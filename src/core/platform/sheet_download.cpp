@@ -42,6 +42,11 @@ RingfolioError tooLargeError(qint64 maxBytes, const QUrl &link)
     return RingfolioError(QStringLiteral("Die Datei ist zu groß (mehr als %1)").arg(limit), link.toString());
 }
 
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 bool isWebScheme(const QUrl &url)
 {
     const QString scheme = url.scheme();
@@ -158,8 +163,8 @@ QCoro::Task<QString> download(QNetworkAccessManager &network, QUrl link, QString
     });
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, tooLarge, status, maxBytes] {
         const QVariant code = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!code.isValid() || raw->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
-            return; // a redirect hop: the next answer decides
+        if (!code.isValid() || isRedirect(code.toInt()))
+            return; // a redirect hop: the next answer decides (its body is bounded below)
         *status = code.toInt();
         // An error answer is not read at all, however large its body.
         if (*status != 200) {
@@ -173,8 +178,22 @@ QCoro::Task<QString> download(QNetworkAccessManager &network, QUrl link, QString
         }
     });
 
+    // Whatever the status, no answer is held in memory beyond a sheet's size.
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, tooLarge, maxBytes](qint64 received, qint64) {
+        if (!*tooLarge && received > maxBytes) {
+            *tooLarge = true;
+            abortLater(raw);
+        }
+    });
+
     co_await reply.get();
 
+    // Qt itself stops at a hop to a scheme it does not fetch by HTTP; it is refused all the same.
+    const int finalStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QUrl target = raw->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+    if (!refusedRedirect->isValid() && isRedirect(finalStatus) && !reply->rawHeader("Location").isEmpty()
+        && !isWebScheme(target))
+        *refusedRedirect = target;
     if (refusedRedirect->isValid())
         throw RingfolioError(QStringLiteral("Weiterleitung abgelehnt: nur http- und https-Links werden geladen"),
                              refusedRedirect->toString());

@@ -97,13 +97,15 @@ QCoro::Task<void> ErgebnisAnhangController::saveCopy(QString source, QString tar
     QPointer<ErgebnisAnhangController> self(this);
     QString failure;
     try {
-        // The copy reads and writes files of up to a sheet's size: never on the UI thread.
-        co_await OffThread::run<bool>(
+        // The copy reads and writes files of up to a sheet's size: never on the UI thread. (The
+        // task is held in a variable: g++ 12 mishandles temporaries that live across a co_await.)
+        QCoro::Task<bool> copying = OffThread::run<bool>(
             [source, target] {
                 FileShare::saveCopy(source, target);
                 return true;
             },
             saveLimit, RingfolioError(QStringLiteral("Das Speichern dauert zu lange."), target));
+        co_await std::move(copying);
     } catch (const std::exception &e) {
         failure = errorDisplayText(e);
     }
