@@ -105,6 +105,8 @@ public:
         m_server.Get("/redirect/lg_matrix_ring.pdf", [](const httplib::Request &, httplib::Response &response) {
             response.set_redirect("/files/lg_matrix_ring.pdf");
         });
+        // One request per connection: stopping never waits for an idle keep-alive connection.
+        m_server.set_keep_alive_max_count(1);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         // Bound means listening; stopping before the accept loop runs would miss the stop.
