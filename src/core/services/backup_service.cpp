@@ -13,7 +13,8 @@ namespace BackupService {
 
 namespace {
 
-// Reading and extracting a backup of the largest size allowed (2 GiB unpacked) ends well within this.
+// Reading and extracting a backup of the largest size allowed (2 GiB unpacked), or reading the
+// attachments into an export, ends well within this.
 constexpr std::chrono::minutes readLimit{10};
 
 } // namespace
@@ -32,6 +33,18 @@ BackupArchive::Payload exportPayload(AppProvider &provider, bool includeAttachme
         return BackupArchive::documentPayload(std::move(document), now);
     }
     return BackupArchive::buildPayload(provider.exportData(), true, now);
+}
+
+QCoro::Task<BackupArchive::Payload> buildExport(AppProvider &provider, bool includeAttachments)
+{
+    if (!includeAttachments)
+        co_return exportPayload(provider, false);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QCoro::Task<BackupArchive::Payload> building = OffThread::run<BackupArchive::Payload>(
+        [rows = provider.exportData(), now] { return BackupArchive::buildPayload(rows, true, now); }, readLimit,
+        RingfolioError(QStringLiteral("Der Export dauert zu lange.")));
+    BackupArchive::Payload payload = co_await std::move(building);
+    co_return payload;
 }
 
 QCoro::Task<RestoreSummary> restoreFile(AppProvider &provider, QString path, QString attachmentsDir)

@@ -16,6 +16,8 @@ QString attachmentsDirectory();
 
 // The export file of every stored result with a fresh time stamp.
 BackupArchive::Payload exportPayload(AppProvider &provider, bool includeAttachments);
+// The same for a window: the attachments are read into the archive on a thread of their own.
+QCoro::Task<BackupArchive::Payload> buildExport(AppProvider &provider, bool includeAttachments);
 
 struct RestoreSummary
 {

@@ -122,7 +122,13 @@ QCoro::Task<void> ImportExportController::runExport(Kind kind)
             m_pending = {CsvExport::shots(provider()->exportData()),
                          CsvExport::shotsFileName(QDateTime::currentMSecsSinceEpoch())};
         } else {
-            m_pending = BackupService::exportPayload(*provider(), m_includeAttachments);
+            // The attachments are read on a thread of their own (held in a variable: g++ 12
+            // mishandles temporaries that live across a co_await).
+            QCoro::Task<BackupArchive::Payload> building = BackupService::buildExport(*provider(), m_includeAttachments);
+            BackupArchive::Payload payload = co_await std::move(building);
+            if (!self)
+                co_return;
+            m_pending = std::move(payload);
         }
         if (kind == Kind::Share) {
             // No share sheet on the desktop: the user picks where the backup goes, and it is
@@ -135,7 +141,8 @@ QCoro::Task<void> ImportExportController::runExport(Kind kind)
                                  nameFilterOf(m_pending.fileName));
         }
     } catch (const std::exception &error) {
-        failExport(error);
+        if (self)
+            failExport(error);
     }
 }
 
