@@ -349,7 +349,8 @@ private Q_SLOTS:
     }
 
     // A stored path that names no PDF or picture (a foreign backup's key file, a device that
-    // never ends, a FIFO without writer) is never copied: an error notice, the target untouched.
+    // never ends, a FIFO without writer) is neither shown nor copied: an error notice, the target
+    // untouched.
     void savingRefusesWhatIsNoAttachment_data()
     {
         QTest::addColumn<QString>("source");
@@ -374,6 +375,7 @@ private Q_SLOTS:
         Scheibe s = makeScheibe(1);
         s.pdfPath = source;
         anhang.setOpened(s);
+        QVERIFY(!anhang.readable()); // nothing is shown either (and the check does not wait on the FIFO)
         QSignalSpy notices(&anhang, &ErgebnisAnhangController::notice);
         const QString target = app->dir.filePath("copy.pdf");
         anhang.saveTo(QUrl::fromLocalFile(target));

@@ -1,6 +1,7 @@
 #include "ergebnis_anhang_controller.h"
 
 #include "off_thread.h"
+#include "platform/attachment_file.h"
 #include "platform/file_share.h"
 #include "ringfolio_error.h"
 
@@ -64,10 +65,12 @@ QString ErgebnisAnhangController::name() const
 
 bool ErgebnisAnhangController::readable() const
 {
-    if (!m_opened.pdfPath)
+    // A path at a device, a FIFO or a foreign file is not shown: checked without opening anything
+    // but a regular file, and without waiting.
+    if (!m_opened.pdfPath || !AttachmentFile::isAcceptable(*m_opened.pdfPath))
         return false;
     if (kind() != QLatin1String("image"))
-        return QFileInfo(*m_opened.pdfPath).isFile();
+        return true;
     QImageReader reader(*m_opened.pdfPath);
     return reader.canRead();
 }

@@ -37,7 +37,8 @@ public:
     static QString kindOf(const std::optional<QString> &path);
     QUrl url() const;
     QString name() const;
-    // A picture that an image reader can decode, or a PDF file that exists (the viewer checks the rest).
+    // A PDF or picture file (AttachmentFile) that, for a picture, an image reader can decode (the
+    // PDF viewer checks the rest).
     bool readable() const;
     // The save dialog starts in the user's documents folder with the attachment's own name.
     QUrl proposedSaveFolder() const;
