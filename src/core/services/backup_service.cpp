@@ -52,10 +52,18 @@ QCoro::Task<RestoreSummary> restoreFile(AppProvider &provider, QString path, QSt
     // Parsing, extracting and checking the paths touch large files: never on the caller's thread.
     // (Each task is held in a variable and awaited as a whole: g++ 12 mishandles temporaries that
     // live across a co_await.)
-    QCoro::Task<std::shared_ptr<BackupArchive>> reading = OffThread::run<std::shared_ptr<BackupArchive>>(
-        [path, attachmentsDir] { return std::make_shared<BackupArchive>(BackupArchive::read(path, attachmentsDir)); },
+    // The archive comes back in a slot that this frame empties: it is then owned here alone, so
+    // what it staged is removed on this thread as soon as the restore ends, however it ends (a
+    // copy left in the future's result store would keep it until the worker thread lets go).
+    using Slot = std::shared_ptr<std::unique_ptr<BackupArchive>>;
+    QCoro::Task<Slot> reading = OffThread::run<Slot>(
+        [path, attachmentsDir] {
+            return std::make_shared<std::unique_ptr<BackupArchive>>(
+                std::make_unique<BackupArchive>(BackupArchive::read(path, attachmentsDir)));
+        },
         readLimit, RingfolioError(QStringLiteral("Das Lesen der Sicherung dauert zu lange."), path));
-    const std::shared_ptr<BackupArchive> archive = co_await std::move(reading);
+    const Slot slot = co_await std::move(reading);
+    const std::unique_ptr<BackupArchive> archive = std::move(*slot);
     RestoreSummary summary;
     summary.results = int(archive->rows().size());
     summary.droppedPaths = archive->droppedPaths();
