@@ -6,7 +6,7 @@
 //     `sqlite3` replaying a `.dump` of the same database into an empty file (goal: at most 2x);
 //   - the parts in this process: exportAll, writing the document, parsing it, importAll.
 //   - ParseSmallObjectsVsPython, ParseMillionSiblingsVsPython: reading and parsing a document of
-//     small objects at the 64 MiB cap, and one of a million "{}" side by side, against python3's
+//     64 MiB of small objects, and one of a million "{}" side by side, against python3's
 //     json.load of the same file (goal: at most 2x).
 // With RINGFOLIO_CLI_BEFORE naming another ringfolio-cli (say, a build of the previous commit),
 // that one is timed in the same turns too (before_ms, before_ratio).
@@ -212,12 +212,12 @@ void ImportAll(benchmark::State &state)
 BENCHMARK(ImportAll)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A backup document as a hostile or huge file may hold it, written once per run: a list of the
-// given object text repeated up to the document cap (64 MiB) or count times.
+// given object text repeated up to 64 MiB or count times.
 std::string documentFile(const char *name, const QByteArray &object, qint64 count)
 {
     const std::string path = work(name);
     if (!QFile::exists(QString::fromStdString(path))) {
-        const qint64 cap = BackupArchive::Limits().maxDocumentBytes;
+        const qint64 cap = qint64(64) << 20;
         QByteArray bytes = "[";
         bytes.reserve(qsizetype(std::min<qint64>(cap, count * (object.size() + 1))) + 16);
         for (qint64 i = 0; i < count && bytes.size() + object.size() + 2 <= cap; ++i) {
@@ -257,7 +257,7 @@ void parseVsPython(benchmark::State &state, const std::string &path)
     state.counters["MB"] = double(QFileInfo(QString::fromStdString(path)).size()) / 1e6;
 }
 
-// Small objects filling the document cap.
+// Small objects, 64 MiB of them.
 void ParseSmallObjectsVsPython(benchmark::State &state)
 {
     parseVsPython(state, documentFile("small_objects.json", R"({"id":123456,"n":"Muster","v":10.4,"x":null})",

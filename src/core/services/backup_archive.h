@@ -37,8 +37,10 @@ public:
         qint64 maxEntries = 10'000;
         qint64 maxEntryBytes = qint64(200) << 20;
         qint64 maxTotalBytes = qint64(2) << 30;
-        // The backup document itself (the JSON file, or "data.json" in the archive).
-        qint64 maxDocumentBytes = qint64(64) << 20;
+        // The backup document itself (the JSON file, or "data.json" in the archive): the bound of
+        // an archive entry, so both forms take the same documents. A backup of 10,000 results
+        // with 40 shots each is about 105 MB; a tighter cap would refuse the app's own backups.
+        qint64 maxDocumentBytes = qint64(200) << 20;
     };
 
     // The backup document: the rows as JSON, indented by two blanks, UTF-8.
