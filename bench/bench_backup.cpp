@@ -5,6 +5,9 @@
 //   - RestoreVsSqlite3Dump: `ringfolio-cli restore backup.json` into an empty database against
 //     `sqlite3` replaying a `.dump` of the same database into an empty file (goal: at most 2x);
 //   - the parts in this process: exportAll, writing the document, parsing it, importAll.
+//   - ParseSmallObjectsVsPython, ParseMillionSiblingsVsPython: reading and parsing a document of
+//     64 MiB of small objects, and one of a million "{}" side by side, against python3's
+//     json.load of the same file (goal: at most 2x).
 // With RINGFOLIO_CLI_BEFORE naming another ringfolio-cli (say, a build of the previous commit),
 // that one is timed in the same turns too (before_ms, before_ratio).
 
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -26,6 +30,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -206,6 +211,67 @@ void ImportAll(benchmark::State &state)
     }
 }
 BENCHMARK(ImportAll)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A backup document as a hostile or huge file may hold it, written once per run: a list of the
+// given object text repeated up to 64 MiB or count times.
+std::string documentFile(const char *name, const QByteArray &object, qint64 count)
+{
+    const std::string path = work(name);
+    if (!QFile::exists(QString::fromStdString(path))) {
+        const qint64 cap = qint64(64) << 20;
+        QByteArray bytes = "[";
+        bytes.reserve(qsizetype(std::min<qint64>(cap, count * (object.size() + 1))) + 16);
+        for (qint64 i = 0; i < count && bytes.size() + object.size() + 2 <= cap; ++i) {
+            if (i)
+                bytes += ',';
+            bytes += object;
+        }
+        bytes += ']';
+        QFile file(QString::fromStdString(path));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            std::abort();
+    }
+    return path;
+}
+
+// Reading and parsing a backup document in this process (what a restore does before the rows)
+// against `python3 -c "import json; json.load(...)"` on the same file, alternated (goal: at most 2x).
+void parseVsPython(benchmark::State &state, const std::string &path)
+{
+    const std::string script = "import json; json.load(open('" + path + "'))";
+    std::vector<Timer> timers{
+        {"ringfolio",
+         [&] {
+             QElapsedTimer timer;
+             timer.start();
+             QFile file(QString::fromStdString(path));
+             if (!file.open(QIODevice::ReadOnly))
+                 std::abort();
+             const RecordMap rows = BackupArchive::parseDocument(file.readAll());
+             benchmark::DoNotOptimize(rows.size());
+             return timer.nsecsElapsed() / 1e9;
+         }},
+        {"python3", [&] { return timedRun({"python3", "-c", script}); }},
+    };
+    auto m = rotate(state, timers);
+    state.counters["ratio"] = m["ringfolio"] / m["python3"];
+    state.counters["MB"] = double(QFileInfo(QString::fromStdString(path)).size()) / 1e6;
+}
+
+// Small objects, 64 MiB of them.
+void ParseSmallObjectsVsPython(benchmark::State &state)
+{
+    parseVsPython(state, documentFile("small_objects.json", R"({"id":123456,"n":"Muster","v":10.4,"x":null})",
+                                      std::numeric_limits<qint64>::max()));
+}
+BENCHMARK(ParseSmallObjectsVsPython)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// A million empty objects side by side (3 MB): the shape that a parser callback turns quadratic.
+void ParseMillionSiblingsVsPython(benchmark::State &state)
+{
+    parseVsPython(state, documentFile("siblings.json", "{}", 1000000));
+}
+BENCHMARK(ParseMillionSiblingsVsPython)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 } // namespace
 

@@ -114,9 +114,10 @@ int runRestoreCommand(CliContext &context)
     }
     try {
         AppProvider &provider = context.provider();
-        const int count = SyncWait::run(BackupService::importFile(provider, context.args().first(),
-                                                                  BackupService::attachmentsDirectory()));
-        context.out() << count << " Ergebnisse importiert\n";
+        const BackupService::RestoreSummary summary = SyncWait::run(
+            BackupService::restoreFile(provider, context.args().first(), BackupService::attachmentsDirectory()));
+        context.out() << summary.results << " Ergebnisse importiert" << BackupService::droppedPathsNote(summary.droppedPaths)
+                      << "\n";
         return 0;
     } catch (const std::exception &error) {
         return fail(context, QStringLiteral("Import fehlgeschlagen: "), error);

@@ -2,8 +2,8 @@
 //
 //   server [--endpoint URL] [--login NAME] [--password-stdin] BEFEHL [ARGUMENTE]
 //
-// Endpoint, login and password come from the settings (preferences and keyring) unless given.
-// Passwords are never taken from the command line: with --password-stdin the first line of
+// Endpoint, login and password come from the settings (preferences and keyring) unless given; the
+// stored password only ever goes to the stored endpoint. Passwords are never taken from the command line: with --password-stdin the first line of
 // standard input is the password of the login, and add-user / set-password read the new
 // password from the next line.
 
@@ -36,7 +36,8 @@ const char serverUsage[] =
     "  set-role LOGIN ROLLE      Rolle ändern\n"
     "  set-password LOGIN        Passwort ändern (neues Passwort von der Standardeingabe)\n"
     "\n"
-    "Ohne --endpoint, --login und --password-stdin gelten die Einstellungen der Anwendung.\n"
+    "Ohne --endpoint, --login und --password-stdin gelten die Einstellungen der Anwendung;\n"
+    "das gespeicherte Passwort nur für den gespeicherten Endpunkt.\n"
     "Mit --password-stdin ist die erste Zeile der Standardeingabe das Passwort des Logins;\n"
     "add-user und set-password lesen das neue Passwort aus der nächsten Zeile.\n";
 
@@ -185,6 +186,11 @@ int runServerCommand(CliContext &context)
     StdinLines stdinLines;
     const QString endpoint = call->endpoint.value_or(settings.apiEndpoint);
     const QString login = call->login.value_or(settings.apiLogin);
+    // The stored password belongs to the stored endpoint: it never goes to another address.
+    if (call->endpoint && !call->passwordFromStdin && *call->endpoint != settings.apiEndpoint)
+        throw RingfolioError(QStringLiteral("Das gespeicherte Passwort wird nur an den gespeicherten Endpunkt "
+                                            "gesendet. Für einen anderen Endpunkt das Passwort mit "
+                                            "--password-stdin angeben."));
     const QString password =
         call->passwordFromStdin ? stdinLines.next(QStringLiteral("Passwort")) : settings.apiPassword;
     if (endpoint.isEmpty() || login.isEmpty() || password.isEmpty())

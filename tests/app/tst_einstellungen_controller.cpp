@@ -157,6 +157,30 @@ private Q_SLOTS:
         QVERIFY(!prefs.readAll().contains("geheim"));
     }
 
+    // "unverschlüsselt" shows beside an http endpoint as it is typed, marked as a warning beyond
+    // the local network.
+    void endpointEncryption_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<bool>("unencrypted");
+        QTest::addColumn<bool>("beyond");
+        QTest::newRow("https") << "https://stand.example/meyton" << false << false;
+        QTest::newRow("http on the local network") << "http://192.168.178.20:8080" << true << false;
+        QTest::newRow("http beyond") << " http://stand.example/meyton" << true << true;
+    }
+
+    void endpointEncryption()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(bool, unencrypted);
+        QFETCH(bool, beyond);
+        QSignalSpy changed(controller.get(), &EinstellungenController::fieldsChanged);
+        controller->setApiEndpoint(endpoint);
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(controller->property("endpointUnencrypted").toBool(), unencrypted);
+        QCOMPARE(controller->property("endpointBeyondLocalNetwork").toBool(), beyond);
+    }
+
     // "Gespeichert" after a successful save, back to "Einstellungen speichern" 2 seconds later;
     // every save stores.
     void savedFlag()

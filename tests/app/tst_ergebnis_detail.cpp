@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <sys/stat.h>
 #include "sync_wait.h"
 
 using namespace TestSupport;
@@ -327,23 +328,60 @@ private Q_SLOTS:
             f.write("old old old old old old");
         }
         c->saveTo(QUrl::fromLocalFile(target));
-        QCOMPARE(notices.count(), 1);
+        QTRY_COMPARE(notices.count(), 1);
         QCOMPARE(notices[0][1].toString(), "success");
         QFile copy(target);
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), QByteArray("%PDF-1.4 test"));
 
         c->saveTo(QUrl::fromLocalFile(app->dir.filePath("missing/folder/copy.pdf")));
-        QCOMPARE(notices.count(), 2);
+        QTRY_COMPARE(notices.count(), 2);
         QCOMPARE(notices[1][1].toString(), "error");
         QVERIFY(notices[1][0].toString().startsWith("Fehler: Exception: "));
 
         // The attachment itself has gone: nothing is written, the old copy stays.
         QVERIFY(QFile::remove(source));
         c->saveTo(QUrl::fromLocalFile(target));
+        QTRY_COMPARE(notices.count(), 3);
         QCOMPARE(notices[2][1].toString(), "error");
         QVERIFY(copy.seek(0));
         QCOMPARE(copy.readAll(), QByteArray("%PDF-1.4 test"));
+    }
+
+    // A stored path that names no PDF or picture (a foreign backup's key file, a device that
+    // never ends, a FIFO without writer) is neither shown nor copied: an error notice, the target
+    // untouched.
+    void savingRefusesWhatIsNoAttachment_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("text file") << "secret.pdf";
+        QTest::newRow("endless device") << "/dev/zero";
+        QTest::newRow("fifo") << "fifo.pdf";
+    }
+
+    void savingRefusesWhatIsNoAttachment()
+    {
+        QFETCH(QString, source);
+        if (!source.startsWith('/'))
+            source = app->dir.filePath(source);
+        if (source.endsWith("secret.pdf")) {
+            QFile f(source);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("ssh-ed25519 AAAA private");
+        } else if (source.endsWith("fifo.pdf")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+        }
+        ErgebnisAnhangController anhang;
+        Scheibe s = makeScheibe(1);
+        s.pdfPath = source;
+        anhang.setOpened(s);
+        QVERIFY(!anhang.readable()); // nothing is shown either (and the check does not wait on the FIFO)
+        QSignalSpy notices(&anhang, &ErgebnisAnhangController::notice);
+        const QString target = app->dir.filePath("copy.pdf");
+        anhang.saveTo(QUrl::fromLocalFile(target));
+        QTRY_COMPARE(notices.count(), 1);
+        QCOMPARE(notices[0][1].toString(), "error");
+        QVERIFY(!QFile::exists(target));
     }
 };
 

@@ -332,7 +332,7 @@ private Q_SLOTS:
         auto *attachment = detail->findChild<ErgebnisAnhangController *>();
         QVERIFY(attachment);
         attachment->saveTo(QUrl::fromLocalFile(app->dir.filePath("kopie.pdf")));
-        QCOMPARE(screens->notices(), QStringList{"success:Gespeichert: kopie.pdf"});
+        QTRY_COMPARE(screens->notices(), QStringList{"success:Gespeichert: kopie.pdf"});
     }
 
     void draggingTheDiagramPansItNotThePage()

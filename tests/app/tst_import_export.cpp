@@ -123,25 +123,36 @@ private Q_SLOTS:
         QVERIFY(!requestDialog(&ImportExportController::exportSave).isEmpty());
     }
 
-    // "Teilen" on the desktop: the backup lies in the temporary folder and a copy goes where the
-    // user says; a target that cannot be written ends in "Export fehlgeschlagen: ".
+    // "Teilen" on the desktop: the user says where the backup goes and it is written there; nothing
+    // is left in the shared temporary folder (where another user could read it or plant a link
+    // under its name). A target that cannot be written ends in "Export fehlgeschlagen: ".
     void share()
     {
+        QTemporaryDir sharedTemp;
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(sharedTemp.path()));
+        const auto tempEntries = [&] {
+            return QDir(sharedTemp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        };
+
         const QVariantList request = requestDialog(&ImportExportController::exportShare);
         QCOMPARE(request.value(0).toString(), QStringLiteral("Ringfolio – Datensicherung"));
-        const QString temp = QDir(QDir::tempPath()).filePath(request.value(1).toString());
-        QVERIFY(QFile::exists(temp));
+        QCOMPARE(tempEntries(), QStringList());
         controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("fehlt/ordner/x.zip"))));
         QVERIFY2(lastNotice().startsWith(QStringLiteral("error:Export fehlgeschlagen: Exception: Die Datei ")), qPrintable(lastNotice()));
         QVERIFY(!controller->exporting());
 
-        const QVariantList again = requestDialog(&ImportExportController::exportShare);
-        const QString temp2 = QDir(QDir::tempPath()).filePath(again.value(1).toString());
+        requestDialog(&ImportExportController::exportShare);
         controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("geteilt.zip"))));
         QCOMPARE(lastNotice(), QStringLiteral("success:Gespeichert: geteilt.zip"));
-        QCOMPARE(readAll(path(QStringLiteral("geteilt.zip"))), readAll(temp2));
-        QFile::remove(temp);
-        QFile::remove(temp2);
+        const auto entries = ZipFixture::read(readAll(path(QStringLiteral("geteilt.zip"))));
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0].second, QByteArray("%PDF sheet"));
+        QCOMPARE(tempEntries(), QStringList());
+        if (oldTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
     }
 
     // Both CSV buttons: a per-result and a per-shot file, each through the save dialog.

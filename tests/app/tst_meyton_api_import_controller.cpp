@@ -91,6 +91,43 @@ private Q_SLOTS:
         QVERIFY(m_sim->received().empty());
     }
 
+    // The password goes unencrypted beyond the local network only after the user agreed once for
+    // that endpoint: until then nothing is sent and the screen says why; "Abbrechen" keeps it so,
+    // "Verbinden" logs in and is remembered. (0.0.0.0 reaches the simulator on this machine but is
+    // no loopback or private address, so it stands for a public http server.)
+    void clearTextNeedsConsentOnce()
+    {
+        const QString publicHttp = QString(m_base).replace(QStringLiteral("127.0.0.1"), QStringLiteral("0.0.0.0"));
+        QVERIFY(publicHttp != m_base);
+        configure({.apiEndpoint = publicHttp});
+        MeytonApiImportController controller;
+        controller.setProvider(m_app->provider.get());
+        QSignalSpy asked(&controller, &ServerScreenController::clearTextConsentRequested);
+        SyncWait::run(controller.connectToServer());
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0][0].toString(), publicHttp);
+        QVERIFY(controller.hasError());
+        QVERIFY(controller.error().startsWith(QStringLiteral("Nicht verbunden:\nDas Passwort würde unverschlüsselt an ")));
+        QVERIFY(m_sim->received().empty());
+
+        controller.refuseClearText();
+        QVERIFY(controller.hasError());
+        QVERIFY(m_sim->received().empty());
+
+        SyncWait::run(controller.connectToServer()); // "Erneut versuchen" asks again
+        QCOMPARE(asked.size(), 2);
+        controller.allowClearText();
+        QTRY_VERIFY(!controller.connecting() && !controller.hasError() && !controller.items().isEmpty());
+        QCOMPARE(receivedTargets().first(), std::string("POST /api/token"));
+
+        MeytonApiImportController again;
+        again.setProvider(m_app->provider.get());
+        SyncWait::run(again.connectToServer());
+        QVERIFY2(!again.hasError(), qPrintable(again.error()));
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(!m_app->provider->mayReceivePassword(QStringLiteral("http://203.0.113.5")));
+    }
+
     // Sportpass before name before today; the header names the query.
     void requestChoiceAndHeader_data()
     {

@@ -169,6 +169,29 @@ private Q_SLOTS:
         QVERIFY(child(screen, "errorText")->property("text").toString().startsWith("Verbindung fehlgeschlagen:\n"));
     }
 
+    // An http endpoint beyond the local network: the screen asks before the password goes out
+    // ("Abbrechen" leaves it unsent and says why), "Verbinden" connects. (0.0.0.0 reaches the
+    // simulator here but counts as no local address.)
+    void importAsksBeforeTheClearTextPassword()
+    {
+        configure({.apiEndpoint = QString(m_base).replace(QStringLiteral("127.0.0.1"), QStringLiteral("0.0.0.0"))});
+        QQuickItem *screen = push(importUrl);
+        QObject *dialog = child(screen, "clearTextDialog");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Passwort unverschlüsselt senden?"));
+        click(child(dialog, "cancelButton"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTRY_VERIFY(visible(screen, "errorView"));
+        QVERIFY(child(screen, "errorText")->property("text").toString().startsWith("Nicht verbunden:\n"));
+        QVERIFY(m_sim->received().empty());
+
+        click(child(screen, "reconnectButton"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        click(child(dialog, "confirmButton"));
+        QTRY_VERIFY(visible(screen, "listView"));
+        QVERIFY(!m_sim->received().empty());
+    }
+
     void importListSelectAndConfirm()
     {
         QQuickItem *screen = push(importUrl);

@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace TestSupport;
 
@@ -259,10 +260,10 @@ private Q_SLOTS:
     // path and gets no entry; two attachments with the same entry name get distinct ones.
     void zipPayload()
     {
-        writeFile(file(QStringLiteral("a/Scheibe.pdf")), "first");
-        writeFile(file(QStringLiteral("b/Scheibe.pdf")), "second");
-        writeFile(file(QStringLiteral("c/scheibe.PDF")), "third");
-        writeFile(file(QStringLiteral("Foto.jpg")), "picture");
+        writeFile(file(QStringLiteral("a/Scheibe.pdf")), "%PDF first");
+        writeFile(file(QStringLiteral("b/Scheibe.pdf")), "%PDF second");
+        writeFile(file(QStringLiteral("c/scheibe.PDF")), "%PDF third");
+        writeFile(file(QStringLiteral("Foto.jpg")), "\xFF\xD8\xFF picture");
         SyncWait::run(app->provider->setDevModeAllowDuplicates(true));
         store(42, file(QStringLiteral("a/Scheibe.pdf")));
         store(42, file(QStringLiteral("b/Scheibe.pdf")));
@@ -276,9 +277,9 @@ private Q_SLOTS:
         const auto entries = ZipFixture::read(payload.bytes);
         QCOMPARE(names(entries), QStringList({"attachments/42_Scheibe.pdf", "attachments/42_Scheibe_2.pdf",
                                               "attachments/42_scheibe_3.PDF", "attachments/45_Foto.jpg", "data.json"}));
-        QCOMPARE(entries[0].second, QByteArray("first"));
-        QCOMPARE(entries[1].second, QByteArray("second"));
-        QCOMPARE(entries[3].second, QByteArray("picture"));
+        QCOMPARE(entries[0].second, QByteArray("%PDF first"));
+        QCOMPARE(entries[1].second, QByteArray("%PDF second"));
+        QCOMPARE(entries[3].second, QByteArray("\xFF\xD8\xFF picture"));
         const RecordMap rows = RecordMap::parse(entries.last().second.toStdString());
         QStringList paths;
         for (const RecordMap &row : rows)
@@ -450,6 +451,139 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(files->filePath(QStringLiteral("docs/ausbruch.txt"))));
     }
 
+    // A restore keeps a path only for an attachment of the archive or a PDF or picture on this
+    // machine; a foreign backup cannot point a result at a key file, a device or the process
+    // environment, and a missing entry is no path either. Each dropped path is counted.
+    void foreignPathsAreDropped_data()
+    {
+        QTest::addColumn<bool>("zip");
+        QTest::newRow("json") << false;
+        QTest::newRow("zip") << true;
+    }
+
+    void foreignPathsAreDropped()
+    {
+        QFETCH(bool, zip);
+        const QString pdf = file(QStringLiteral("eigen/Blatt.pdf"));
+        const QString png = file(QStringLiteral("eigen/Foto.png"));
+        const QString text = file(QStringLiteral("eigen/id_ed25519"));
+        writeFile(pdf, "%PDF-1.4 sheet");
+        writeFile(png, "\x89PNG\r\n\x1A\n picture");
+        writeFile(text, "-----BEGIN OPENSSH PRIVATE KEY-----");
+        const QString fifo = file(QStringLiteral("eigen/fifo.pdf"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        // path in the backup -> path stored (empty: none)
+        const QList<std::pair<QString, QString>> cases{
+            {pdf, pdf},
+            {png, png},
+            {text, {}},
+            {fifo, {}},
+            {QStringLiteral("/dev/zero"), {}},
+            {QStringLiteral("/proc/self/environ"), {}},
+            {QStringLiteral("/etc/hostname"), {}},
+            {file(QStringLiteral("fehlt.pdf")), {}},
+            {QStringLiteral("eigen/Blatt.pdf"), {}}, // relative: depends on where the restore runs
+            {QStringLiteral("attachments/nicht_im_archiv.pdf"), {}},
+        };
+        QByteArray document = "[";
+        for (int i = 0; i < cases.size(); ++i)
+            document += (i ? ", " : "") + rowJson(i + 1, cases[i].first);
+        document += ", " + rowJson(99, QString()) + "]";
+        QString path = file(QStringLiteral("fremd.json"));
+        if (zip) {
+            path = file(QStringLiteral("fremd.zip"));
+            ZipFixture::write(path, {{"data.json", document}});
+        } else {
+            writeFile(path, document);
+        }
+
+        const auto summary = SyncWait::run(BackupService::restoreFile(*app->provider, path, attachmentsDir()));
+        QCOMPARE(summary.results, int(cases.size()) + 1);
+        QCOMPARE(summary.droppedPaths, int(cases.size()) - 2);
+        QMap<qint64, QString> stored;
+        for (const Scheibe &s : app->provider->scheiben())
+            stored.insert(s.scheibenId, s.pdfPath.value_or(QString()));
+        for (int i = 0; i < cases.size(); ++i)
+            QVERIFY2(stored.value(i + 1) == cases[i].second, qPrintable(cases[i].first + " -> " + stored.value(i + 1)));
+        QCOMPARE(stored.value(99), QString()); // an empty path stays empty and is not counted
+        QVERIFY(BackupService::droppedPathsNote(summary.droppedPaths).startsWith(QStringLiteral(" (8 Anhänge nicht übernommen")));
+
+        // Nor does the next export ship what such a path named before.
+        const auto entries = ZipFixture::read(BackupArchive::buildPayload(app->provider->exportData(), true, 1).bytes);
+        QCOMPARE(names(entries), QStringList({"attachments/1_Blatt.pdf", "attachments/2_Foto.png", "data.json"}));
+    }
+
+    // A ZIP export reads only PDFs and pictures: a stored path at a key file or the process
+    // environment is left out like a missing file (its path stays, no entry).
+    void exportLeavesOutWhatIsNoAttachment()
+    {
+        const QString text = file(QStringLiteral("id_ed25519"));
+        writeFile(text, "-----BEGIN OPENSSH PRIVATE KEY-----");
+        store(1, text);
+        store(2, QStringLiteral("/proc/self/environ"));
+        store(3, QStringLiteral("/dev/zero"));
+        const auto entries = ZipFixture::read(BackupArchive::buildPayload(app->provider->exportData(), true, 1).bytes);
+        QCOMPARE(names(entries), QStringList{"data.json"});
+        const RecordMap rows = RecordMap::parse(entries.last().second.toStdString());
+        QCOMPARE(RecordFields::toQString(rows[0]["pdfPath"]) + RecordFields::toQString(rows[1]["pdfPath"])
+                     + RecordFields::toQString(rows[2]["pdfPath"]),
+                 text + QStringLiteral("/proc/self/environ/dev/zero"));
+    }
+
+    // An attachment of the archive never replaces a file in the attachments folder that another
+    // result may show: it takes a free name and its row points there; a byte-identical file is
+    // reused instead of copied twice.
+    void restoreNeverReplacesAFile()
+    {
+        const QDir target(attachmentsDir());
+        writeFile(target.filePath(QStringLiteral("42_Scheibe.pdf")), "%PDF mine");
+        writeFile(target.filePath(QStringLiteral("42_Scheibe_2.pdf")), "%PDF mine too");
+        writeFile(target.filePath(QStringLiteral("43_Gleich.pdf")), "%PDF same");
+        const QString path = file(QStringLiteral("fremd.zip"));
+        ZipFixture::write(path, {{"attachments/42_Scheibe.pdf", "%PDF foreign"},
+                                 {"attachments/43_Gleich.pdf", "%PDF same"},
+                                 {"data.json", "[" + rowJson(42, "attachments/42_Scheibe.pdf") + ", "
+                                                   + rowJson(43, "attachments/43_Gleich.pdf") + "]"}});
+        QCOMPARE(restore(*app->provider, path), 2);
+        QCOMPARE(readAll(target.filePath(QStringLiteral("42_Scheibe.pdf"))), QByteArray("%PDF mine"));
+        QCOMPARE(readAll(target.filePath(QStringLiteral("42_Scheibe_2.pdf"))), QByteArray("%PDF mine too"));
+        QCOMPARE(readAll(target.filePath(QStringLiteral("42_Scheibe_3.pdf"))), QByteArray("%PDF foreign"));
+        QCOMPARE(target.entryList(QDir::Files | QDir::Hidden).size(), 4);
+        QMap<qint64, QString> stored;
+        for (const Scheibe &s : app->provider->scheiben())
+            stored.insert(s.scheibenId, s.pdfPath.value_or(QString()));
+        QCOMPARE(stored.value(42), target.filePath(QStringLiteral("42_Scheibe_3.pdf")));
+        QCOMPARE(stored.value(43), target.filePath(QStringLiteral("43_Gleich.pdf")));
+    }
+
+    // A file that appears under the chosen name between reading and committing keeps its bytes:
+    // the move never replaces.
+    void commitNeverReplaces()
+    {
+        const QString path = file(QStringLiteral("spaet.zip"));
+        ZipFixture::write(path, {{"attachments/1_Scheibe.pdf", "%PDF foreign"},
+                                 {"data.json", "[" + rowJson(1, "attachments/1_Scheibe.pdf") + "]"}});
+        BackupArchive archive = BackupArchive::read(path, attachmentsDir());
+        const QString late = QDir(attachmentsDir()).filePath(QStringLiteral("1_Scheibe.pdf"));
+        writeFile(late, "%PDF late");
+        QVERIFY(failureOf([&] { archive.commitAttachments(); }).startsWith(QStringLiteral("Exception: Der Anhang 1_Scheibe.pdf ")));
+        QCOMPARE(readAll(late), QByteArray("%PDF late"));
+    }
+
+    // The depth check looks at the structure only: brackets inside texts (also after escaped
+    // quotes) do not count, and a document just within the depth parses.
+    void depthCountsStructureOnly()
+    {
+        const QByteArray brackets = "\\\"" + QByteArray(200, '[') + "\\\\";
+        const QByteArray document = "[" + rowJson(1, QString()).replace("\"Muster, Max\"", "\"" + brackets + "\"") + "]";
+        const RecordMap rows = BackupArchive::parseDocument(document);
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(RecordFields::toQString(rows[0]["shooterName"]), QStringLiteral("\"") + QString(200, '[') + QStringLiteral("\\"));
+        QCOMPARE(BackupArchive::parseDocument("[{\"x\": " + QByteArray(62, '[') + QByteArray(62, ']') + "}]").size(), size_t(1));
+        QCOMPARE(failureOf([] { BackupArchive::parseDocument(QByteArray(65, '[') + QByteArray(65, ']')); }),
+                 QStringLiteral("FormatException: Die Sicherung ist zu tief verschachtelt (mehr als 64 Ebenen)."));
+    }
+
     // Limits are checked on the bytes really extracted, with a clear message, before anything is kept.
     void limits_data()
     {
@@ -458,6 +592,8 @@ private Q_SLOTS:
         QTest::newRow("entries") << 0 << "FormatException: Das ZIP-Archiv hat zu viele Einträge (mehr als 4).";
         QTest::newRow("entry size") << 1 << "FormatException: Der Eintrag „attachments/gross.bin“ im ZIP-Archiv ist zu groß (mehr als 1 MiB).";
         QTest::newRow("total size") << 2 << "FormatException: Das ZIP-Archiv ist entpackt zu groß (mehr als 2 MiB).";
+        QTest::newRow("data.json size") << 3 << "FormatException: Die Sicherung ist zu groß (mehr als 1 MiB).";
+        QTest::newRow("json file size") << 4 << "FormatException: Die Sicherung ist zu groß (mehr als 1 MiB).";
     }
 
     void limits()
@@ -468,18 +604,32 @@ private Q_SLOTS:
         limits.maxEntries = 4;
         limits.maxEntryBytes = 1 << 20;
         limits.maxTotalBytes = 2 << 20;
+        limits.maxDocumentBytes = 1 << 20;
         const QByteArray data = "[" + rowJson(1, "attachments/a.bin") + "]";
+        QByteArray bigDocument = "[" + rowJson(1, "attachments/a.bin");
+        while (bigDocument.size() <= (1 << 20))
+            bigDocument += ", " + rowJson(1, "attachments/a.bin");
+        bigDocument += "]";
         ZipFixture::Entries entries;
         if (which == 0)
             entries = {{"attachments/a.bin", "a"}, {"attachments/b.bin", "b"}, {"attachments/c.bin", "c"},
                        {"attachments/d.bin", "d"}, {"data.json", data}};
         else if (which == 1)
             entries = {{"data.json", data}, {"attachments/gross.bin", QByteArray((1 << 20) + 1, 'z')}};
-        else
+        else if (which == 2)
             entries = {{"data.json", data}, {"attachments/a.bin", QByteArray(900 << 10, 'a')},
                        {"attachments/b.bin", QByteArray(900 << 10, 'b')}, {"attachments/c.bin", QByteArray(900 << 10, 'c')}};
-        const QString path = file(QStringLiteral("bombe.zip"));
-        ZipFixture::write(path, entries);
+        else if (which == 3) {
+            limits.maxEntryBytes = 2 << 20; // the document's own cap is the smaller one
+            entries = {{"attachments/a.bin", "a"}, {"data.json", bigDocument}};
+        }
+        QString path = file(QStringLiteral("bombe.zip"));
+        if (which == 4) {
+            path = file(QStringLiteral("gross.json"));
+            writeFile(path, bigDocument);
+        } else {
+            ZipFixture::write(path, entries);
+        }
         QCOMPARE(failureOf([&] { BackupArchive::read(path, attachmentsDir(), limits); }), failure);
         QVERIFY(!QFileInfo::exists(attachmentsDir()));
         QCOMPARE(QDir(files->filePath(QStringLiteral("docs"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -100,6 +100,41 @@ private Q_SLOTS:
         QVERIFY(a.out.startsWith("[\n  {\n    \"id\": 1,\n"));
     }
 
+    // A foreign backup cannot point a result at a file of this machine that is no attachment:
+    // restore stores the path as absent and says so, and the next export with attachments ships
+    // nothing of it.
+    void foreignPathsNeverReachAnExport()
+    {
+        QFile secret(path(QStringLiteral("geheim.txt")));
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("host and keys");
+        secret.close();
+        const QString row = QStringLiteral(R"({"scheibenId": %1, "shooterName": "X", "discipline": "LG", "shooterClass": "",
+           "date": "2024-03-01T14:30:00.000", "totalRing": 385.0, "totalRing01": 401.2, "innerZehner": 12,
+           "bestTeiler": 24, "seriesCount": 0, "pdfPath": "%2", "targetType": "lg", "scoringFormat": "zehntel",
+           "serien": []})");
+        QFile backup(path(QStringLiteral("fremd.json")));
+        QVERIFY(backup.open(QIODevice::WriteOnly));
+        backup.write(("[" + row.arg(1).arg(path(QStringLiteral("geheim.txt"))) + ", "
+                      + row.arg(2).arg(QStringLiteral("/proc/self/environ")) + ", "
+                      + row.arg(3).arg(path(QStringLiteral("orig/Scheibe.pdf"))) + "]")
+                         .toUtf8());
+        backup.close();
+        const Run restored = cli(QStringLiteral("fremd.db"), {QStringLiteral("restore"), backup.fileName()});
+        QCOMPARE(restored.err, QString());
+        QCOMPARE(restored.out, QByteArray("3 Ergebnisse importiert (2 Anhänge nicht übernommen: keine Datei der "
+                                          "Sicherung und kein PDF oder Bild)\n"));
+        const Run exported = cli(QStringLiteral("fremd.db"), {QStringLiteral("export"), QStringLiteral("--attachments"),
+                                                              path(QStringLiteral("fremd.zip"))});
+        QCOMPARE(exported.exitCode, 0);
+        QFile zip(path(QStringLiteral("fremd.zip")));
+        QVERIFY(zip.open(QIODevice::ReadOnly));
+        QStringList names;
+        for (const auto &entry : ZipFixture::read(zip.readAll()))
+            names << entry.first;
+        QCOMPARE(names, QStringList({QStringLiteral("attachments/3_Scheibe.pdf"), QStringLiteral("data.json")}));
+    }
+
     void csv()
     {
         const Run results = cli(QStringLiteral("quelle.db"), {QStringLiteral("csv"), QStringLiteral("-")});

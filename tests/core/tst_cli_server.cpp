@@ -190,6 +190,20 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.out.count(QLatin1Char('\n')) >= 5);
         QCOMPARE(m_sim->received().back().target, std::string("/api/scheiben/sportpass/12345678?limit=100"));
+
+        // The stored password goes to the stored endpoint, named or not, and to no other address:
+        // another endpoint needs its password on standard input, and nothing is sent.
+        m_sim->clearReceived();
+        const Run same = cli({QStringLiteral("server"), QStringLiteral("--endpoint"), m_endpoint, QStringLiteral("today")});
+        QCOMPARE(same.exitCode, 0);
+        m_sim->clearReceived();
+        const Run other = cli({QStringLiteral("server"), QStringLiteral("--endpoint"), m_endpoint + QStringLiteral("/anders"),
+                               QStringLiteral("today")});
+        QCOMPARE(other.exitCode, 1);
+        QCOMPARE(other.err, QStringLiteral("Exception: Das gespeicherte Passwort wird nur an den gespeicherten "
+                                           "Endpunkt gesendet. Für einen anderen Endpunkt das Passwort mit "
+                                           "--password-stdin angeben.\n"));
+        QVERIFY(m_sim->received().empty());
         QFile::remove(prefs.fileName());
     }
 

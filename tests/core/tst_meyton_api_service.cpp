@@ -3,6 +3,7 @@
 
 #include "running_simulator.h"
 #include "services/meyton_api_error.h"
+#include "services/endpoint_security.h"
 #include "services/meyton_api_service.h"
 #include "services/network_error.h"
 #include "sync_wait.h"
@@ -378,6 +379,42 @@ private Q_SLOTS:
         QCOMPARE(received.back().target, std::string("/api/scheiben/heute"));
         for (const Received &r : received)
             QCOMPARE(header(r, "Authorization"), header(received.front(), "Authorization"));
+    }
+
+    // Which endpoints may get the password without a question: encrypted ones, and plain http
+    // only on this machine or the local network. A name beyond those may resolve anywhere.
+    void endpointSecurity_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<bool>("unencrypted");
+        QTest::addColumn<bool>("needsConsent");
+        QTest::newRow("https public") << "https://range.example.org/meyton" << false << false;
+        QTest::newRow("http public name") << "http://range.example.org/meyton" << true << true;
+        QTest::newRow("http public address") << "http://203.0.113.5:8080" << true << true;
+        QTest::newRow("http upper-case scheme") << "HTTP://203.0.113.5" << true << true;
+        QTest::newRow("loopback") << "http://127.0.0.1:8080" << true << false;
+        QTest::newRow("loopback v6") << "http://[::1]:8080/meyton" << true << false;
+        QTest::newRow("localhost") << "http://localhost:8080" << true << false;
+        QTest::newRow("10/8") << "http://10.1.2.3" << true << false;
+        QTest::newRow("172.16/12") << "http://172.31.255.1" << true << false;
+        QTest::newRow("172.32 is public") << "http://172.32.0.1" << true << true;
+        QTest::newRow("192.168/16") << "http://192.168.178.20/meyton" << true << false;
+        QTest::newRow("link-local") << "http://169.254.10.10" << true << false;
+        QTest::newRow("unique local v6") << "http://[fd12:3456::1]" << true << false;
+        QTest::newRow("mapped private v6") << "http://[::ffff:192.168.1.5]" << true << false;
+        QTest::newRow("mDNS name") << "http://meyton-server.local:8080" << true << false;
+        QTest::newRow("private-looking name") << "http://192.168.1.5.example.org" << true << true;
+        QTest::newRow("blanks around") << "  http://203.0.113.5  " << true << true;
+        QTest::newRow("empty") << "" << false << false;
+    }
+
+    void endpointSecurity()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(bool, unencrypted);
+        QFETCH(bool, needsConsent);
+        QCOMPARE(EndpointSecurity::isUnencrypted(endpoint), unencrypted);
+        QCOMPARE(EndpointSecurity::needsConsent(endpoint), needsConsent);
     }
 
     void callsBeforeLoginFailWithoutRequest()

@@ -222,6 +222,18 @@ private Q_SLOTS:
         QCOMPARE(SyncWait::run(service()->load()).fontSize, fontSize);
     }
 
+    // The consent to send the password unencrypted is kept per endpoint, exactly as typed, and
+    // survives a restart; one endpoint's consent says nothing about another.
+    void clearTextConsentIsKeptPerEndpoint()
+    {
+        QCOMPARE(service()->loadClearTextEndpoints(), QStringList());
+        service()->allowClearText(QStringLiteral("http://203.0.113.5/meyton"));
+        service()->allowClearText(QStringLiteral("http://203.0.113.5/meyton"));
+        service()->allowClearText(QStringLiteral("http://range.example.org"));
+        QCOMPARE(service()->loadClearTextEndpoints(),
+                 QStringList({"http://203.0.113.5/meyton", "http://range.example.org"}));
+    }
+
     void brokenListTextFallsBackToDefault()
     {
         {

@@ -50,7 +50,7 @@ bool shootEinstellungenAndDb(QQuickWindow *window, AppProvider &provider, qint64
 {
     bool ok = true;
     AppSettingsChanges access;
-    access.apiEndpoint = QStringLiteral("https://schiessstand.example.de/meyton");
+    access.apiEndpoint = QStringLiteral("http://schiessstand.example.de/meyton");
     access.apiLogin = QStringLiteral("mmuster");
     access.apiPassword = QStringLiteral("geheim123");
     access.apiNachname = QStringLiteral("Muster");

@@ -11,7 +11,11 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace SheetDownload {
 
@@ -36,6 +40,22 @@ RingfolioError tooLargeError(qint64 maxBytes, const QUrl &link)
     const QString limit = maxBytes % mib == 0 ? QStringLiteral("%1 MiB").arg(maxBytes / mib)
                                               : QStringLiteral("%1 Bytes").arg(maxBytes);
     return RingfolioError(QStringLiteral("Die Datei ist zu groß (mehr als %1)").arg(limit), link.toString());
+}
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool isWebScheme(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+RingfolioError schemeError(const QUrl &url)
+{
+    return RingfolioError(QStringLiteral("Nur http- und https-Links werden geladen"), url.toString());
 }
 
 } // namespace
@@ -66,26 +86,70 @@ QString freePath(const QString &dir, const QString &name)
     }
 }
 
-QCoro::Task<QString> download(QNetworkAccessManager &network, QUrl link, QString dir, qint64 maxBytes)
+QString reserveFreePath(const QString &dir, const QString &name)
 {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString path = freePath(dir, name);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) // another download took the name just now: the next free one
+            throw RingfolioError(QStringLiteral("Die Datei kann nicht geschrieben werden"),
+                                 path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    throw RingfolioError(QStringLiteral("Die Datei kann nicht geschrieben werden"), QStringLiteral("no free name in ") + dir);
+}
+
+QCoro::Task<QString> download(QNetworkAccessManager &network, QUrl link, QString dir, qint64 maxBytes,
+                              std::chrono::milliseconds transferTimeout)
+{
+    if (!isWebScheme(link))
+        throw schemeError(link);
     if (!QDir().mkpath(dir))
         throw RingfolioError(QStringLiteral("Der Ordner für Anhänge kann nicht angelegt werden"), dir);
-    const QString path = freePath(dir, fileNameForLink(link.toString()));
+    const QString path = reserveFreePath(dir, fileNameForLink(link.toString()));
+    // Until the body is complete the reserved name holds an empty file, removed on any failure.
+    struct Reservation
+    {
+        QString path;
+        bool kept = false;
+        ~Reservation()
+        {
+            if (!kept)
+                QFile::remove(path);
+        }
+    } reservation{path};
 
-    // The body goes to the file as it arrives; it appears under its name only when complete.
+    // The body goes to a file beside it as it arrives, and replaces the reservation only complete.
     auto file = std::make_shared<QSaveFile>(path);
     if (!file->open(QIODevice::WriteOnly))
         throw RingfolioError(QStringLiteral("Die Datei kann nicht geschrieben werden"), file->errorString());
 
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(network.get(QNetworkRequest(link)));
+    QNetworkRequest request(link);
+    request.setTransferTimeout(int(transferTimeout.count()));
+    // Each hop is looked at below: only http and https, and never from https down to http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(10);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(network.get(request));
     auto tooLarge = std::make_shared<bool>(false);
     auto writeFailed = std::make_shared<bool>(false);
+    auto refusedRedirect = std::make_shared<QUrl>();
+    auto status = std::make_shared<int>(0);
     QNetworkReply *raw = reply.get();
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, file, tooLarge, writeFailed, maxBytes] {
-        if (*tooLarge || *writeFailed)
+    QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, refusedRedirect](const QUrl &target) {
+        const QUrl from = raw->url();
+        if (isWebScheme(target) && !(from.scheme() == QLatin1String("https") && target.scheme() == QLatin1String("http"))) {
+            Q_EMIT raw->redirectAllowed();
             return;
-        if (raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-            return; // an error page is not written; the status decides below
+        }
+        *refusedRedirect = target;
+        abortLater(raw);
+    });
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, file, tooLarge, writeFailed, status, maxBytes] {
+        if (*tooLarge || *writeFailed || *status != 200)
+            return;
         const QByteArray chunk = raw->readAll();
         if (file->size() + chunk.size() > maxBytes) {
             *tooLarge = true;
@@ -97,10 +161,26 @@ QCoro::Task<QString> download(QNetworkAccessManager &network, QUrl link, QString
             abortLater(raw);
         }
     });
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, tooLarge, maxBytes] {
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, tooLarge, status, maxBytes] {
+        const QVariant code = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!code.isValid() || isRedirect(code.toInt()))
+            return; // a redirect hop: the next answer decides (its body is bounded below)
+        *status = code.toInt();
+        // An error answer is not read at all, however large its body.
+        if (*status != 200) {
+            abortLater(raw);
+            return;
+        }
         const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBytes
-            && raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200) {
+        if (length.isValid() && length.toLongLong() > maxBytes) {
+            *tooLarge = true;
+            abortLater(raw);
+        }
+    });
+
+    // Whatever the status, no answer is held in memory beyond a sheet's size.
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, tooLarge, maxBytes](qint64 received, qint64) {
+        if (!*tooLarge && received > maxBytes) {
             *tooLarge = true;
             abortLater(raw);
         }
@@ -108,20 +188,38 @@ QCoro::Task<QString> download(QNetworkAccessManager &network, QUrl link, QString
 
     co_await reply.get();
 
+    // Qt itself stops at a hop to a scheme it does not fetch by HTTP; it is refused all the same.
+    const int finalStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QUrl target = raw->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+    if (!refusedRedirect->isValid() && isRedirect(finalStatus) && !reply->rawHeader("Location").isEmpty()
+        && !isWebScheme(target))
+        *refusedRedirect = target;
+    if (refusedRedirect->isValid())
+        throw RingfolioError(QStringLiteral("Weiterleitung abgelehnt: nur http- und https-Links werden geladen"),
+                             refusedRedirect->toString());
     if (*tooLarge)
         throw tooLargeError(maxBytes, link);
     if (*writeFailed)
         throw RingfolioError(QStringLiteral("Die Datei kann nicht geschrieben werden"), file->errorString());
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError && status == 0)
+    if (*status == 0)
+        *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (*status != 0 && *status != 200)
+        throw RingfolioError(QStringLiteral("HTTP ") + QString::number(*status), link.toString());
+    // Any transport failure after a 200 too: a body cut short or a broken compressed body is no sheet.
+    if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
+        throw NetworkError(QStringLiteral("Der Server antwortet nicht (%1 Sekunden ohne Daten).")
+                               .arg(std::chrono::duration_cast<std::chrono::seconds>(transferTimeout).count()),
+                           link.toString());
+    if (reply->error() != QNetworkReply::NoError)
         throw NetworkError(reply->errorString(), link.toString());
-    if (status != 200)
-        throw RingfolioError(QStringLiteral("HTTP ") + QString::number(status), link.toString());
+    if (*status != 200)
+        throw RingfolioError(QStringLiteral("HTTP ") + QString::number(*status), link.toString());
     const QByteArray rest = reply->readAll();
     if (file->size() + rest.size() > maxBytes)
         throw tooLargeError(maxBytes, link);
     if (file->write(rest) != rest.size() || !file->commit())
         throw RingfolioError(QStringLiteral("Die Datei kann nicht geschrieben werden"), file->errorString());
+    reservation.kept = true;
     co_return path;
 }
 

@@ -4,6 +4,7 @@
 #include "ringfolio_error.h"
 #include "services/backup_document_writer.h"
 #include "services/backup_rows.h"
+#include "services/endpoint_security.h"
 #include "services/meyton_import_service.h"
 
 #include <QRegularExpression>
@@ -390,6 +391,16 @@ QCoro::Task<void> AppProvider::setDevModeAllowDuplicates(bool value)
     m_devModeAllowDuplicates = value;
     saveSwitches();
     co_return;
+}
+
+bool AppProvider::mayReceivePassword(const QString &endpoint) const
+{
+    return !EndpointSecurity::needsConsent(endpoint) || m_settingsService->loadClearTextEndpoints().contains(endpoint);
+}
+
+void AppProvider::allowClearText(const QString &endpoint)
+{
+    m_settingsService->allowClearText(endpoint);
 }
 
 void AppProvider::saveFilters()

@@ -100,6 +100,11 @@ public:
     QCoro::Task<void> setDevMode(bool value);
     QCoro::Task<void> setDevModeEdit(bool value);
     QCoro::Task<void> setDevModeAllowDuplicates(bool value);
+    // Whether the password may go to endpoint now: encrypted, local, or agreed to once for it
+    // (EndpointSecurity). allowClearText keeps that agreement in the preferences; it throws when
+    // they cannot be written.
+    bool mayReceivePassword(const QString &endpoint) const;
+    void allowClearText(const QString &endpoint);
 
     // Typed text of the database view as a database value: null, integer, floating or text.
     static QVariant parseTypedValue(const QString &text);

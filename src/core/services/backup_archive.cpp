@@ -1,12 +1,19 @@
 #include "backup_archive.h"
 
+#include "platform/attachment_file.h"
 #include "ringfolio_error.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
-#include <filesystem>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
 #include <vector>
 #include <zip.h>
 
@@ -129,43 +136,99 @@ public:
     template<typename Sink>
     void read(zip_uint64_t index, const QString &name, const BackupArchive::Limits &limits, qint64 &total, Sink &&sink)
     {
-        zip_file_t *file = zip_fopen_index(m_archive, index, 0);
+        // Closed however the read ends, also when the sink throws.
+        const std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> file(zip_fopen_index(m_archive, index, 0), zip_fclose);
         if (!file)
             throw FormatError(QStringLiteral("Der Eintrag „%1“ im ZIP-Archiv kann nicht gelesen werden.").arg(name),
                               QString::fromUtf8(zip_strerror(m_archive)));
         qint64 entryBytes = 0;
         std::vector<char> buffer(256 * 1024);
         for (;;) {
-            const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
-            if (n < 0) {
-                const QString detail = QString::fromUtf8(zip_file_strerror(file));
-                zip_fclose(file);
-                throw FormatError(
-                    QStringLiteral("Der Eintrag „%1“ im ZIP-Archiv kann nicht gelesen werden.").arg(name), detail);
-            }
+            const zip_int64_t n = zip_fread(file.get(), buffer.data(), buffer.size());
+            if (n < 0)
+                throw FormatError(QStringLiteral("Der Eintrag „%1“ im ZIP-Archiv kann nicht gelesen werden.").arg(name),
+                                  QString::fromUtf8(zip_file_strerror(file.get())));
             if (n == 0)
                 break;
             entryBytes += n;
             total += n;
-            if (entryBytes > limits.maxEntryBytes) {
-                zip_fclose(file);
+            if (entryBytes > limits.maxEntryBytes)
                 throw FormatError(QStringLiteral("Der Eintrag „%1“ im ZIP-Archiv ist zu groß (mehr als %2 MiB).")
                                       .arg(name)
                                       .arg(limits.maxEntryBytes >> 20));
-            }
-            if (total > limits.maxTotalBytes) {
-                zip_fclose(file);
+            if (total > limits.maxTotalBytes)
                 throw FormatError(QStringLiteral("Das ZIP-Archiv ist entpackt zu groß (mehr als %1 MiB).")
                                       .arg(limits.maxTotalBytes >> 20));
-            }
             sink(buffer.data(), qint64(n));
         }
-        zip_fclose(file);
     }
 
 private:
     zip_t *m_archive = nullptr;
 };
+
+FormatError documentTooLarge(qint64 maxBytes)
+{
+    return FormatError(QStringLiteral("Die Sicherung ist zu groß (mehr als %1 MiB).").arg(maxBytes >> 20));
+}
+
+// The deepest nesting of arrays and objects outside of strings, in one pass; stops counting once
+// it passes limit. Brackets that do not match are left to the parser.
+int nestingDepth(const QByteArray &bytes, int limit)
+{
+    const char *p = bytes.constData();
+    const char *const end = p + bytes.size();
+    int depth = 0;
+    while (p < end) {
+        const char c = *p++;
+        if (c == '"') {
+            while (p < end) {
+                const char s = *p++;
+                if (s == '\\')
+                    ++p;
+                else if (s == '"')
+                    break;
+            }
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return depth;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return depth;
+}
+
+// Whether two files hold the same bytes.
+bool sameContent(const QString &a, const QString &b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+        return false;
+    while (!first.atEnd()) {
+        const QByteArray x = first.read(256 * 1024);
+        if (x.isEmpty() || second.read(x.size()) != x)
+            return false;
+    }
+    return true;
+}
+
+// Moves from to to unless to exists (in one step where the file system can; else link, then unlink).
+// Yields 0 or the errno.
+int moveWithoutReplacing(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    if (::link(source.constData(), target.constData()) != 0)
+        return errno;
+    ::unlink(source.constData());
+    return 0;
+}
 
 } // namespace
 
@@ -196,16 +259,19 @@ BackupArchive::Payload BackupArchive::buildPayload(const RecordMap &rows, bool i
         const auto pdfPath = row.is_object() ? row.find("pdfPath") : row.end();
         if (pdfPath != row.end() && pdfPath->is_string()) {
             const QString path = RecordFields::toQString(*pdfPath);
-            const QFileInfo info(path);
-            if (!path.isEmpty() && info.isFile()) {
-                QFile file(path);
-                if (!file.open(QIODevice::ReadOnly))
+            // Only a PDF or a picture goes into the archive: a path pointing at a device or at
+            // any other file is left out as a missing file is.
+            const AttachmentFile::Check check = AttachmentFile::check(path);
+            if (check == AttachmentFile::Check::Unreadable)
+                throw RingfolioError(QStringLiteral("Der Anhang %1 kann nicht gelesen werden.").arg(path));
+            if (check == AttachmentFile::Check::Attachment) {
+                QByteArray bytes;
+                try {
+                    bytes = AttachmentFile::read(path);
+                } catch (const RingfolioError &error) {
                     throw RingfolioError(QStringLiteral("Der Anhang %1 kann nicht gelesen werden.").arg(path),
-                                         file.errorString());
-                QByteArray bytes = file.readAll();
-                if (file.error() != QFileDevice::NoError)
-                    throw RingfolioError(QStringLiteral("Der Anhang %1 kann nicht gelesen werden.").arg(path),
-                                         file.errorString());
+                                         error.message() + QLatin1Char(' ') + error.detail());
+                }
                 const RecordMap scheibenId = row.contains("scheibenId") ? row["scheibenId"] : RecordMap(nullptr);
                 const QString base = entryFileName(scheibenId, path);
                 QString name = base;
@@ -230,14 +296,13 @@ BackupArchive::Payload BackupArchive::documentPayload(QByteArray document, qint6
 
 RecordMap BackupArchive::parseDocument(const QByteArray &bytes)
 {
-    const auto limitDepth = [](int depth, RecordMap::parse_event_t, RecordMap &) {
-        if (depth > maxDepth)
-            throw FormatError(QStringLiteral("Die Sicherung ist zu tief verschachtelt (mehr als %1 Ebenen).").arg(maxDepth));
-        return true;
-    };
+    // A parser callback would do the same check, but puts the parser on a path whose time grows
+    // with the square of the number of siblings: a few kilobytes of "{}," would hold it for minutes.
+    if (nestingDepth(bytes, maxDepth) > maxDepth)
+        throw FormatError(QStringLiteral("Die Sicherung ist zu tief verschachtelt (mehr als %1 Ebenen).").arg(maxDepth));
     RecordMap rows;
     try {
-        rows = RecordMap::parse(bytes.cbegin(), bytes.cend(), limitDepth);
+        rows = RecordMap::parse(bytes.cbegin(), bytes.cend());
     } catch (const RecordMap::exception &e) {
         throw FormatError(QStringLiteral("Die Sicherung ist kein gültiges JSON."), QString::fromUtf8(e.what()));
     }
@@ -278,8 +343,31 @@ BackupArchive BackupArchive::read(const QString &path, const QString &attachment
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw RingfolioError(QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(path), file.errorString());
-    archive.m_rows = parseDocument(file.readAll());
+    if (file.size() > limits.maxDocumentBytes)
+        throw documentTooLarge(limits.maxDocumentBytes);
+    const QByteArray bytes = file.read(limits.maxDocumentBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw RingfolioError(QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(path), file.errorString());
+    if (bytes.size() > limits.maxDocumentBytes)
+        throw documentTooLarge(limits.maxDocumentBytes);
+    archive.m_rows = parseDocument(bytes);
+    for (RecordMap &row : archive.m_rows) {
+        const auto pdfPath = row.find("pdfPath");
+        if (pdfPath != row.end())
+            archive.checkPath(*pdfPath);
+    }
     return archive;
+}
+
+void BackupArchive::checkPath(RecordMap &pdfPath)
+{
+    if (!pdfPath.is_string())
+        return; // null stays; another kind fails when the row is read
+    const QString path = RecordFields::toQString(pdfPath);
+    if (path.isEmpty() || AttachmentFile::isAcceptable(path))
+        return;
+    pdfPath = nullptr;
+    ++m_droppedPaths;
 }
 
 void BackupArchive::readZip(const QString &path, const Limits &limits)
@@ -295,29 +383,21 @@ void BackupArchive::readZip(const QString &path, const Limits &limits)
         throw FormatError(QStringLiteral("data.json fehlt im ZIP"));
     qint64 total = 0;
     QByteArray document;
-    zip.read(zip_uint64_t(dataIndex), QStringLiteral("data.json"), limits, total,
-             [&](const char *data, qint64 n) { document.append(data, qsizetype(n)); });
+    zip.read(zip_uint64_t(dataIndex), QStringLiteral("data.json"), limits, total, [&](const char *data, qint64 n) {
+        if (document.size() + n > limits.maxDocumentBytes)
+            throw documentTooLarge(limits.maxDocumentBytes);
+        document.append(data, qsizetype(n));
+    });
     m_rows = parseDocument(document);
     document = {};
-
-    // Stored paths of archived attachments point into the attachments folder.
-    const QDir targetDir(m_attachmentsDir);
     int index = 0;
-    for (RecordMap &row : m_rows) {
+    for (const RecordMap &row : m_rows) {
         ++index;
         const auto pdfPath = row.find("pdfPath");
-        if (pdfPath == row.end() || pdfPath->is_null())
-            continue;
-        if (!pdfPath->is_string())
+        if (pdfPath != row.end() && !pdfPath->is_null() && !pdfPath->is_string())
             throw FormatError(QStringLiteral("Ergebnis %1: Feld „pdfPath“: Text erwartet, %2 gefunden")
                                   .arg(index)
                                   .arg(RecordFields::kindName(*pdfPath)));
-        const QString text = RecordFields::toQString(*pdfPath);
-        if (!text.startsWith(attachmentsPrefix))
-            continue;
-        const QString name = safeFileName(text);
-        if (!name.isEmpty())
-            *pdfPath = RecordFields::text(QDir::toNativeSeparators(targetDir.filePath(name)));
     }
 
     // Then the attachments, into a hidden folder beside the target (same file system, so the
@@ -354,8 +434,55 @@ void BackupArchive::readZip(const QString &path, const Limits &limits)
                                  out.errorString());
         if (!staged.contains(name)) {
             staged.insert(name);
-            m_stagedNames.append(name);
+            m_staged.append({name, {}, false});
         }
+    }
+    chooseNames();
+
+    // Rows point at what was extracted; a path into the archive without its entry, and any other
+    // path that is no attachment on this machine, is dropped.
+    QHash<QString, QString> targets;
+    for (const Staged &file : std::as_const(m_staged))
+        targets.insert(file.name, QDir::toNativeSeparators(file.target));
+    for (RecordMap &row : m_rows) {
+        const auto pdfPath = row.find("pdfPath");
+        if (pdfPath == row.end() || !pdfPath->is_string())
+            continue;
+        const QString text = RecordFields::toQString(*pdfPath);
+        if (!text.startsWith(attachmentsPrefix)) {
+            checkPath(*pdfPath);
+            continue;
+        }
+        const auto target = targets.constFind(safeFileName(text));
+        if (target != targets.cend()) {
+            *pdfPath = RecordFields::text(*target);
+        } else {
+            *pdfPath = nullptr;
+            ++m_droppedPaths;
+        }
+    }
+}
+
+void BackupArchive::chooseNames()
+{
+    const QDir target(m_attachmentsDir);
+    QSet<QString> taken;
+    for (Staged &file : m_staged) {
+        const QString staged = m_staging->filePath(file.name);
+        QString name = file.name;
+        for (int n = 2;; name = numbered(file.name, n++)) {
+            if (taken.contains(name))
+                continue;
+            const QFileInfo existing(target.filePath(name));
+            if (!existing.exists() && !existing.isSymLink())
+                break;
+            if (existing.isFile() && !existing.isSymLink() && sameContent(staged, existing.filePath())) {
+                file.present = true;
+                break;
+            }
+        }
+        taken.insert(name);
+        file.target = target.filePath(name);
     }
 }
 
@@ -365,19 +492,20 @@ BackupArchive::~BackupArchive() = default;
 
 void BackupArchive::commitAttachments()
 {
-    if (m_stagedNames.isEmpty())
+    if (m_staged.isEmpty())
         return;
     if (!QDir().mkpath(m_attachmentsDir))
         throw RingfolioError(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(m_attachmentsDir));
-    const QDir target(m_attachmentsDir);
-    for (const QString &name : std::as_const(m_stagedNames)) {
-        std::error_code error;
-        // rename replaces an existing file of that name in one step
-        std::filesystem::rename(QFile::encodeName(m_staging->filePath(name)).toStdString(),
-                                QFile::encodeName(target.filePath(name)).toStdString(), error);
-        if (error)
-            throw RingfolioError(QStringLiteral("Der Anhang %1 kann nicht wiederhergestellt werden.").arg(name),
-                                 QString::fromStdString(error.message()));
+    for (const Staged &file : std::as_const(m_staged)) {
+        if (file.present)
+            continue;
+        const QString staged = m_staging->filePath(file.name);
+        const int error = moveWithoutReplacing(staged, file.target);
+        // Another file of that name appeared since the names were chosen: it stays as it is.
+        if (error != 0 && !(error == EEXIST && sameContent(staged, file.target)))
+            throw RingfolioError(QStringLiteral("Der Anhang %1 kann nicht wiederhergestellt werden.")
+                                     .arg(QFileInfo(file.target).fileName()),
+                                 QString::fromLocal8Bit(std::strerror(error)));
     }
-    m_stagedNames.clear();
+    m_staged.clear();
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
@@ -15,6 +16,12 @@
 // Reading stages and the caller commits: read() checks the document and extracts the attachments
 // into a hidden staging folder; only after the rows are stored does commitAttachments() move them
 // into the attachments folder. A backup that fails at any point leaves the user's files as they were.
+//
+// A backup may come from anywhere, so its paths are not trusted: a restored row keeps its
+// "pdfPath" only when it names an attachment extracted from this archive, or an existing regular
+// file that is a PDF or a picture (AttachmentFile); any other path is stored as absent and counted.
+// An extracted attachment never replaces a file in the attachments folder: it takes a free name
+// (or reuses a byte-identical file) and its rows point there.
 class BackupArchive
 {
 public:
@@ -30,20 +37,26 @@ public:
         qint64 maxEntries = 10'000;
         qint64 maxEntryBytes = qint64(200) << 20;
         qint64 maxTotalBytes = qint64(2) << 30;
+        // The backup document itself (the JSON file, or "data.json" in the archive): the bound of
+        // an archive entry, so both forms take the same documents. A backup of 10,000 results
+        // with 40 shots each is about 105 MB; a tighter cap would refuse the app's own backups.
+        qint64 maxDocumentBytes = qint64(200) << 20;
     };
 
     // The backup document: the rows as JSON, indented by two blanks, UTF-8.
     static QByteArray documentBytes(const RecordMap &rows);
     // The export file of rows (as BackupRows::exportRows yields them) with the given time stamp.
-    // With attachments, a result's existing file goes into the archive; a missing one is left out,
-    // one that exists but cannot be read fails the export.
+    // With attachments, a result's file goes into the archive when it is a PDF or a picture
+    // (AttachmentFile); a missing file or any other kind is left out (its path stays), one that
+    // exists but cannot be read fails the export.
     static Payload buildPayload(const RecordMap &rows, bool includeAttachments, qint64 timestampMs);
     // The JSON export file of a document already written, with the given time stamp.
     static Payload documentPayload(QByteArray document, qint64 timestampMs);
     // The entry name of an attachment: scheibenId, "_" and the file's name (without folders).
     static QString entryFileName(const RecordMap &scheibenId, const QString &path);
 
-    // Parses a backup document; its top level must be a list of objects.
+    // Parses a backup document; its top level must be a list of objects. The nesting depth is
+    // checked first in one linear pass, then the plain parser runs (time linear in the length).
     static RecordMap parseDocument(const QByteArray &bytes);
     // The last component of an entry or path name ('/' and '\' both separate); empty for "." and "..".
     static QString safeFileName(const QString &name);
@@ -61,18 +74,31 @@ public:
 
     // The result rows; attachment paths already point into the attachments folder.
     RecordMap &rows() { return m_rows; }
-    // The names of the staged attachments, in archive order (each once).
-    const QStringList &stagedFiles() const { return m_stagedNames; }
-    // Moves the staged attachments into the attachments folder (created when missing), replacing
-    // files of the same name.
+    // How many rows had a "pdfPath" that was dropped (stored as absent): no attachment of this
+    // archive and no PDF or picture on this machine.
+    int droppedPaths() const { return m_droppedPaths; }
+    // Moves the staged attachments into the attachments folder (created when missing) under the
+    // names their rows point at. An existing file is never replaced.
     void commitAttachments();
 
 private:
     BackupArchive() = default;
     void readZip(const QString &path, const Limits &limits);
+    // Picks each staged attachment's name in the attachments folder.
+    void chooseNames();
+    // Drops a "pdfPath" that is neither an extracted attachment nor an acceptable file.
+    void checkPath(RecordMap &pdfPath);
+
+    struct Staged
+    {
+        QString name; // in the staging folder: the entry's last path component
+        QString target; // in the attachments folder
+        bool present = false; // a byte-identical file is there already: nothing to move
+    };
 
     QString m_attachmentsDir;
     RecordMap m_rows;
     std::unique_ptr<QTemporaryDir> m_staging;
-    QStringList m_stagedNames;
+    QList<Staged> m_staged; // archive order, each name once
+    int m_droppedPaths = 0;
 };

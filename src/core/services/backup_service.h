@@ -16,11 +16,25 @@ QString attachmentsDirectory();
 
 // The export file of every stored result with a fresh time stamp.
 BackupArchive::Payload exportPayload(AppProvider &provider, bool includeAttachments);
+// The same for a window: the attachments are read into the archive on a thread of their own.
+QCoro::Task<BackupArchive::Payload> buildExport(AppProvider &provider, bool includeAttachments);
 
-// Reads a backup file (".zip" in any letter case as an archive, anything else as JSON), stores its
-// rows through the application state and only then moves its attachments in. A file that fails
-// at any point changes neither the database nor the attachments folder. Yields the number of
-// results the file held.
+struct RestoreSummary
+{
+    int results = 0; // results the file held
+    int droppedPaths = 0; // attachment paths stored as absent (see BackupArchive)
+};
+
+// Reads a backup file (".zip" in any letter case as an archive, anything else as JSON) on a
+// thread of its own, stores its rows through the application state and only then moves its
+// attachments in. A file that fails at any point changes neither the database nor the
+// attachments folder.
+QCoro::Task<RestoreSummary> restoreFile(AppProvider &provider, QString path, QString attachmentsDir);
+// The same, yielding the number of results the file held.
 QCoro::Task<int> importFile(AppProvider &provider, QString path, QString attachmentsDir);
+
+// " (N Anhänge … nicht übernommen)" for a restore that dropped paths, empty otherwise: the tail of
+// the success message.
+QString droppedPathsNote(int droppedPaths);
 
 } // namespace BackupService

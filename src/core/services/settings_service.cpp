@@ -189,6 +189,7 @@ const QString keyFilterName = QStringLiteral("filterName");
 const QString keyDevMode = QStringLiteral("devMode");
 const QString keyDevModeEdit = QStringLiteral("devModeEdit");
 const QString keyDevModeAllowDuplicates = QStringLiteral("devModeAllowDuplicates");
+const QString keyClearTextEndpoints = QStringLiteral("apiClearTextEndpoints");
 
 // A stored filter is a text; anything else (a list, a number written by hand) counts as no filter.
 std::optional<QString> storedFilter(const QSettings &prefs, const QString &key)
@@ -229,6 +230,25 @@ DevSwitches SettingsService::loadSwitches() const
     const QSettings &prefs = *m_preferences;
     return {prefs.value(keyDevMode, false).toBool(), prefs.value(keyDevModeEdit, false).toBool(),
             prefs.value(keyDevModeAllowDuplicates, false).toBool()};
+}
+
+QStringList SettingsService::loadClearTextEndpoints() const
+{
+    return m_preferences->value(keyClearTextEndpoints).toStringList();
+}
+
+void SettingsService::allowClearText(const QString &endpoint)
+{
+    QSettings &prefs = *m_preferences;
+    QStringList endpoints = loadClearTextEndpoints();
+    if (endpoints.contains(endpoint))
+        return;
+    endpoints.append(endpoint);
+    prefs.setValue(keyClearTextEndpoints, endpoints);
+    prefs.sync();
+    if (prefs.status() != QSettings::NoError)
+        throw RingfolioError(QStringLiteral("Die Einstellung konnte nicht gespeichert werden"),
+                             QStringLiteral("QSettings status %1 for %2").arg(int(prefs.status())).arg(prefs.fileName()));
 }
 
 void SettingsService::saveSwitches(const DevSwitches &switches)

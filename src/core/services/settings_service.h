@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QSettings>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -52,6 +53,11 @@ public:
     DevSwitches loadSwitches() const;
     // Throws when the store cannot be written.
     void saveSwitches(const DevSwitches &switches);
+
+    // The endpoints the user agreed to send the password to unencrypted (exact texts).
+    QStringList loadClearTextEndpoints() const;
+    // Adds one to them; throws when the store cannot be written.
+    void allowClearText(const QString &endpoint);
 
 private:
     enum class PasswordState {

@@ -93,6 +93,15 @@ SettingsScrollView {
             text: root.controller.apiEndpoint
             onEdited: (t) => root.controller.apiEndpoint = t
             onSubmitted: root.controller.save()
+            // An http address: the password travels in clear (red beyond the local network).
+            trailing: Label {
+                objectName: "endpointUnencrypted"
+                visible: root.controller.endpointUnencrypted
+                text: "unverschlüsselt"
+                rightPadding: 8
+                font.pixelSize: Style.sp(Style.bodySmall)
+                color: root.controller.endpointBeyondLocalNetwork ? Style.error : Style.colorOnSurfaceVariant
+            }
         }
         SettingsField {
             objectName: "apiLoginField"

@@ -1,6 +1,7 @@
 #include "einstellungen_controller.h"
 
 #include "ringfolio_error.h"
+#include "services/endpoint_security.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -300,3 +301,14 @@ void EinstellungenController::setDevModeAllowDuplicates(bool on)
 {
     storeSwitch(&AppProvider::setDevModeAllowDuplicates, on);
 }
+
+bool EinstellungenController::endpointUnencrypted() const
+{
+    return EndpointSecurity::isUnencrypted(m_apiEndpoint);
+}
+
+bool EinstellungenController::endpointBeyondLocalNetwork() const
+{
+    return EndpointSecurity::needsConsent(m_apiEndpoint);
+}
+

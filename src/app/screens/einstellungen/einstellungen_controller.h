@@ -24,6 +24,9 @@ class EinstellungenController : public ScreenController
     Q_PROPERTY(QString shotColor9Text READ shotColor9Text WRITE setShotColor9Text NOTIFY fieldsChanged)
     Q_PROPERTY(QString shotColor8Text READ shotColor8Text WRITE setShotColor8Text NOTIFY fieldsChanged)
     Q_PROPERTY(QString apiEndpoint READ apiEndpoint WRITE setApiEndpoint NOTIFY fieldsChanged)
+    // The typed endpoint is http ("unverschlüsselt" beside it), and beyond the local network.
+    Q_PROPERTY(bool endpointUnencrypted READ endpointUnencrypted NOTIFY fieldsChanged)
+    Q_PROPERTY(bool endpointBeyondLocalNetwork READ endpointBeyondLocalNetwork NOTIFY fieldsChanged)
     Q_PROPERTY(QString apiLogin READ apiLogin WRITE setApiLogin NOTIFY fieldsChanged)
     Q_PROPERTY(QString apiPassword READ apiPassword WRITE setApiPassword NOTIFY fieldsChanged)
     Q_PROPERTY(QString apiNachname READ apiNachname WRITE setApiNachname NOTIFY fieldsChanged)
@@ -61,6 +64,8 @@ public:
     void setShotColor8Text(const QString &text) { setField(m_shotColor8, text); }
     QString apiEndpoint() const { return m_apiEndpoint; }
     void setApiEndpoint(const QString &text) { setField(m_apiEndpoint, text); }
+    bool endpointUnencrypted() const;
+    bool endpointBeyondLocalNetwork() const;
     QString apiLogin() const { return m_apiLogin; }
     void setApiLogin(const QString &text) { setField(m_apiLogin, text); }
     QString apiPassword() const { return m_apiPassword; }

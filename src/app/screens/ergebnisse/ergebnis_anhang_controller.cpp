@@ -1,13 +1,23 @@
 #include "ergebnis_anhang_controller.h"
 
+#include "off_thread.h"
+#include "platform/attachment_file.h"
 #include "platform/file_share.h"
 #include "ringfolio_error.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QStringList>
+
+namespace {
+
+// A copy of an attachment (at most a sheet's size) ends far within this, also on a slow disk.
+constexpr std::chrono::seconds saveLimit{120};
+
+} // namespace
 
 ErgebnisAnhangController::ErgebnisAnhangController(QObject *parent)
     : QObject(parent)
@@ -55,10 +65,12 @@ QString ErgebnisAnhangController::name() const
 
 bool ErgebnisAnhangController::readable() const
 {
-    if (!m_opened.pdfPath)
+    // A path at a device, a FIFO or a foreign file is not shown: checked without opening anything
+    // but a regular file, and without waiting.
+    if (!m_opened.pdfPath || !AttachmentFile::isAcceptable(*m_opened.pdfPath))
         return false;
     if (kind() != QLatin1String("image"))
-        return QFileInfo(*m_opened.pdfPath).isFile();
+        return true;
     QImageReader reader(*m_opened.pdfPath);
     return reader.canRead();
 }
@@ -80,11 +92,30 @@ void ErgebnisAnhangController::saveTo(const QUrl &target)
 {
     if (!m_opened.pdfPath || !target.isLocalFile())
         return;
+    saveCopy(*m_opened.pdfPath, target.toLocalFile());
+}
+
+QCoro::Task<void> ErgebnisAnhangController::saveCopy(QString source, QString target)
+{
+    QPointer<ErgebnisAnhangController> self(this);
+    QString failure;
     try {
-        FileShare::saveCopy(*m_opened.pdfPath, target.toLocalFile());
-        Q_EMIT notice(QStringLiteral("Gespeichert: ") + QFileInfo(target.toLocalFile()).fileName(),
-                      QStringLiteral("success"));
+        // The copy reads and writes files of up to a sheet's size: never on the UI thread. (The
+        // task is held in a variable: g++ 12 mishandles temporaries that live across a co_await.)
+        QCoro::Task<bool> copying = OffThread::run<bool>(
+            [source, target] {
+                FileShare::saveCopy(source, target);
+                return true;
+            },
+            saveLimit, RingfolioError(QStringLiteral("Das Speichern dauert zu lange."), target));
+        co_await std::move(copying);
     } catch (const std::exception &e) {
-        Q_EMIT notice(QStringLiteral("Fehler: ") + errorDisplayText(e), QStringLiteral("error"));
+        failure = errorDisplayText(e);
     }
+    if (!self)
+        co_return;
+    if (failure.isEmpty())
+        Q_EMIT notice(QStringLiteral("Gespeichert: ") + QFileInfo(target).fileName(), QStringLiteral("success"));
+    else
+        Q_EMIT notice(QStringLiteral("Fehler: ") + failure, QStringLiteral("error"));
 }

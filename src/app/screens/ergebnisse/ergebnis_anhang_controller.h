@@ -2,6 +2,7 @@
 
 #include "models/scheibe.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -36,13 +37,15 @@ public:
     static QString kindOf(const std::optional<QString> &path);
     QUrl url() const;
     QString name() const;
-    // A picture that an image reader can decode, or a PDF file that exists (the viewer checks the rest).
+    // A PDF or picture file (AttachmentFile) that, for a picture, an image reader can decode (the
+    // PDF viewer checks the rest).
     bool readable() const;
     // The save dialog starts in the user's documents folder with the attachment's own name.
     QUrl proposedSaveFolder() const;
     QUrl proposedSaveUrl() const;
 
-    // Copies the attachment to the file the user chose in the save dialog.
+    // Copies the attachment to the file the user chose in the save dialog, off the UI thread;
+    // only a PDF or a picture is copied (FileShare::saveCopy). The outcome comes as notice().
     Q_INVOKABLE void saveTo(const QUrl &target);
 
 Q_SIGNALS:
@@ -50,6 +53,8 @@ Q_SIGNALS:
     void notice(const QString &text, const QString &kind);
 
 private:
+    QCoro::Task<void> saveCopy(QString source, QString target);
+
     Scheibe m_opened;
     bool m_hasOpened = false;
 };

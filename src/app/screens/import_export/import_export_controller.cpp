@@ -1,6 +1,5 @@
 #include "import_export_controller.h"
 
-#include "platform/file_share.h"
 #include "providers/app_provider.h"
 #include "ringfolio_error.h"
 #include "services/backup_service.h"
@@ -123,13 +122,18 @@ QCoro::Task<void> ImportExportController::runExport(Kind kind)
             m_pending = {CsvExport::shots(provider()->exportData()),
                          CsvExport::shotsFileName(QDateTime::currentMSecsSinceEpoch())};
         } else {
-            m_pending = BackupService::exportPayload(*provider(), m_includeAttachments);
+            // The attachments are read on a thread of their own (held in a variable: g++ 12
+            // mishandles temporaries that live across a co_await).
+            QCoro::Task<BackupArchive::Payload> building = BackupService::buildExport(*provider(), m_includeAttachments);
+            BackupArchive::Payload payload = co_await std::move(building);
+            if (!self)
+                co_return;
+            m_pending = std::move(payload);
         }
         if (kind == Kind::Share) {
-            // No share sheet on the desktop: the file goes to the temporary folder and the user
-            // picks where a copy of it goes.
-            m_sharedFile = QDir(QDir::tempPath()).filePath(m_pending.fileName);
-            writeFile(m_sharedFile, m_pending.bytes);
+            // No share sheet on the desktop: the user picks where the backup goes, and it is
+            // written there as "Speichern" does. Nothing lands in the shared temporary folder,
+            // where another user could read it or plant a link under its name.
             Q_EMIT saveRequested(QStringLiteral("Ringfolio – Datensicherung"), m_pending.fileName,
                                  nameFilterOf(m_pending.fileName));
         } else {
@@ -137,7 +141,8 @@ QCoro::Task<void> ImportExportController::runExport(Kind kind)
                                  nameFilterOf(m_pending.fileName));
         }
     } catch (const std::exception &error) {
-        failExport(error);
+        if (self)
+            failExport(error);
     }
 }
 
@@ -155,10 +160,7 @@ void ImportExportController::saveTo(const QUrl &target)
         return;
     const QString path = target.isLocalFile() ? target.toLocalFile() : target.toString();
     try {
-        if (m_kind == Kind::Share)
-            FileShare::saveCopy(m_sharedFile, path);
-        else
-            writeFile(path, m_pending.bytes);
+        writeFile(path, m_pending.bytes);
         Q_EMIT notice(QStringLiteral("Gespeichert: ") + QFileInfo(path).fileName(), QStringLiteral("success"));
         cancelExport();
     } catch (const std::exception &error) {
@@ -169,7 +171,6 @@ void ImportExportController::saveTo(const QUrl &target)
 void ImportExportController::cancelExport()
 {
     m_pending = {};
-    m_sharedFile.clear();
     setExporting(false);
 }
 
@@ -202,15 +203,17 @@ QCoro::Task<void> ImportExportController::importFile(QString path)
         co_return;
     }
     QString failure;
+    BackupService::RestoreSummary summary;
     try {
-        co_await BackupService::importFile(*state, path, attachmentsDir);
+        summary = co_await BackupService::restoreFile(*state, path, attachmentsDir);
     } catch (const std::exception &error) {
         failure = errorDisplayText(error);
     }
     if (!self)
         co_return;
     if (failure.isEmpty())
-        Q_EMIT notice(QStringLiteral("Import erfolgreich"), QStringLiteral("success"));
+        Q_EMIT notice(QStringLiteral("Import erfolgreich") + BackupService::droppedPathsNote(summary.droppedPaths),
+                      QStringLiteral("success"));
     else
         Q_EMIT notice(QStringLiteral("Import fehlgeschlagen: ") + failure, QStringLiteral("error"));
     setImporting(false);

@@ -38,7 +38,7 @@ public:
 
     // "Speichern": builds the backup, then asks for the save dialog (saveRequested).
     Q_INVOKABLE void exportSave();
-    // "Teilen": builds the backup into the temporary folder, then hands it on (shareRequested).
+    // "Teilen": builds the backup, then asks where it goes (saveRequested with the share title).
     Q_INVOKABLE void exportShare();
     // "Als CSV exportieren": the results as a spreadsheet file, then the save dialog.
     Q_INVOKABLE void exportCsv();
@@ -83,7 +83,6 @@ private:
     bool m_importing = false;
     Kind m_kind = Kind::Save;
     BackupArchive::Payload m_pending;
-    QString m_sharedFile; // the backup in the temporary folder while "Teilen" waits for its target
     QString m_importPath;
     QString m_attachmentsDir;
 };

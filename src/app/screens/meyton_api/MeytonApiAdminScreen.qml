@@ -21,6 +21,20 @@ Item {
         id: controller
         provider: AppProvider
         onNotice: (text, kind) => root.ApplicationWindow.window.showNotice(text, kind)
+        onClearTextConsentRequested: (endpoint) => {
+            clearTextDialog.message = controller.clearTextQuestion(endpoint)
+            clearTextDialog.open()
+        }
+    }
+
+    // Before the password goes unencrypted to an address beyond the local network.
+    ConfirmDialog {
+        id: clearTextDialog
+        objectName: "clearTextDialog"
+        title: "Passwort unverschlüsselt senden?"
+        actionText: "Verbinden"
+        onConfirmed: controller.allowClearText()
+        onDeclined: controller.refuseClearText()
     }
 
     Connections {

@@ -23,4 +23,21 @@ inline QString connectFailed(const std::exception &error)
     return QStringLiteral("Verbindung fehlgeschlagen:\n") + errorDisplayText(error);
 }
 
+// While the user has not agreed to send the password unencrypted to this endpoint.
+inline QString clearTextRefused(const QString &endpoint)
+{
+    return QStringLiteral("Nicht verbunden:\nDas Passwort würde unverschlüsselt an %1 gesendet. Verbinden nur nach "
+                          "Zustimmung oder mit einer https-Adresse in den Einstellungen.")
+        .arg(endpoint);
+}
+
+// The question before the password goes unencrypted to an address beyond the local network.
+inline QString clearTextQuestion(const QString &endpoint)
+{
+    return QStringLiteral("%1 ist unverschlüsselt (http) und liegt nicht im lokalen Netz: Login und Passwort "
+                          "gingen lesbar über das Netz. Trotzdem verbinden? Für diese Adresse wird nicht wieder "
+                          "gefragt.")
+        .arg(endpoint);
+}
+
 } // namespace MeytonApiTexts

@@ -3,7 +3,10 @@
 #include "meyton_api_texts.h"
 #include "services/meyton_api_service.h"
 
+#include "providers/app_provider.h"
+
 #include <QPointer>
+#include <utility>
 
 ServerScreenController::ServerScreenController(QObject *parent)
     : ScreenController(parent)
@@ -15,6 +18,13 @@ ServerScreenController::~ServerScreenController() = default;
 QCoro::Task<void> ServerScreenController::connectWith(AppSettings settings)
 {
     QPointer<ServerScreenController> self(this);
+    if (!provider() || !provider()->mayReceivePassword(settings.apiEndpoint)) {
+        m_waitingForConsent = settings;
+        setError(MeytonApiTexts::clearTextRefused(settings.apiEndpoint));
+        Q_EMIT clearTextConsentRequested(settings.apiEndpoint);
+        co_return;
+    }
+    m_waitingForConsent.reset();
     setConnecting(true);
     setError(std::nullopt);
     m_pendingApi = std::make_unique<MeytonApiService>(settings.apiEndpoint);
@@ -36,6 +46,30 @@ QCoro::Task<void> ServerScreenController::connectWith(AppSettings settings)
     }
     m_pendingApi.reset();
     setConnecting(false);
+}
+
+void ServerScreenController::allowClearText()
+{
+    if (!m_waitingForConsent || !provider() || m_connecting)
+        return;
+    const AppSettings settings = *std::exchange(m_waitingForConsent, std::nullopt);
+    try {
+        provider()->allowClearText(settings.apiEndpoint);
+    } catch (const std::exception &e) {
+        setError(MeytonApiTexts::connectFailed(e));
+        return;
+    }
+    connectWith(settings);
+}
+
+QString ServerScreenController::clearTextQuestion(const QString &endpoint) const
+{
+    return MeytonApiTexts::clearTextQuestion(endpoint);
+}
+
+void ServerScreenController::refuseClearText()
+{
+    m_waitingForConsent.reset(); // the error stays; "Erneut versuchen" asks again
 }
 
 void ServerScreenController::setConnecting(bool value)

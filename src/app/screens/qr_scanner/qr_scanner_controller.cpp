@@ -6,6 +6,7 @@
 #include "ringfolio_error.h"
 #include "services/meyton_import_service.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -14,6 +15,7 @@ QrScannerController::QrScannerController(QObject *parent)
     : ScreenController(parent)
     , m_downloadFolder(AppPaths::attachmentsDirectory())
     , m_maxBytes(SheetDownload::defaultMaxBytes)
+    , m_transferTimeout(SheetDownload::defaultTransferTimeout)
 {
 }
 
@@ -115,14 +117,19 @@ QCoro::Task<void> QrScannerController::downloadAndImport(QString url)
     QPointer<AppProvider> state = provider();
     QString failure;
     bool positionsUnreadable = false;
+    QString downloaded;
     try {
-        const QString path = co_await SheetDownload::download(*network, QUrl(url), m_downloadFolder, m_maxBytes);
+        downloaded = co_await SheetDownload::download(*network, QUrl(url), m_downloadFolder, m_maxBytes,
+                                                      m_transferTimeout);
         if (!state)
             throw RingfolioError(QStringLiteral("Die Anwendung ist nicht bereit"));
-        positionsUnreadable = (co_await MeytonImportService::importFile(path, *state)).positionsUnreadable;
+        positionsUnreadable = (co_await MeytonImportService::importFile(downloaded, *state)).positionsUnreadable;
     } catch (const std::exception &e) {
         failure = errorDisplayText(e);
     }
+    // The downloaded file stays only as the attachment of an imported result.
+    if (!failure.isEmpty() && !downloaded.isEmpty())
+        QFile::remove(downloaded);
     if (!self)
         co_return;
     Q_EMIT hideNotice();

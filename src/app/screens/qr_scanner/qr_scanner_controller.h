@@ -6,11 +6,13 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <chrono>
 #include <QtQml/qqmlregistration.h>
 
 // The "QR Code" screen: takes the first new http link of a detection, asks before downloading,
-// downloads the sheet into the attachments folder and imports it. On a desktop without a camera
-// the same path is fed from a QR image file or from a typed link.
+// downloads the sheet into the attachments folder and imports it, keeping the file only when the
+// import succeeds. On a desktop without a camera the same path is fed from a QR image file or from
+// a typed link.
 class QrScannerController : public ScreenController
 {
     Q_OBJECT
@@ -28,6 +30,7 @@ public:
     QString downloadFolder() const { return m_downloadFolder; }
     void setDownloadFolder(const QString &folder);
     void setMaxDownloadBytes(qint64 bytes) { m_maxBytes = bytes; }
+    void setTransferTimeout(std::chrono::milliseconds timeout) { m_transferTimeout = timeout; }
 
     // The texts of the codes of one detection, in the scanner's order.
     Q_INVOKABLE void onDetect(const QStringList &codes);
@@ -56,4 +59,5 @@ private:
     QString m_lastLink;
     QString m_downloadFolder;
     qint64 m_maxBytes;
+    std::chrono::milliseconds m_transferTimeout;
 };
