@@ -882,6 +882,21 @@ QList<Treffer> DatabaseHelper::getTrefferForScheibe(qint64 scheibeId)
     return selectRecords<Treffer>(sql, QVariant(qlonglong(scheibeId)));
 }
 
+QHash<qint64, qint64> DatabaseHelper::shotCountsByScheibe()
+{
+    static const QString sql = QStringLiteral(
+        "SELECT se.scheibeId, SUM(COALESCE(c.n, 10)) FROM serien se "
+        "LEFT JOIN (SELECT serieId, COUNT(*) AS n FROM treffer GROUP BY serieId) c ON c.serieId = se.id "
+        "GROUP BY se.scheibeId");
+    QSqlQuery &query = prepared(sql);
+    exec(query, QStringLiteral("Lesen"));
+    QHash<qint64, qint64> counts;
+    while (query.next())
+        counts.insert(query.value(0).toLongLong(), query.value(1).toLongLong());
+    query.finish();
+    return counts;
+}
+
 qint64 DatabaseHelper::insertRow(const QString &tableName, const RecordMap &map)
 {
     const Table *table = findTable(tableName);

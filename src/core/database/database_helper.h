@@ -7,6 +7,7 @@
 #include "models/serie.h"
 #include "models/treffer.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -57,6 +58,10 @@ public:
     // The shots of every series of a result in one read: series after series (by series id), each
     // in shotNumber order.
     QList<Treffer> getTrefferForScheibe(qint64 scheibeId);
+    // The shots of each stored result that has series: per series its stored shots, or ten for a
+    // series whose shots are not stored (a sheet without shot values). Results without series
+    // rows are missing from the map.
+    QHash<qint64, qint64> shotCountsByScheibe();
 
     qint64 insertScheibe(const Scheibe &scheibe);
     qint64 insertSerie(const Serie &serie);
