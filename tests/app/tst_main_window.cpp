@@ -40,21 +40,37 @@ private Q_SLOTS:
         QCOMPARE(labels(true).size(), 8);
     }
 
-    void selectedIndexIsClampedNotChanged()
+    // The selection stays on the destination shown when the "Admin" entry comes or goes; when the
+    // shown destination itself goes, its index stays (clamped).
+    void selectionFollowsTheDestination()
     {
         TempApp app;
-        SyncWait::run(app.provider->updateSettings(app.provider->settings().copyWith({.apiLogin = QStringLiteral("Admin")})));
+        auto login = [&](const char *name) {
+            SyncWait::run(app.provider->updateSettings(
+                app.provider->settings().copyWith({.apiLogin = QString::fromLatin1(name)})));
+        };
         MainScreenController controller;
         controller.setProvider(app.provider.get());
+        controller.select(5);
+        QCOMPARE(controller.currentLabel(), QStringLiteral("Import / Export"));
+        login("Admin");
         QCOMPARE(controller.destinations().size(), 8);
-        controller.select(7);
-        QCOMPARE(controller.currentLabel(), QStringLiteral("Einstellungen"));
-
-        SyncWait::run(app.provider->updateSettings(app.provider->settings().copyWith({.apiLogin = QStringLiteral("administrator")})));
-        QCOMPARE(controller.destinations().size(), 7);
+        QCOMPARE(controller.currentLabel(), QStringLiteral("Import / Export"));
         QCOMPARE(controller.currentIndex(), 6);
-        QCOMPARE(controller.selectedIndex(), 7);
+
+        controller.select(7);
+        login("administrator");
+        QCOMPARE(controller.destinations().size(), 7);
         QCOMPARE(controller.currentLabel(), QStringLiteral("Einstellungen"));
+        QCOMPARE(controller.selectedIndex(), 6);
+        login("ADMIN");
+        QCOMPARE(controller.currentLabel(), QStringLiteral("Einstellungen"));
+        QCOMPARE(controller.selectedIndex(), 7);
+
+        controller.select(5);
+        QCOMPARE(controller.currentLabel(), QStringLiteral("Admin"));
+        login("trainer");
+        QCOMPARE(controller.currentLabel(), QStringLiteral("Import / Export"));
     }
 
     void mainWindowLoadsWithoutWarningsAndLoadsDataAfterFirstFrame()
