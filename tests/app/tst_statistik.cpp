@@ -211,6 +211,34 @@ private Q_SLOTS:
         QCOMPARE(scale.step, step);
     }
 
+    // Shots per month count the stored shots: two series of 7 shots are 14; a sheet whose series
+    // have no stored shots counts 10 per series; a result entered by hand counts none.
+    void storedShotsPerMonth()
+    {
+        TempApp app;
+        Scheibe seven = result(QStringLiteral("2024-03-02T10:00:00.000"), QStringLiteral("LG"), 140, 2);
+        seven.scheibenId = 1;
+        Scheibe noShots = result(QStringLiteral("2024-03-03T10:00:00.000"), QStringLiteral("LG"), 300, 3);
+        noShots.scheibenId = 2;
+        Scheibe manual = result(QStringLiteral("2024-03-04T10:00:00.000"), QStringLiteral("LG"), 380, 0);
+        manual.scheibenId = 3;
+        SyncWait::run(app.provider->addScheibe(seven, makeSerien(2), makeTreffer(2, 7)));
+        SyncWait::run(app.provider->addScheibe(noShots, makeSerien(3), {{}, {}, {}}));
+        SyncWait::run(app.provider->addScheibe(manual, {}, {}));
+        SyncWait::run(app.provider->loadData());
+
+        StatistikController controller;
+        controller.setProvider(app.provider.get());
+        QTRY_COMPARE(controller.shotCounts(), QVariantList{44.0});
+        QCOMPARE(controller.resultCounts(), QVariantList{3.0});
+
+        // A new sheet reaches the month too.
+        Scheibe more = result(QStringLiteral("2024-03-05T10:00:00.000"), QStringLiteral("LG"), 50, 1);
+        more.scheibenId = 4;
+        SyncWait::run(app.provider->addScheibe(more, makeSerien(1), makeTreffer(1, 5)));
+        QTRY_COMPARE(controller.shotCounts(), QVariantList{49.0});
+    }
+
     // The screen: each tab loads without a QML warning, the charts carry the controller's numbers,
     // a filter change reaches them at once, and no results show the empty state on every tab.
     void screen()
