@@ -66,6 +66,9 @@ public:
     // Moves the staged attachments into the attachments folder (created when missing), replacing
     // files of the same name.
     void commitAttachments();
+    // Leaves the attachments that were not moved in the staging folder (it is not removed with
+    // this object) and yields that folder; empty when none are left.
+    QString keepStagedFiles();
 
 private:
     BackupArchive() = default;

@@ -29,7 +29,20 @@ QCoro::Task<int> importFile(AppProvider &provider, QString path, QString attachm
     BackupArchive archive = BackupArchive::read(path, attachmentsDir);
     const int count = int(archive.rows().size());
     co_await provider.importData(std::move(archive.rows()));
-    archive.commitAttachments();
+    try {
+        archive.commitAttachments();
+    } catch (const RingfolioError &error) {
+        // The rows are stored and point into the attachments folder: the files stay, and the
+        // message says where.
+        const QString kept = archive.keepStagedFiles();
+        throw AttachmentsNotMovedError(
+            count,
+            QStringLiteral("%1 wiederhergestellt, aber die Anhänge konnten nicht nach „%2“ verschoben werden "
+                           "(%3). Sie liegen in „%4“.")
+                .arg(count == 1 ? QStringLiteral("1 Ergebnis") : QStringLiteral("%1 Ergebnisse").arg(count),
+                     attachmentsDir, error.message(), kept),
+            error.detail());
+    }
     co_return count;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ringfolio_error.h"
 #include "services/backup_archive.h"
 
 #include <QCoroTask>
@@ -11,6 +12,23 @@ class AppProvider;
 // and ringfolio-cli.
 namespace BackupService {
 
+// The results of a backup were stored, but its attachments could not all be moved into the
+// attachments folder. Nothing is undone and nothing deleted: the files not moved stay in the
+// folder that the message names, so the user can move them by hand.
+class AttachmentsNotMovedError : public RingfolioError
+{
+public:
+    AttachmentsNotMovedError(int restored, const QString &message, const QString &detail)
+        : RingfolioError(message, detail)
+        , m_restored(restored)
+    {
+    }
+    int restored() const { return m_restored; }
+
+private:
+    int m_restored;
+};
+
 // "attachments" in the application documents folder: where restored attachments go.
 QString attachmentsDirectory();
 
@@ -19,8 +37,9 @@ BackupArchive::Payload exportPayload(AppProvider &provider, bool includeAttachme
 
 // Reads a backup file (".zip" in any letter case as an archive, anything else as JSON), stores its
 // rows through the application state and only then moves its attachments in. A file that fails
-// at any point changes neither the database nor the attachments folder. Yields the number of
-// results the file held.
+// before its rows are stored changes neither the database nor the attachments folder; when only
+// moving the attachments fails, it throws AttachmentsNotMovedError. Yields the number of results
+// the file held.
 QCoro::Task<int> importFile(AppProvider &provider, QString path, QString attachmentsDir);
 
 } // namespace BackupService
