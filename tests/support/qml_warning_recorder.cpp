@@ -21,6 +21,10 @@ bool QmlWarningRecorder::isKnownNoise(const QString &message)
     if (message.contains(QLatin1String("items in the process of being created at engine destruction"))
         || message.contains(QStringLiteral("Elemente in der Erstellung")))
         return true;
+    // The offscreen platform of the tests says so for widget windows (Qt's own file dialog):
+    // propagateSizeHints(), raise(); the desktop's platforms support them.
+    if (message.startsWith(QLatin1String("This plugin does not support ")))
+        return true;
     // Qt 6.4's animation timer, when a test closes a window while one of its animations still runs:
     // the window's animation driver is removed first, and the animation's later stop reports the
     // driver as not running. The tests close windows between cases; the application never does.

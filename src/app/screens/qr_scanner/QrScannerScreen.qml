@@ -1,6 +1,6 @@
 import QtQuick
+import Qt.labs.platform as Platform
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtMultimedia
 import Ringfolio
@@ -147,7 +147,7 @@ Item {
                     border.width: parent.visualFocus ? 2 : 1
                     border.color: parent.visualFocus ? Style.primary : Style.outline
                 }
-                onClicked: imageDialog.open()
+                onClicked: imageDialog.openInLastFolder()
             }
             TitledCard {
                 title: "Link eingeben"
@@ -191,12 +191,14 @@ Item {
         MouseArea { anchors.fill: parent } // holds back clicks on what lies below
     }
 
-    FileDialog {
+    FileChooser {
         id: imageDialog
+        objectName: "imageDialog"
+        purpose: "qrImage"
         title: "Bild mit QR-Code öffnen"
-        fileMode: FileDialog.OpenFile
-        nameFilters: ["Bilder (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"]
-        onAccepted: controller.openImage(selectedFile)
+        fileMode: Platform.FileDialog.OpenFile
+        nameFilters: ["Bilder (*.png *.jpg *.jpeg *.bmp *.gif *.webp *.PNG *.JPG *.JPEG *.BMP *.GIF *.WEBP)"]
+        onAccepted: controller.openImage(file)
     }
 
     ConfirmDialog {
