@@ -133,6 +133,9 @@ private:
     void open();
     // A prepared statement for this SQL text, reused across calls (bulk inserts prepare once).
     QSqlQuery &prepared(const QString &sql);
+    // Why a statement of the schema cannot be prepared: a newer version's file, a foreign one, or
+    // (otherwise) a failed query.
+    DatabaseError statementFailure(const QString &detail) const;
     void exec(QSqlQuery &query, const QString &what);
     void execText(const QString &sql, const QString &what);
     // The error to raise for a failed SQLite call: its own message for a file that is no database,
