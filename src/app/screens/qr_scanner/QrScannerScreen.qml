@@ -91,6 +91,62 @@ Item {
                 onClicked: scanner.toggleTorch()
             }
         }
+        // A picture of the code or the link itself work with a camera too (a code on the screen of
+        // this very computer, a blurred print).
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: parent.top
+            anchors.topMargin: 24
+            spacing: 16
+            ScannerButton {
+                objectName: "cameraImageButton"
+                text: "Bild mit QR-Code öffnen"
+                iconName: "qr_code_2"
+                onClicked: imageDialog.openInLastFolder()
+            }
+            ScannerButton {
+                objectName: "cameraLinkButton"
+                text: "Link eingeben"
+                iconName: "link"
+                onClicked: linkDialog.open()
+            }
+        }
+    }
+
+    Dialog {
+        id: linkDialog
+        objectName: "linkDialog"
+        title: "Link eingeben"
+        modal: true
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 520)
+        standardButtons: Dialog.Cancel
+        onOpened: {
+            dialogLinkField.text = ""
+            dialogLinkField.forceActiveFocus()
+        }
+        contentItem: RowLayout {
+            spacing: 8
+            TextField {
+                id: dialogLinkField
+                objectName: "dialogLinkField"
+                placeholderText: "https://…"
+                inputMethodHints: Qt.ImhUrlCharactersOnly
+                selectByMouse: true
+                Layout.fillWidth: true
+                onAccepted: dialogLinkButton.clicked()
+            }
+            Button {
+                id: dialogLinkButton
+                text: "PDF herunterladen"
+                highlighted: true
+                enabled: !controller.processing && dialogLinkField.text.trim().length > 0
+                onClicked: {
+                    linkDialog.close()
+                    controller.submitLink(dialogLinkField.text)
+                }
+            }
+        }
     }
 
     // Without a camera: say so, and offer what still works on a desktop.
