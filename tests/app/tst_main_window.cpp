@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -16,6 +17,20 @@ Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
 
 using namespace TestSupport;
 
+namespace {
+
+// What reaches the output after the application's own handling.
+QStringList printed;
+QtMessageHandler testOutput = nullptr;
+
+void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    printed << message;
+    testOutput(type, context, message);
+}
+
+} // namespace
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -23,7 +38,28 @@ class TestMainWindow : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        testOutput = qInstallMessageHandler(&capture);
         AppSetup::configureApplication(*QCoreApplication::instance());
+    }
+
+    // Normal use prints only the application's own lines: Qt Pdf's slip when a document first
+    // gets its source ("Anhang") and Qt's count of dropped background builds at the end (Strg+Q)
+    // are not printed; every other warning is.
+    void qtSlipsAreNotPrinted()
+    {
+        printed.clear();
+        {
+            QQmlEngine engine;
+            QQmlComponent component(&engine);
+            component.setData("import QtQuick.Pdf\nPdfDocument { source: \"file:///nicht/da.pdf\" }", QUrl());
+            std::unique_ptr<QObject> document(component.create());
+            QVERIFY2(document, qPrintable(component.errorString()));
+            QCoreApplication::processEvents();
+        }
+        qWarning("%s", qPrintable(QCoreApplication::translate(
+                           "QQmlEngine", "%1 items in the process of being created at engine destruction.").arg(2)));
+        qWarning("ein anderer Hinweis");
+        QCOMPARE(printed, QStringList{QStringLiteral("ein anderer Hinweis")});
     }
 
     void destinationsFollowTheAdminRule()
