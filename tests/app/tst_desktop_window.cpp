@@ -499,6 +499,51 @@ private Q_SLOTS:
         recorder->clear();
     }
 
+    // At text size 22 the overview holds: no label is cut, the Scheiben-ID stays on one line, and
+    // the target beside the figures keeps a usable size (or goes below them).
+    void largeTextOverviewHolds_data() { twoPanesOnlyWhenWide_data(); }
+
+    void largeTextOverviewHolds()
+    {
+        QFETCH(int, width);
+        Scheibe s = makeScheibe(0x7FFFFFF1, QStringLiteral("2024-03-01T10:00:00.000"));
+        s.shooterClass = QStringLiteral("Schützenklasse Herren II");
+        SyncWait::run(app->provider->addScheibe(s, makeSerien(2), makeTreffer(2, 10)));
+        SyncWait::run(app->provider->updateSettings(app->provider->settings().copyWith({.fontSize = 22.0})));
+        openMain(width);
+        QTRY_COMPARE(provider->scheibenCount(), 1);
+        QQuickItem *detail = nullptr;
+        if (width >= 900) {
+            QTRY_VERIFY(paneDetail());
+            detail = paneDetail();
+        } else {
+            QTRY_VERIFY(resultsController()->model()->resultCount() == 1);
+            QTest::keyClick(window, Qt::Key_Down);
+            QTest::keyClick(window, Qt::Key_Return);
+            QTRY_COMPARE(depth(), 2);
+            QTRY_VERIFY(!pageStack()->property("busy").toBool());
+            detail = topPage();
+        }
+        auto *diagram = child(detail, "overviewDiagram");
+        auto *info = child(detail, "infoColumn");
+        QTRY_VERIFY2(diagram->isVisible() && diagram->width() >= 320 && diagram->width() == diagram->height(),
+                     qPrintable(QStringLiteral("%1 x %2").arg(diagram->width()).arg(diagram->height())));
+        QVERIFY(waitForFrame(window));
+        QList<QQuickItem *> items{info};
+        for (qsizetype i = 0; i < items.size(); ++i)
+            items += items[i]->childItems();
+        int labels = 0;
+        for (QQuickItem *item : std::as_const(items)) {
+            if (!item->inherits("QQuickText") || !item->isVisible())
+                continue;
+            ++labels;
+            QVERIFY2(!item->property("truncated").toBool(), qPrintable(item->property("text").toString()));
+            if (item->property("text").toString() == QStringLiteral("0x7FFFFFF1"))
+                QCOMPARE(item->property("lineCount").toInt(), 1);
+        }
+        QVERIFY(labels >= 10);
+    }
+
     void commandLineFilesAreImported()
     {
         const QList<QUrl> files = AppSetup::startupFiles(
