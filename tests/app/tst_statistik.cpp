@@ -5,6 +5,7 @@
 #include "screen_harness.h"
 #include "statistik_controller.h"
 #include "line_decimation.h"
+#include "month_axis.h"
 #include "statistik_data.h"
 #include "sync_wait.h"
 #include "temp_app.h"
@@ -209,6 +210,36 @@ private Q_SLOTS:
         const auto scale = StatistikData::wholeScale(max);
         QCOMPARE(scale.max, axisMax);
         QCOMPARE(scale.step, step);
+    }
+
+    // The labels under the monthly bars: every month when they fit, else quarters, else years;
+    // each covers its bars (months without results have no bar), and all that are given fit.
+    void monthAxisLabelsThatFit()
+    {
+        QStringList months;
+        for (QDate d(2022, 1, 1); d <= QDate(2025, 1, 1); d = d.addMonths(1))
+            months << d.toString(QStringLiteral("yyyy-MM"));
+        QCOMPARE(months.size(), 37);
+        const auto labels = [](const QList<MonthAxis::Range> &list) {
+            QStringList l;
+            for (const auto &r : list)
+                l << r.label;
+            return l;
+        };
+        const QList<MonthAxis::Range> few = MonthAxis::ranges(months.mid(0, 3), 900, 40);
+        QCOMPARE(few, (QList<MonthAxis::Range>{{"01/22", 0.5}, {"02/22", 1.5}, {"03/22", 2.5}}));
+
+        const QList<MonthAxis::Range> quarters = MonthAxis::ranges(months, 900, 40);
+        QCOMPARE(quarters.size(), 13);
+        QCOMPARE(quarters.first(), (MonthAxis::Range{"Q1/22", 2.5}));
+        QCOMPARE(quarters.last(), (MonthAxis::Range{"Q1/25", 36.5}));
+        QVERIFY(quarters.size() * 40 <= 900);
+
+        QCOMPARE(labels(MonthAxis::ranges(months, 300, 40)), QStringList({"2022", "2023", "2024", "2025"}));
+
+        // Gaps: the bars of a quarter are the months with results in it.
+        QCOMPARE(MonthAxis::ranges({"2024-01", "2024-02", "2024-05"}, 100, 40),
+                 (QList<MonthAxis::Range>{{"Q1/24", 1.5}, {"Q2/24", 2.5}}));
     }
 
     // Shots per month count the stored shots: two series of 7 shots are 14; a sheet whose series

@@ -1,6 +1,7 @@
 #include "statistik_controller.h"
 
 #include "line_decimation.h"
+#include "month_axis.h"
 #include "ringfolio_error.h"
 #include "ringfolio_logging.h"
 
@@ -74,6 +75,17 @@ QStringList StatistikController::monthLabels() const
     for (const auto &m : m_data.months)
         labels << m.barLabel;
     return labels;
+}
+
+QVariantList StatistikController::monthAxis(double plotWidth, double labelWidth) const
+{
+    QStringList keys;
+    for (const auto &m : m_data.months)
+        keys << m.key;
+    QVariantList list;
+    for (const MonthAxis::Range &range : MonthAxis::ranges(keys, plotWidth, labelWidth))
+        list << QVariantMap{{QStringLiteral("label"), range.label}, {QStringLiteral("end"), range.end}};
+    return list;
 }
 
 QVariantList StatistikController::resultCounts() const

@@ -51,6 +51,8 @@ public:
     double yStep() const { return m_data.yStep; }
     QVariantList disziplinRows() const;
     QStringList monthLabels() const;
+    // The labels under the monthly bars for a plot this wide: [{label, end}] (MonthAxis::ranges).
+    Q_INVOKABLE QVariantList monthAxis(double plotWidth, double labelWidth) const;
     QVariantList resultCounts() const;
     QVariantList shotCounts() const;
     double resultAxisMax() const { return m_data.resultScale.max; }
