@@ -166,9 +166,18 @@ private Q_SLOTS:
         name->selectAll();
         QTest::keyClicks(name, target);
         QTRY_VERIFY(save->isEnabled());
-        // The name field completes folder names in a popup; it closes once nothing matches.
-        QTRY_VERIFY(!name->completer() || !name->completer()->popup()->isVisible());
-        QTest::mouseClick(save, Qt::LeftButton);
+        // Enter saves, as the button does. The name field may show folder suggestions in a popup,
+        // which takes the next key or click for itself: the user closes it with Escape first.
+        QVERIFY(QTest::qWaitFor([&] {
+            if (!dialog->isVisible())
+                return true;
+            QWidget *suggestions = name->completer() ? name->completer()->popup() : nullptr;
+            if (suggestions && suggestions->isVisible())
+                QTest::keyClick(suggestions, Qt::Key_Escape);
+            else
+                QTest::keyClick(name, Qt::Key_Return);
+            return !dialog->isVisible();
+        }));
         QTRY_VERIFY(QFile::exists(target));
         QTRY_VERIFY(!controller->exporting());
         QCOMPARE(preferences().value(QStringLiteral("dialogs/backup")).toString(), folder.filePath(QStringLiteral("Sicherungen")));

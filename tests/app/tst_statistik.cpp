@@ -213,7 +213,7 @@ private Q_SLOTS:
     }
 
     // The labels under the monthly bars: every month when they fit, else quarters, else years;
-    // each covers its bars (months without results have no bar), and all that are given fit.
+    // each stands in the middle of its bars (months without results have no bar).
     void monthAxisLabelsThatFit()
     {
         QStringList months;
@@ -227,19 +227,19 @@ private Q_SLOTS:
             return l;
         };
         const QList<MonthAxis::Range> few = MonthAxis::ranges(months.mid(0, 3), 900, 40);
-        QCOMPARE(few, (QList<MonthAxis::Range>{{"01/22", 0.5}, {"02/22", 1.5}, {"03/22", 2.5}}));
+        QCOMPARE(few, (QList<MonthAxis::Range>{{"01/22", 0}, {"02/22", 1}, {"03/22", 2}}));
 
         const QList<MonthAxis::Range> quarters = MonthAxis::ranges(months, 900, 40);
         QCOMPARE(quarters.size(), 13);
-        QCOMPARE(quarters.first(), (MonthAxis::Range{"Q1/22", 2.5}));
-        QCOMPARE(quarters.last(), (MonthAxis::Range{"Q1/25", 36.5}));
+        QCOMPARE(quarters.first(), (MonthAxis::Range{"Q1/22", 1}));
+        QCOMPARE(quarters.last(), (MonthAxis::Range{"Q1/25", 36}));
         QVERIFY(quarters.size() * 40 <= 900);
 
         QCOMPARE(labels(MonthAxis::ranges(months, 300, 40)), QStringList({"2022", "2023", "2024", "2025"}));
 
         // Gaps: the bars of a quarter are the months with results in it.
         QCOMPARE(MonthAxis::ranges({"2024-01", "2024-02", "2024-05"}, 100, 40),
-                 (QList<MonthAxis::Range>{{"Q1/24", 1.5}, {"Q2/24", 2.5}}));
+                 (QList<MonthAxis::Range>{{"Q1/24", 0.5}, {"Q2/24", 2}}));
     }
 
     // Shots per month count the stored shots: two series of 7 shots are 14; a sheet whose series

@@ -36,7 +36,7 @@ RowLayout {
         Accessible.name: root.label
         Accessible.description: root.invalid ? "Ungültige Farbe" : ""
         Material.accent: root.invalid ? Style.error : Style.primary
-        Material.foreground: root.invalid ? Style.error : Material.foreground
+        color: root.invalid ? Style.error : Material.foreground
         onTextEdited: root.edited(text)
         onAccepted: root.submitted()
 

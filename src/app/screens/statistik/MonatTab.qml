@@ -27,7 +27,7 @@ Item {
         const ranges = root.controller.monthAxis(chart.plotArea.width, labelMetrics.advanceWidth + Style.sp(12))
         const labels = []
         for (const range of ranges) {
-            monthAxis.append(range.label, range.end)
+            monthAxis.append(range.label, range.at)
             labels.push(range.label)
         }
         monthAxisLabels = labels
@@ -71,7 +71,9 @@ Item {
                     min: -0.5
                     max: Math.max(1, root.values.length) - 0.5
                     startValue: -0.5
-                    labelsPosition: CategoryAxis.AxisLabelsPositionCenter
+                    // Each label on its value, the middle of its bars: Qt 6.4 hides every other
+                    // centred label of adjacent ranges.
+                    labelsPosition: CategoryAxis.AxisLabelsPositionOnValue
                     labelsFont.pixelSize: Style.sp(9)
                     gridVisible: false
                 }

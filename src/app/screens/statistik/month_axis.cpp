@@ -10,12 +10,14 @@ namespace {
 QList<Range> grouped(const QStringList &monthKeys, const std::function<QString(const QString &)> &labelOf)
 {
     QList<Range> list;
+    qsizetype first = 0; // the first bar of the last range
     for (qsizetype i = 0; i < monthKeys.size(); ++i) {
         const QString label = labelOf(monthKeys[i]);
-        if (!list.isEmpty() && list.last().label == label)
-            list.last().end = double(i) + 0.5;
-        else
-            list.append({label, double(i) + 0.5});
+        if (list.isEmpty() || list.last().label != label) {
+            list.append({label, double(i)});
+            first = i;
+        }
+        list.last().at = double(first + i) / 2;
     }
     return list;
 }

@@ -84,7 +84,7 @@ QVariantList StatistikController::monthAxis(double plotWidth, double labelWidth)
         keys << m.key;
     QVariantList list;
     for (const MonthAxis::Range &range : MonthAxis::ranges(keys, plotWidth, labelWidth))
-        list << QVariantMap{{QStringLiteral("label"), range.label}, {QStringLiteral("end"), range.end}};
+        list << QVariantMap{{QStringLiteral("label"), range.label}, {QStringLiteral("at"), range.at}};
     return list;
 }
 

@@ -51,7 +51,7 @@ public:
     double yStep() const { return m_data.yStep; }
     QVariantList disziplinRows() const;
     QStringList monthLabels() const;
-    // The labels under the monthly bars for a plot this wide: [{label, end}] (MonthAxis::ranges).
+    // The labels under the monthly bars for a plot this wide: [{label, at}] (MonthAxis::ranges).
     Q_INVOKABLE QVariantList monthAxis(double plotWidth, double labelWidth) const;
     QVariantList resultCounts() const;
     QVariantList shotCounts() const;
