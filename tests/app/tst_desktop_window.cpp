@@ -173,10 +173,9 @@ private Q_SLOTS:
         auto *overview = child(detail, "overviewTab");
         auto *info = child(detail, "infoColumn");
         QTRY_VERIFY(diagram->isVisible());
-        QTRY_VERIFY(diagram->width() > 0);
-        QCOMPARE(diagram->width(), diagram->height());
+        QTRY_VERIFY(diagram->width() > 0 && diagram->width() == diagram->height());
         if (wide) {
-            QVERIFY(sceneRect(diagram).left() >= sceneRect(info).right());
+            QTRY_VERIFY(sceneRect(diagram).left() >= sceneRect(info).right());
             QVERIFY(qAbs(sceneRect(diagram).top() - sceneRect(info).top()) < 1);
             QVERIFY(diagram->height() <= overview->height() - 32 + 0.5);
             QVERIFY(sceneRect(diagram).bottom() <= window->height());

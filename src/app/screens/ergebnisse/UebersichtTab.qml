@@ -15,8 +15,10 @@ Flickable {
     readonly property real minSide: 320
     readonly property real wideInfoWidth: Math.min(width - 32,
                                                    layout.infoColumnWidth((width - 32) / Style.textScale) * Style.textScale)
-    readonly property real sideSide: layout.squareSide(width - 32 - wideInfoWidth - column.columnSpacing, height - 32)
-    readonly property bool sideBySide: layout.wide && sideSide >= minSide
+    readonly property real sideRoom: width - 32 - wideInfoWidth - column.columnSpacing
+    readonly property real sideSide: layout.squareSide(sideRoom, height - 32)
+    // Decided by the width alone, so that the layout does not flip while the page is being sized.
+    readonly property bool sideBySide: layout.wide && sideRoom >= minSide
     readonly property real infoWidth: sideBySide ? wideInfoWidth : width - 32
     readonly property real diagramSide: sideBySide ? sideSide : Math.floor(width - 32)
 
