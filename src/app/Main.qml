@@ -39,6 +39,11 @@ ApplicationWindow {
         mainScreen.showDestination(label)
     }
 
+    // A result stored by hand: the results list selects it (beside the list when wide).
+    function showStoredResult(id) {
+        mainScreen.showStoredResult(id)
+    }
+
     function openManualEntry() {
         if (pageStack.currentItem && pageStack.currentItem.objectName === "ergebnisErfassenScreen")
             return
@@ -86,6 +91,7 @@ ApplicationWindow {
 
     NoticeBar {
         id: noticeBar
+        objectName: "noticeBar"
     }
 
     // The stored results are loaded once the first frame is on screen, so the window appears at once.

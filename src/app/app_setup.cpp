@@ -19,8 +19,42 @@
 
 namespace AppSetup {
 
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+void dropQtSlips(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && isHarmlessQtWarning(message))
+        return;
+    qtHandler(type, context, message);
+}
+
+} // namespace
+
+bool isHarmlessQtWarning(const QString &message)
+{
+    // Qt Pdf 6.4 calls deleteLater() on a null pointer the first time a document gets its source
+    // ("Anhang", the sheet beside the list); fixed in later Qt versions.
+    if (message == QLatin1String("QCoreApplication::postEvent: Unexpected null receiver"))
+        return true;
+    // Qt 6.4's list views build the rows just outside the visible area in the background; when the
+    // list is replaced meanwhile (an import, a filter), the view cancels that build by its index in
+    // the old list, which the new, shorter one may not have. Qt's own book-keeping.
+    if (message.startsWith(QLatin1String("DelegateModel::cancel: index out range")))
+        return true;
+    // Qt 6.4 counts a background build that was dropped (the result beside the list, replaced by
+    // the next selection) as still in creation, and names that count when the engine ends at
+    // Strg+Q, though nothing is being built.
+    return message.contains(QLatin1String("items in the process of being created at engine destruction"))
+        || message.contains(QStringLiteral("Elemente in der Erstellung"));
+}
+
 void configureApplication(QCoreApplication &app)
 {
+    // Normal use prints only the application's own log lines: known slips of Qt 6.4 go.
+    if (!qtHandler)
+        qtHandler = qInstallMessageHandler(&dropQtSlips);
     // Numbers are read and written in the C locale; dates and texts use German.
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

@@ -15,8 +15,11 @@ class QQmlEngine;
 // The start-up steps shared by the application, the screenshot tool and the UI tests.
 namespace AppSetup {
 
-// German locale with Qt's own German texts, Material style, numbers in the C locale.
+// German locale with Qt's own German texts, Material style, numbers in the C locale; Qt's
+// harmless warnings (below) are not printed.
 void configureApplication(QCoreApplication &app);
+// Warnings that Qt 6.4 prints in normal use about its own slips, with no effect on the application.
+bool isHarmlessQtWarning(const QString &message);
 // The application state over the given database, the user's preferences and the system keyring.
 std::unique_ptr<AppProvider> createProvider(const QString &databasePath);
 // Hands the one application state to the engine, where QML finds it as the singleton "AppProvider"

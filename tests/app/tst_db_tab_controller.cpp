@@ -244,6 +244,19 @@ private Q_SLOTS:
                 open(*s.id);
         }
         QVERIFY(controller->reparseEnabled());
+
+        // A pdfPath edited in this tab is the one parsed again.
+        const QString moved = app->dir.filePath(QStringLiteral("verschoben.pdf"));
+        QVERIFY(QFile::rename(path, moved));
+        SyncWait::run(provider().updateDbField(QStringLiteral("scheiben"), controller->scheibeId(), QStringLiteral("pdfPath"), moved));
+        SyncWait::run(controller->reparseScheibe());
+        QCOMPARE(notices, QStringList{"success:Neu geparst und gespeichert"});
+        for (const Scheibe &s : provider().scheiben()) {
+            if (s.pdfPath == std::optional<QString>(moved))
+                open(*s.id);
+        }
+        QVERIFY(QFile::rename(moved, path));
+        SyncWait::run(provider().updateDbField(QStringLiteral("scheiben"), controller->scheibeId(), QStringLiteral("pdfPath"), path));
         QFile::remove(path);
         SyncWait::run(controller->reparseScheibe());
         QCOMPARE(closed.size(), 1);

@@ -19,7 +19,10 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QPointer>
 #include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -387,12 +390,14 @@ private Q_SLOTS:
         QCOMPARE(child(screen, "emptyHint")->property("text").toString(),
                  QStringLiteral("PDF-Datei hierher ziehen, eine Datei öffnen oder ein Ergebnis erfassen"));
         QVERIFY(!screen->property("twoPane").toBool());
-        QMetaObject::invokeMethod(child(screen, "emptyAddButton"), "clicked");
+        // Real clicks: the list behind the empty state must not take them.
+        clickItem(window, child(screen, "emptyAddButton"));
         QTRY_COMPARE(depth(), 2);
         QCOMPARE(topPage()->objectName(), QStringLiteral("ergebnisErfassenScreen"));
         QMetaObject::invokeMethod(topPage(), "close");
         QTRY_COMPARE(depth(), 1);
-        QMetaObject::invokeMethod(child(screen, "emptyOpenFileButton"), "clicked");
+        QTRY_VERIFY(!pageStack()->property("busy").toBool());
+        clickItem(window, child(screen, "emptyOpenFileButton"));
         QTRY_COMPARE(window->title(), QStringLiteral("Datei öffnen – Ringfolio"));
 
         // Filtered away is not empty: no invitation then.
@@ -404,6 +409,173 @@ private Q_SLOTS:
         QTRY_VERIFY(results());
         QTRY_VERIFY(child(results(), "emptyText")->isVisible());
         QVERIFY(!child(results(), "emptyHint")->isVisible());
+    }
+
+    // A damaged database does not pass for an empty one: the list says why, with the file's path,
+    // and "Erneut versuchen" reads it again once it is whole.
+    void damagedDatabaseSaysWhy()
+    {
+        for (int i = 0; i < 60; ++i)
+            SyncWait::run(app->provider->addScheibe(makeScheibe(100 + i), makeSerien(4), makeTreffer(4, 10)));
+        app->provider.reset();
+        QFile file(app->databasePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray whole = file.readAll();
+        QVERIFY(file.resize(whole.size() / 2));
+        file.close();
+
+        openMain(1280);
+        QQuickItem *screen = results();
+        QTRY_VERIFY(child(screen, "loadErrorState")->isVisible());
+        const QString text = child(screen, "loadErrorText")->property("text").toString();
+        QVERIFY2(text.contains(app->databasePath()) && text.contains(QStringLiteral("beschädigt")), qPrintable(text));
+        QVERIFY(!child(screen, "emptyText")->isVisible());
+        QVERIFY(!child(screen, "emptyHint")->isVisible());
+        // The log keeps the reason too; that line is expected here.
+        QCOMPARE(recorder->warnings().size(), 1);
+        QVERIFY(recorder->warnings().first().contains(QStringLiteral("beschädigt")));
+        recorder->clear();
+
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(whole);
+        file.close();
+        clickItem(window, child(screen, "retryLoadButton"));
+        QTRY_COMPARE(resultsController()->model()->resultCount(), 60);
+        QTRY_VERIFY(!child(screen, "loadErrorState")->isVisible());
+    }
+
+    // Saving the login "admin" adds the drawer entry "Admin" above "Einstellungen": the window stays
+    // on the settings screen, the same one, so its notice of the save is seen.
+    void savingAdminLoginStaysOnTheSettings()
+    {
+        openMain(1280);
+        QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+        QTRY_COMPARE(window->title(), QStringLiteral("Einstellungen – Ringfolio"));
+        QQuickItem *settings = child<QObject>(window, "screenLoader")->property("item").value<QQuickItem *>();
+        QVERIFY(settings);
+        auto *login = child<QObject>(settings, "apiLoginField")->property("field").value<QQuickItem *>();
+        clickItem(window, login);
+        QTRY_VERIFY(login->hasActiveFocus());
+        typeText(window, QStringLiteral("admin"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(provider->isAdmin());
+        QTRY_COMPARE(child<QObject>(window, "drawerEntries")->property("count").toInt(), 8);
+        QVERIFY(waitForFrame(window));
+        QCOMPARE(window->title(), QStringLiteral("Einstellungen – Ringfolio"));
+        QCOMPARE(child<QObject>(window, "screenLoader")->property("item").value<QQuickItem *>(), settings);
+        QTRY_VERIFY(child<QObject>(settings, "saveButton")->property("text").toString() == QStringLiteral("Gespeichert"));
+    }
+
+    // A result entered by hand: after "Speichern" the pane beside the list shows it.
+    void manualEntryShowsTheNewResult()
+    {
+        storeResults(2);
+        openMain(1280);
+        QTRY_VERIFY(paneId().has_value());
+        const qint64 before = *paneId();
+        QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+        QTRY_COMPARE(depth(), 2);
+        QQuickItem *form = topPage();
+        QTRY_VERIFY(!pageStack()->property("busy").toBool());
+        auto *total = child(form, "resultField");
+        clickItem(window, total);
+        QTRY_VERIFY(total->hasActiveFocus());
+        typeText(window, QStringLiteral("385"));
+        QTest::keyClick(window, Qt::Key_Return); // Enter in the field saves, as "Speichern" does
+        QTRY_COMPARE(depth(), 1);
+        QTRY_COMPARE(provider->scheibenCount(), 3);
+        const qint64 stored = *provider->scheiben().first().id; // the newest: just now
+        QVERIFY(stored != before);
+        QTRY_COMPARE(paneId(), std::optional<qint64>(stored));
+        QCOMPARE(resultsController()->selectedId(), stored);
+    }
+
+    // A save that fails after the page was left still tells the user, on the window.
+    void manualEntryFailureAfterLeavingIsShown()
+    {
+        openMain(1280);
+        QTRY_VERIFY(!provider->loading());
+        QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+        QTRY_COMPARE(depth(), 2);
+        QPointer<QQuickItem> form = topPage();
+        QTRY_VERIFY(!pageStack()->property("busy").toBool());
+        auto *total = child(form, "resultField");
+        clickItem(window, total);
+        QTRY_VERIFY(total->hasActiveFocus());
+        typeText(window, QStringLiteral("385"));
+
+        // Another program holds the database while the result is written, and then refuses it.
+        {
+            QSqlDatabase blocker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("blocker"));
+            blocker.setDatabaseName(app->databasePath());
+            QVERIFY(blocker.open());
+            QSqlQuery query(blocker);
+            QVERIFY(query.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON scheiben "
+                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+            QVERIFY(query.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QTest::keyClick(window, Qt::Key_Return); // saves
+            QTRY_VERIFY(form->property("controller").value<QObject *>()->property("saving").toBool());
+            QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+            QTRY_VERIFY(form.isNull());
+            QVERIFY(query.exec(QStringLiteral("COMMIT")));
+            query.finish();
+            blocker.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("blocker"));
+        QObject *notice = child<QObject>(window, "noticeBar");
+        QVERIFY(notice);
+        QTRY_VERIFY(notice->property("text").toString().startsWith(QStringLiteral("Fehler beim Speichern: ")));
+        QCOMPARE(notice->property("kind").toString(), QStringLiteral("error"));
+        QCOMPARE(provider->scheibenCount(), 0);
+        // The refused write is in the log too; that line is expected here.
+        QCOMPARE(recorder->warnings().size(), 1);
+        QVERIFY(recorder->warnings().first().contains(QStringLiteral("refused")));
+        recorder->clear();
+    }
+
+    // At text size 22 the overview holds: no label is cut, the Scheiben-ID stays on one line, and
+    // the target beside the figures keeps a usable size (or goes below them).
+    void largeTextOverviewHolds_data() { twoPanesOnlyWhenWide_data(); }
+
+    void largeTextOverviewHolds()
+    {
+        QFETCH(int, width);
+        Scheibe s = makeScheibe(0x7FFFFFF1, QStringLiteral("2024-03-01T10:00:00.000"));
+        s.shooterClass = QStringLiteral("Schützenklasse Herren II");
+        SyncWait::run(app->provider->addScheibe(s, makeSerien(2), makeTreffer(2, 10)));
+        SyncWait::run(app->provider->updateSettings(app->provider->settings().copyWith({.fontSize = 22.0})));
+        openMain(width);
+        QTRY_COMPARE(provider->scheibenCount(), 1);
+        QQuickItem *detail = nullptr;
+        if (width >= 900) {
+            QTRY_VERIFY(paneDetail());
+            detail = paneDetail();
+        } else {
+            QTRY_VERIFY(resultsController()->model()->resultCount() == 1);
+            QTest::keyClick(window, Qt::Key_Down);
+            QTest::keyClick(window, Qt::Key_Return);
+            QTRY_COMPARE(depth(), 2);
+            QTRY_VERIFY(!pageStack()->property("busy").toBool());
+            detail = topPage();
+        }
+        auto *diagram = child(detail, "overviewDiagram");
+        auto *info = child(detail, "infoColumn");
+        QTRY_VERIFY2(diagram->isVisible() && diagram->width() >= 320 && diagram->width() == diagram->height(),
+                     qPrintable(QStringLiteral("%1 x %2").arg(diagram->width()).arg(diagram->height())));
+        QVERIFY(waitForFrame(window));
+        QList<QQuickItem *> items{info};
+        for (qsizetype i = 0; i < items.size(); ++i)
+            items += items[i]->childItems();
+        int labels = 0;
+        for (QQuickItem *item : std::as_const(items)) {
+            if (!item->inherits("QQuickText") || !item->isVisible())
+                continue;
+            ++labels;
+            QVERIFY2(!item->property("truncated").toBool(), qPrintable(item->property("text").toString()));
+            if (item->property("text").toString() == QStringLiteral("0x7FFFFFF1"))
+                QCOMPARE(item->property("lineCount").toInt(), 1);
+        }
+        QVERIFY(labels >= 10);
     }
 
     void commandLineFilesAreImported()

@@ -82,29 +82,35 @@ private Q_SLOTS:
         QCOMPARE(controller->targetFillColorText(), QStringLiteral("12AB9F"));
     }
 
-    void invalidColourKeepsTheStoredOne_data()
+    // A colour field that is not six hex digits (blanks around them allowed) blocks the whole
+    // save with a red notice naming the row; the stored colour stays.
+    void invalidColourBlocksTheSave_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("swatch");
-        QTest::addColumn<qint64>("stored");
-        QTest::newRow("five characters") << "12ab9" << false << qint64(0xFFFF0000);
-        QTest::newRow("not hex") << "12ab9g" << false << qint64(0xFFFF0000);
-        QTest::newRow("empty") << "" << false << qint64(0xFFFF0000);
-        QTest::newRow("hash and five") << "#12ab9" << false << qint64(0xFFFF0000);
-        QTest::newRow("blanks around") << " 12ab9f " << true << qint64(0xFF12AB9F);
-        QTest::newRow("sign") << "+12ab9" << false << qint64(0xFFFF0000);
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("five characters") << "12ab9" << false;
+        QTest::newRow("not hex") << "12ab9g" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("hash and five") << "#12ab9" << false;
+        QTest::newRow("blanks around") << " 12ab9f " << true;
+        QTest::newRow("sign") << "+12ab9" << false;
     }
 
-    void invalidColourKeepsTheStoredOne()
+    void invalidColourBlocksTheSave()
     {
         QFETCH(QString, text);
-        QFETCH(bool, swatch);
-        QFETCH(qint64, stored);
+        QFETCH(bool, valid);
         controller->setShotColor10Text(text);
-        QCOMPARE(controller->swatchColor(text).alpha() == 255, swatch);
+        controller->setApiLogin(QStringLiteral("neu"));
+        QCOMPARE(controller->swatchColor(text).alpha() == 255, valid);
+        QCOMPARE(controller->colorTextValid(text), valid);
         SyncWait::run(controller->saveAllgemein());
-        QCOMPARE(provider().settings().shotColor10, stored);
-        QVERIFY(notices.isEmpty());
+        QCOMPARE(provider().settings().shotColor10, valid ? qint64(0xFF12AB9F) : qint64(0xFFFF0000));
+        QCOMPARE(provider().settings().apiLogin, valid ? QStringLiteral("neu") : QString());
+        QCOMPARE(controller->saved(), valid);
+        QCOMPARE(notices, valid ? QStringList()
+                                : QStringList{QStringLiteral("error:Nicht gespeichert: ungültige Farbe bei „Treffer Ring "
+                                                             "10“ (sechs Hex-Ziffern, z. B. 00A078)")});
     }
 
     void colourToHex()

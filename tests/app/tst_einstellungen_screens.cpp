@@ -156,6 +156,41 @@ private Q_SLOTS:
         QTRY_COMPARE(findItem(screen, "saveButton")->property("text").toString(), QStringLiteral("Gespeichert"));
     }
 
+    // A colour that is not six hex digits blocks the save: the field is marked, a red notice names
+    // it, nothing is stored and the button never says "Gespeichert".
+    void invalidColourBlocksTheSave()
+    {
+        QQuickItem *screen = push(settingsUrl);
+        QVERIFY(screen);
+        const AppSettings before = provider().settings();
+        QQuickItem *row = findItem(screen, "shotColor10Row");
+        QQuickItem *field = row->property("field").value<QQuickItem *>();
+        QTRY_VERIFY(findItem(screen, "saveButton")->isVisible());
+        QVERIFY(!findItem(row, "invalidMark")->isVisible());
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        typeText(window, QStringLiteral("ZZZ"));
+        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("ZZZ"));
+        QTRY_VERIFY(findItem(row, "invalidMark")->isVisible());
+        click(findItem(screen, "saveButton"));
+        QTRY_COMPARE(notices(), QStringList{QStringLiteral(
+            "error:Nicht gespeichert: ungültige Farbe bei „Treffer Ring 10“ (sechs Hex-Ziffern, z. B. 00A078)")});
+        QVERIFY(findItem(screen, "saveButton")->property("text").toString() != QStringLiteral("Gespeichert"));
+        QCOMPARE(provider().settings().shotColor10, before.shotColor10);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("ZZZ"));
+
+        // Mended, it saves.
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        typeText(window, QStringLiteral("112233"));
+        QTRY_VERIFY(!findItem(row, "invalidMark")->isVisible());
+        click(findItem(screen, "saveButton"));
+        QTRY_COMPARE(provider().settings().shotColor10, qint64(0xFF112233));
+        QTRY_COMPARE(findItem(screen, "saveButton")->property("text").toString(), QStringLiteral("Gespeichert"));
+    }
+
     // Ctrl+S saves "Allgemein"; a new text size reaches the whole application at once.
     void ctrlSSaves()
     {

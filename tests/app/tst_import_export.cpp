@@ -3,6 +3,7 @@
 
 #include "app_setup.h"
 #include "import_export_controller.h"
+#include "frame_wait.h"
 #include "screen_harness.h"
 #include "sync_wait.h"
 #include "temp_app.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -180,12 +182,13 @@ private Q_SLOTS:
         controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("Sicherung.ZIP"))));
         SyncWait::run(app->provider->setDevModeAllowDuplicates(true));
 
+        QVERIFY(controller->importQuestion().contains(QStringLiteral("Duplikate sind erlaubt")));
         QSignalSpy question(controller.get(), &ImportExportController::confirmImportRequested);
         controller->chooseImportFile(QUrl::fromLocalFile(path(QStringLiteral("Sicherung.ZIP"))));
         QCOMPARE(question.count(), 1);
         controller->confirmImport();
         QVERIFY(controller->importing());
-        QTRY_COMPARE(lastNotice(), QStringLiteral("success:Import erfolgreich"));
+        QTRY_COMPARE(lastNotice(), QStringLiteral("success:Import erfolgreich: 1 Ergebnis wiederhergestellt"));
         QVERIFY(!controller->importing());
         QCOMPARE(app->provider->scheibenCount(), 2);
         QCOMPARE(readAll(path(QStringLiteral("docs/attachments/42_Scheibe.pdf"))), QByteArray("%PDF sheet"));
@@ -195,6 +198,30 @@ private Q_SLOTS:
         QCOMPARE(lastNotice(), QStringLiteral("error:Import fehlgeschlagen: FormatException: data.json fehlt im ZIP"));
         QVERIFY(!controller->importing());
         QCOMPARE(app->provider->scheibenCount(), 2);
+    }
+
+    // Moving the attachments fails after the rows were stored (a file stands where the attachments
+    // folder belongs): the notice says the results were restored and where the files are, and
+    // the files are kept.
+    void attachmentsNotMovedAreKept()
+    {
+        QVERIFY(!requestDialog(&ImportExportController::exportSave).isEmpty());
+        controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("Sicherung.zip"))));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("docs"))));
+        QFile blocker(path(QStringLiteral("docs/attachments")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        SyncWait::run(controller->importFile(path(QStringLiteral("Sicherung.zip"))));
+        const QString notice = lastNotice();
+        QVERIFY2(notice.startsWith(QStringLiteral("partial:Import teilweise erfolgreich: 1 Ergebnis wiederhergestellt, "
+                                                  "aber die Anhänge konnten nicht nach „")),
+                 qPrintable(notice));
+        QCOMPARE(app->provider->scheibenCount(), 1);
+        const QRegularExpressionMatch kept = QRegularExpression(QStringLiteral("Sie liegen in „(.+)“\\.$")).match(notice);
+        QVERIFY2(kept.hasMatch(), qPrintable(notice));
+        QCOMPARE(readAll(QDir(kept.captured(1)).filePath(QStringLiteral("42_Scheibe.pdf"))), QByteArray("%PDF sheet"));
+        QVERIFY(!controller->importing());
     }
 
     // The screen: loads without warnings, shows its texts, the switch drives the subtitle, a chosen
@@ -231,13 +258,16 @@ private Q_SLOTS:
             auto *dialog = screen->property("confirmDialog").value<QObject *>();
             QTRY_VERIFY(dialog->property("opened").toBool());
             QCOMPARE(dialog->property("title").toString(), QStringLiteral("Daten importieren?"));
+            // The question says what happens: a result with the same Scheiben-ID is replaced.
             QCOMPARE(dialog->property("message").toString(),
-                     QStringLiteral("Die Daten aus der Datei werden zu den vorhandenen Daten hinzugefügt. Duplikate werden nicht automatisch erkannt."));
+                     QStringLiteral("Die Ergebnisse aus der Datei werden zu den vorhandenen hinzugefügt. Vorhandene "
+                                    "Ergebnisse mit derselben Scheiben-ID werden dabei ersetzt."));
             auto *confirm = dialog->findChild<QQuickItem *>(QStringLiteral("confirmButton"));
-            QMetaObject::invokeMethod(confirm, "clicked");
+            clickItem(screens.window(), confirm);
             QTRY_COMPARE(text("importButton"), QStringLiteral("Bitte warten…"));
             QTRY_COMPARE(text("importButton"), QStringLiteral("Datei wählen & importieren"));
-            QCOMPARE(screens.notices(), QStringList{QStringLiteral("success:Import erfolgreich")});
+            QCOMPARE(screens.notices(), QStringList{QStringLiteral("success:Import erfolgreich: 1 Ergebnis wiederhergestellt")});
+            QCOMPARE(app->provider->scheibenCount(), 1);
         }
         const QStringList warnings = screens.close();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));

@@ -120,6 +120,11 @@ private Q_SLOTS:
         QCOMPARE(child(screen, "noCameraView")->isVisible(), !camera);
         QCOMPARE(child(screen, "cameraView")->isVisible(), camera);
         QVERIFY(!child(screen, "processingOverlay")->isVisible());
+        // With a camera too, a picture of the code and the typed link are offered.
+        QQuickItem *cameraView = child(screen, "cameraView");
+        QVERIFY(child(cameraView, "cameraImageButton"));
+        QVERIFY(child(cameraView, "cameraLinkButton"));
+        QVERIFY(child<QObject>(screen, "linkDialog"));
 
         // A detected link asks first; "Abbrechen" goes back to scanning.
         QObject *controller = controllerOf(screen);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -16,6 +17,20 @@ Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
 
 using namespace TestSupport;
 
+namespace {
+
+// What reaches the output after the application's own handling.
+QStringList printed;
+QtMessageHandler testOutput = nullptr;
+
+void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    printed << message;
+    testOutput(type, context, message);
+}
+
+} // namespace
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -23,7 +38,28 @@ class TestMainWindow : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        testOutput = qInstallMessageHandler(&capture);
         AppSetup::configureApplication(*QCoreApplication::instance());
+    }
+
+    // Normal use prints only the application's own lines: Qt Pdf's slip when a document first
+    // gets its source ("Anhang") and Qt's count of dropped background builds at the end (Strg+Q)
+    // are not printed; every other warning is.
+    void qtSlipsAreNotPrinted()
+    {
+        printed.clear();
+        {
+            QQmlEngine engine;
+            QQmlComponent component(&engine);
+            component.setData("import QtQuick.Pdf\nPdfDocument { source: \"file:///nicht/da.pdf\" }", QUrl());
+            std::unique_ptr<QObject> document(component.create());
+            QVERIFY2(document, qPrintable(component.errorString()));
+            QCoreApplication::processEvents();
+        }
+        qWarning("%s", qPrintable(QCoreApplication::translate(
+                           "QQmlEngine", "%1 items in the process of being created at engine destruction.").arg(2)));
+        qWarning("ein anderer Hinweis");
+        QCOMPARE(printed, QStringList{QStringLiteral("ein anderer Hinweis")});
     }
 
     void destinationsFollowTheAdminRule()
@@ -40,21 +76,37 @@ private Q_SLOTS:
         QCOMPARE(labels(true).size(), 8);
     }
 
-    void selectedIndexIsClampedNotChanged()
+    // The selection stays on the destination shown when the "Admin" entry comes or goes; when the
+    // shown destination itself goes, its index stays (clamped).
+    void selectionFollowsTheDestination()
     {
         TempApp app;
-        SyncWait::run(app.provider->updateSettings(app.provider->settings().copyWith({.apiLogin = QStringLiteral("Admin")})));
+        auto login = [&](const char *name) {
+            SyncWait::run(app.provider->updateSettings(
+                app.provider->settings().copyWith({.apiLogin = QString::fromLatin1(name)})));
+        };
         MainScreenController controller;
         controller.setProvider(app.provider.get());
+        controller.select(5);
+        QCOMPARE(controller.currentLabel(), QStringLiteral("Import / Export"));
+        login("Admin");
         QCOMPARE(controller.destinations().size(), 8);
-        controller.select(7);
-        QCOMPARE(controller.currentLabel(), QStringLiteral("Einstellungen"));
-
-        SyncWait::run(app.provider->updateSettings(app.provider->settings().copyWith({.apiLogin = QStringLiteral("administrator")})));
-        QCOMPARE(controller.destinations().size(), 7);
+        QCOMPARE(controller.currentLabel(), QStringLiteral("Import / Export"));
         QCOMPARE(controller.currentIndex(), 6);
-        QCOMPARE(controller.selectedIndex(), 7);
+
+        controller.select(7);
+        login("administrator");
+        QCOMPARE(controller.destinations().size(), 7);
         QCOMPARE(controller.currentLabel(), QStringLiteral("Einstellungen"));
+        QCOMPARE(controller.selectedIndex(), 6);
+        login("ADMIN");
+        QCOMPARE(controller.currentLabel(), QStringLiteral("Einstellungen"));
+        QCOMPARE(controller.selectedIndex(), 7);
+
+        controller.select(5);
+        QCOMPARE(controller.currentLabel(), QStringLiteral("Admin"));
+        login("trainer");
+        QCOMPARE(controller.currentLabel(), QStringLiteral("Import / Export"));
     }
 
     void mainWindowLoadsWithoutWarningsAndLoadsDataAfterFirstFrame()

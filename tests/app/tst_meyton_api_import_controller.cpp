@@ -3,6 +3,7 @@
 // counts and notices, and what happens when the screen goes away in the middle.
 
 #include "meyton_api_import_controller.h"
+#include "ergebnisse_list_model.h"
 #include "server_test_case.h"
 #include "sync_wait.h"
 #include "temp_app.h"
@@ -347,6 +348,50 @@ private Q_SLOTS:
         QVERIFY(controller->selected().isEmpty());
         QVERIFY(controller->importErrors().isEmpty());
         QCOMPARE(state.scheibenCount(), 3);
+    }
+
+    // After an import the server list shows the figure the results list shows: for a tenth-scored
+    // result the tenth total (the list entry carries only the whole-ring total).
+    void storedEntriesShowTheResultsListFigure()
+    {
+        auto controller = connected();
+        for (const MeytonApiScheibeItem &item : controller->items())
+            controller->toggleItem(item.scheibenId);
+        SyncWait::run(controller->importSelected());
+        QVERIFY(controller->selected().isEmpty());
+        MeytonApiEntryModel *model = controller->entries();
+        int tenthScored = 0;
+        for (const Scheibe &stored : m_app->provider->scheiben()) {
+            int row = 0;
+            while (row < model->rowCount()
+                   && model->index(row).data(MeytonApiEntryModel::ScheibenIdRole).toLongLong() != stored.scheibenId)
+                ++row;
+            QVERIFY(row < model->rowCount());
+            QCOMPARE(model->index(row).data(MeytonApiEntryModel::BadgeTextRole).toString(),
+                     ErgebnisseListModel::circleText(stored));
+            if (stored.isZehntel() && qRound(stored.totalRing01) != qRound(stored.totalRing))
+                ++tenthScored;
+        }
+        QVERIFY(tenthScored > 0);
+    }
+
+    // The server stops before an import: each entry fails, and the header no longer says
+    // "Verbunden".
+    void serverGoneDuringImportShowsInTheHeader()
+    {
+        auto controller = connected();
+        const QList<qint64> ids = firstIds(*controller, 2);
+        for (qint64 id : ids)
+            controller->toggleItem(id);
+        QVERIFY(controller->headerText().startsWith(QStringLiteral("Verbunden · ")));
+        QSignalSpy header(controller.get(), &MeytonApiImportController::headerChanged);
+        stopServer();
+        SyncWait::run(controller->importSelected());
+        QVERIFY(QSet<qint64>(ids.cbegin(), ids.cend()) == controller->selected());
+        QVERIFY(controller->connectionLost());
+        QCOMPARE(controller->headerText(), QStringLiteral("Verbindung unterbrochen · Heute"));
+        QCOMPARE(header.count(), 1);
+        QVERIFY(startServer());
     }
 
     void importingTwiceReplaces()

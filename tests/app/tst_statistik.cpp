@@ -5,6 +5,7 @@
 #include "screen_harness.h"
 #include "statistik_controller.h"
 #include "line_decimation.h"
+#include "month_axis.h"
 #include "statistik_data.h"
 #include "sync_wait.h"
 #include "temp_app.h"
@@ -228,6 +229,64 @@ private Q_SLOTS:
         const auto scale = StatistikData::wholeScale(max);
         QCOMPARE(scale.max, axisMax);
         QCOMPARE(scale.step, step);
+    }
+
+    // The labels under the monthly bars: every month when they fit, else quarters, else years;
+    // each stands in the middle of its bars (months without results have no bar).
+    void monthAxisLabelsThatFit()
+    {
+        QStringList months;
+        for (QDate d(2022, 1, 1); d <= QDate(2025, 1, 1); d = d.addMonths(1))
+            months << d.toString(QStringLiteral("yyyy-MM"));
+        QCOMPARE(months.size(), 37);
+        const auto labels = [](const QList<MonthAxis::Range> &list) {
+            QStringList l;
+            for (const auto &r : list)
+                l << r.label;
+            return l;
+        };
+        const QList<MonthAxis::Range> few = MonthAxis::ranges(months.mid(0, 3), 900, 40);
+        QCOMPARE(few, (QList<MonthAxis::Range>{{"01/22", 0}, {"02/22", 1}, {"03/22", 2}}));
+
+        const QList<MonthAxis::Range> quarters = MonthAxis::ranges(months, 900, 40);
+        QCOMPARE(quarters.size(), 13);
+        QCOMPARE(quarters.first(), (MonthAxis::Range{"Q1/22", 1}));
+        QCOMPARE(quarters.last(), (MonthAxis::Range{"Q1/25", 36}));
+        QVERIFY(quarters.size() * 40 <= 900);
+
+        QCOMPARE(labels(MonthAxis::ranges(months, 300, 40)), QStringList({"2022", "2023", "2024", "2025"}));
+
+        // Gaps: the bars of a quarter are the months with results in it.
+        QCOMPARE(MonthAxis::ranges({"2024-01", "2024-02", "2024-05"}, 100, 40),
+                 (QList<MonthAxis::Range>{{"Q1/24", 0.5}, {"Q2/24", 2}}));
+    }
+
+    // Shots per month count the stored shots: two series of 7 shots are 14; a sheet whose series
+    // have no stored shots counts 10 per series; a result entered by hand counts none.
+    void storedShotsPerMonth()
+    {
+        TempApp app;
+        Scheibe seven = result(QStringLiteral("2024-03-02T10:00:00.000"), QStringLiteral("LG"), 140, 2);
+        seven.scheibenId = 1;
+        Scheibe noShots = result(QStringLiteral("2024-03-03T10:00:00.000"), QStringLiteral("LG"), 300, 3);
+        noShots.scheibenId = 2;
+        Scheibe manual = result(QStringLiteral("2024-03-04T10:00:00.000"), QStringLiteral("LG"), 380, 0);
+        manual.scheibenId = 3;
+        SyncWait::run(app.provider->addScheibe(seven, makeSerien(2), makeTreffer(2, 7)));
+        SyncWait::run(app.provider->addScheibe(noShots, makeSerien(3), {{}, {}, {}}));
+        SyncWait::run(app.provider->addScheibe(manual, {}, {}));
+        SyncWait::run(app.provider->loadData());
+
+        StatistikController controller;
+        controller.setProvider(app.provider.get());
+        QTRY_COMPARE(controller.shotCounts(), QVariantList{44.0});
+        QCOMPARE(controller.resultCounts(), QVariantList{3.0});
+
+        // A new sheet reaches the month too.
+        Scheibe more = result(QStringLiteral("2024-03-05T10:00:00.000"), QStringLiteral("LG"), 50, 1);
+        more.scheibenId = 4;
+        SyncWait::run(app.provider->addScheibe(more, makeSerien(1), makeTreffer(1, 5)));
+        QTRY_COMPARE(controller.shotCounts(), QVariantList{49.0});
     }
 
     // The screen: each tab loads without a QML warning, the charts carry the controller's numbers,

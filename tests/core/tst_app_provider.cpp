@@ -1,6 +1,7 @@
 #include "temp_app.h"
 
 #include "sync_wait.h"
+#include "test_support.h"
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
@@ -470,6 +471,56 @@ private Q_SLOTS:
         QVERIFY(broken.loading());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, SyncWait::run(broken.loadData()));
         QVERIFY(!broken.loading());
+    }
+
+    // A database file cut to half its size: the load says why, naming the file; every write is
+    // refused with the same message, and the file keeps every byte; once it can be read again,
+    // loading again clears the message.
+    void damagedDatabaseIsReportedAndLeftAlone()
+    {
+        TempApp app;
+        for (int i = 0; i < 60; ++i)
+            SyncWait::run(app.provider->addScheibe(makeScheibe(100 + i), makeSerien(4), makeTreffer(4, 10)));
+        app.provider.reset();
+        QFile file(app.databasePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray whole = file.readAll();
+        QVERIFY(whole.size() > 8 * 4096);
+        QVERIFY(file.resize(whole.size() / 2));
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray damaged = file.readAll();
+        file.close();
+
+        auto broken = app.reopen();
+        QSignalSpy errorChanged(broken.get(), &AppProvider::loadErrorChanged);
+        QVERIFY_THROWS_EXCEPTION(std::exception, SyncWait::run(broken->loadData()));
+        QCOMPARE(errorChanged.count(), 1);
+        const QString message = broken->loadError();
+        QVERIFY2(message.contains(app.databasePath()), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("beschädigt")), qPrintable(message));
+
+        auto refusal = [&](auto &&write) { return failureOf([&] { SyncWait::run(write()); }); };
+        const QString expected = QStringLiteral("Exception: ") + message;
+        QCOMPARE(refusal([&] { return broken->addScheibe(makeScheibe(7), makeSerien(1), makeTreffer(1, 10)); }), expected);
+        QCOMPARE(refusal([&] { return broken->importData(RecordMap{}); }), expected);
+        QCOMPARE(refusal([&] { return broken->deleteScheibe(1); }), expected);
+        QCOMPARE(refusal([&] { return broken->updateDbField(QStringLiteral("scheiben"), 1, QStringLiteral("shooterName"), QStringLiteral("X")); }), expected);
+        broken.reset();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == damaged);
+        file.close();
+
+        // The file mended (here: put back), "Erneut versuchen" reads it.
+        auto mended = app.reopen();
+        QVERIFY_THROWS_EXCEPTION(std::exception, SyncWait::run(mended->loadData()));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(whole);
+        file.close();
+        SyncWait::run(mended->loadData());
+        QVERIFY(mended->loadError().isEmpty());
+        QCOMPARE(mended->scheibenCount(), 60);
+        SyncWait::run(mended->addScheibe(makeScheibe(7), makeSerien(1), makeTreffer(1, 10)));
     }
 
     // A write still under way when the state ends (the window closed) is stored all the same.

@@ -696,6 +696,12 @@ private Q_SLOTS:
         QTest::newRow("foreign SQLite file")
             << "foreign" << "Exception: Die Datei „%1“ ist keine Ringfolio-Datenbank (sie enthält andere Tabellen) und bleibt unverändert.";
         QTest::newRow("a folder") << "folder" << "Exception: „%1“ ist ein Ordner, keine Datenbankdatei.";
+        QTest::newRow("newer Ringfolio")
+            << "newer" << "Exception: Die Datenbank „%1“ stammt von einer neueren Ringfolio-Version (Schemaversion 9, "
+                          "diese Version kennt 4) und kann hier nicht gelesen werden. Sie bleibt unverändert.";
+        QTest::newRow("foreign SQLite file with a version")
+            << "foreign versioned" << "Exception: Die Datei „%1“ ist keine Ringfolio-Datenbank (ihr fehlen Tabellen oder "
+                                      "Spalten) und bleibt unverändert.";
         QTest::newRow("locked by another program")
             << "locked" << "Exception: Die Datenbank „%1“ ist gesperrt: ein anderes Programm benutzt sie gerade. Bitte später noch einmal versuchen.";
     }
@@ -734,6 +740,23 @@ private Q_SLOTS:
             other->close();
         } else if (kind == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("newer") || kind == QLatin1String("foreign versioned")) {
+            if (kind == QLatin1String("newer")) {
+                DatabaseHelper db(path);
+                storeResult(db, makeScheibe(1), 1, 1);
+            }
+            other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), otherName);
+            other->setDatabaseName(path);
+            QVERIFY(other->open());
+            QSqlQuery q(*other);
+            if (kind == QLatin1String("newer"))
+                QVERIFY(q.exec(QStringLiteral("ALTER TABLE scheiben RENAME COLUMN shooterName TO schuetze")));
+            else
+                QVERIFY(q.exec(QStringLiteral("CREATE TABLE kunden (name TEXT)")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 9")));
+            q.finish();
+            other->close();
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("schema version 9")));
         } else if (kind == QLatin1String("locked")) {
             { DatabaseHelper db(path); storeResult(db, makeScheibe(1), 1, 1); }
             other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), otherName);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -21,6 +22,24 @@ inline bool waitForFrame(QQuickWindow *window, int timeoutMs = 5000)
     const bool drawn = QTest::qWaitFor([&frames] { return *frames > 0; }, timeoutMs);
     QObject::disconnect(counting);
     return drawn;
+}
+
+// A real left click in the middle of item, as a user makes it, once the window has drawn the layout
+// that the last change started (so the item is where the user sees it).
+inline void clickItem(QQuickWindow *window, QQuickItem *item)
+{
+    QVERIFY(item);
+    QVERIFY(waitForFrame(window));
+    QVERIFY2(item->isVisible(), qPrintable(item->objectName()));
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+// Types ASCII text into the window's focused item, key by key.
+inline void typeText(QQuickWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
 }
 
 } // namespace TestSupport

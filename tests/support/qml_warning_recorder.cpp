@@ -26,6 +26,10 @@ bool QmlWarningRecorder::isKnownNoise(const QString &message)
     // the new, shorter one no longer has. Qt's own book-keeping, whatever the screen does.
     if (message.startsWith(QLatin1String("DelegateModel::cancel: index out range")))
         return true;
+    // The offscreen platform of the tests says so for widget windows (Qt's own file dialog):
+    // propagateSizeHints(), raise(); the desktop's platforms support them.
+    if (message.startsWith(QLatin1String("This plugin does not support ")))
+        return true;
     // Qt 6.4's animation timer, when a test closes a window while one of its animations still runs:
     // the window's animation driver is removed first, and the animation's later stop reports the
     // driver as not running. The tests close windows between cases; the application never does.

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QQmlApplicationEngine>
@@ -38,27 +39,15 @@ namespace {
 QStringList warnings;
 QtMessageHandler previousHandler = nullptr;
 
-// The result beside the list is built in the background, and a new selection drops a page still
-// being built. Qt 6.4's count of objects in creation can stay above zero after such drops (with
-// nothing left incubating), and the engine names that count when it ends; it says nothing about a
-// screen.
-bool isCreationCountNote(const QString &message)
-{
-    return message.contains(QLatin1String("items in the process of being created at engine destruction"))
-           || message.contains(QStringLiteral("Elemente in der Erstellung"));
-}
-
 void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    // Qt Pdf 6.4 calls deleteLater() on a null pointer when a PdfDocument first gets its source,
-    // and Qt's animation timer notes a window closed while its animation (the busy indicator's)
-    // still ran; those lines are Qt's own and say nothing about our screens. The shot of an
-    // unreadable stored result logs that row on purpose.
-    const bool qtNoise = message == QLatin1String("QCoreApplication::postEvent: Unexpected null receiver")
+    // Qt 6.4's slips that the application drops anyway, and Qt's animation timer noting a window
+    // closed while its animation (the busy indicator's) still ran: Qt's own lines, saying nothing
+    // about our screens. The shot of an unreadable stored result logs that row on purpose.
+    const bool qtNoise = AppSetup::isHarmlessQtWarning(message)
                          || message == QLatin1String("QUnifiedTimer::stopAnimationDriver: driver is not running")
                          || message.startsWith(QLatin1String("QStandardPaths:"))
-                         || message.startsWith(QLatin1String("unreadable row left out"))
-                         || isCreationCountNote(message);
+                         || message.startsWith(QLatin1String("unreadable row left out"));
     if (type != QtDebugMsg && type != QtInfoMsg && !qtNoise)
         warnings << message;
     previousHandler(type, context, message);
@@ -211,6 +200,19 @@ void closePage(QQuickItem *page)
     pause(400);
 }
 
+// A fresh window over provider, in the given size; nullptr when Main.qml did not load.
+QQuickWindow *openMainWindow(QQmlApplicationEngine &engine, AppProvider &provider, const QSize &size)
+{
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    AppSetup::registerProvider(engine, &provider);
+    engine.load(QUrl(QStringLiteral("qrc:/Ringfolio/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        return nullptr;
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    window->resize(size);
+    return window;
+}
+
 // The results list while the stored results are still being read (a second start over the same
 // files, its keyring held back).
 bool shootLoading(const QTemporaryDir &data, Shooter &finished, const QSize &size)
@@ -223,13 +225,9 @@ bool shootLoading(const QTemporaryDir &data, Shooter &finished, const QSize &siz
     AppProvider provider(std::make_unique<DatabaseHelper>(data.filePath(QStringLiteral("ringfolio.db"))),
                          std::move(settings));
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    AppSetup::registerProvider(engine, &provider);
-    engine.load(QUrl(QStringLiteral("qrc:/Ringfolio/Main.qml")));
-    if (engine.rootObjects().isEmpty())
+    QQuickWindow *window = openMainWindow(engine, provider, size);
+    if (!window)
         return false;
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    window->resize(size);
     Shooter shooter(window, finished.outDir(), finished.suffix());
     bool ok = provider.loading() && shooter.shoot(QStringLiteral("ergebnisse_laden"));
     gate.start(0);
@@ -240,8 +238,86 @@ bool shootLoading(const QTemporaryDir &data, Shooter &finished, const QSize &siz
     return ok;
 }
 
+std::unique_ptr<AppProvider> makeProvider(const QTemporaryDir &data)
+{
+    auto settings = std::make_unique<SettingsService>(
+        std::make_unique<QSettings>(data.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat),
+        std::make_unique<MemoryCredentialStore>());
+    return std::make_unique<AppProvider>(std::make_unique<DatabaseHelper>(data.filePath(QStringLiteral("ringfolio.db"))),
+                                         std::move(settings));
+}
+
+// The results list over a database cut to half its size: the reason, the path, "Erneut versuchen".
+bool shootDamaged(const QString &outDir, const QSize &size, const QString &suffix)
+{
+    QTemporaryDir data;
+    const QString path = data.filePath(QStringLiteral("ringfolio.db"));
+    {
+        std::unique_ptr<AppProvider> writer = makeProvider(data);
+        SampleResults::store(*writer, data.filePath(QStringLiteral("anhang")));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.resize(file.size() / 2))
+        return false;
+    file.close();
+    std::unique_ptr<AppProvider> provider = makeProvider(data);
+    bool ok = true;
+    {
+        QQmlApplicationEngine engine;
+        QQuickWindow *window = openMainWindow(engine, *provider, size);
+        if (!window)
+            return false;
+        Shooter shooter(window, outDir, suffix);
+        ok = waitFor([&] { return !provider->loadError().isEmpty(); }) && shooter.shoot(QStringLiteral("ergebnisse_defekt"));
+        delete window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    warnings.removeIf([](const QString &w) { return w.startsWith(QLatin1String("loading the stored results failed")); });
+    return ok;
+}
+
+// The statistics over 40 months of results, each tab.
+bool shootLongHistory(const QString &outDir, const QSize &size, const QString &suffix)
+{
+    QTemporaryDir data;
+    std::unique_ptr<AppProvider> provider = makeProvider(data);
+    for (int month = 0; month < 40; ++month) {
+        for (int i = 0; i < 2; ++i) {
+            Scheibe s;
+            s.scheibenId = 5000 + month * 2 + i;
+            s.shooterName = QStringLiteral("Muster, Max");
+            s.discipline = i == 0 ? QStringLiteral("LG") : QStringLiteral("LP");
+            s.date = DateTimeValue::fromQDateTime(QDateTime(QDate(2022, 1, 10).addMonths(month), QTime(18, 0)));
+            s.totalRing = 370 + (month * 7 + i * 5) % 25;
+            s.totalRing01 = s.totalRing + 15.3;
+            s.seriesCount = 4;
+            s.targetType = i == 0 ? QStringLiteral("lg") : QStringLiteral("lp");
+            SyncWait::run(provider->addScheibe(s, {}, {}));
+        }
+    }
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = openMainWindow(engine, *provider, size);
+    if (!window)
+        return false;
+    Shooter shooter(window, outDir, suffix);
+    bool ok = waitFor([&] { return provider->scheibenCount() == 80; });
+    QMetaObject::invokeMethod(window, "showDestination", Q_ARG(QVariant, QStringLiteral("Statistik")));
+    QQuickItem *statistik = nullptr;
+    ok &= waitFor([&] { return (statistik = window->findChild<QQuickItem *>(QStringLiteral("statistikScreen"))); });
+    static const char *const tabs[] = {"statistik_40_monate_verlauf", "statistik_40_monate_ergebnisse",
+                                       "statistik_40_monate_schuesse"};
+    for (int tab = 0; ok && tab < 3; ++tab) {
+        statistik->setProperty("currentTab", tab);
+        pause(300); // the bars grow over 150 ms
+        ok &= shooter.shoot(QString::fromLatin1(tabs[tab]));
+    }
+    delete window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ok;
+}
+
 // One round through every screen in a window of the given size, over fresh sample data.
-bool shootAll(const QString &outDir, const QSize &size, const QString &suffix)
+bool shootAll(const QString &outDir, const QSize &size, const QString &suffix, double fontSize = 14)
 {
     QTemporaryDir data;
     if (!data.isValid()) {
@@ -254,17 +330,15 @@ bool shootAll(const QString &outDir, const QSize &size, const QString &suffix)
     AppProvider provider(std::make_unique<DatabaseHelper>(data.filePath(QStringLiteral("ringfolio.db"))),
                          std::move(settings));
     const SampleResults::Stored samples = SampleResults::store(provider, data.filePath(QStringLiteral("anhang")));
+    if (fontSize != 14)
+        SyncWait::run(provider.updateSettings(provider.settings().copyWith({.fontSize = fontSize})));
 
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    AppSetup::registerProvider(engine, &provider);
-    engine.load(QUrl(QStringLiteral("qrc:/Ringfolio/Main.qml")));
-    if (engine.rootObjects().isEmpty()) {
+    QQuickWindow *window = openMainWindow(engine, provider, size);
+    if (!window) {
         std::fprintf(stderr, "Main.qml could not be loaded\n");
         return false;
     }
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    window->resize(size);
     Shooter shooter(window, outDir, suffix);
     bool ok = waitFor([&] { return provider.scheibenCount() == samples.count; });
     auto *list = window->findChild<QQuickItem *>(QStringLiteral("ergebnisseScreen"));
@@ -409,6 +483,14 @@ int main(int argc, char *argv[])
 
     bool ok = shootAll(outDir, QSize(480, 860), QString());
     ok &= shootAll(outDir, QSize(1280, 800), QStringLiteral("_wide"));
+    ok &= shootDamaged(outDir, QSize(480, 860), QString());
+    ok &= shootDamaged(outDir, QSize(1280, 800), QStringLiteral("_wide"));
+    ok &= shootLongHistory(outDir, QSize(1280, 800), QStringLiteral("_wide"));
+    // The largest text size, narrow and wide, unless RINGFOLIO_SHOTS_QUICK is set.
+    if (qEnvironmentVariableIsEmpty("RINGFOLIO_SHOTS_QUICK")) {
+        ok &= shootAll(outDir, QSize(480, 860), QStringLiteral("_text22"), 22);
+        ok &= shootAll(outDir, QSize(1280, 800), QStringLiteral("_text22_wide"), 22);
+    }
 
     if (!warnings.isEmpty()) {
         std::fprintf(stderr, "%lld QML warning(s):\n%s\n", qlonglong(warnings.size()),

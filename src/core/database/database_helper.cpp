@@ -492,7 +492,7 @@ private:
             != SQLITE_OK) {
             const QString detail = QString::fromUtf8(sqlite3_errmsg(m_handle)) + QStringLiteral(" in ") + QString::fromLatin1(sql);
             sqlite3_finalize(statement);
-            throw DatabaseError(QStringLiteral("Datenbankabfrage fehlgeschlagen"), detail);
+            throw m_owner.statementFailure(detail);
         }
         return statement;
     }
@@ -696,6 +696,35 @@ void DatabaseHelper::refuseForeignTables()
                             QStringLiteral("tables: ") + names.join(QStringLiteral(", ")));
 }
 
+DatabaseError DatabaseHelper::statementFailure(const QString &detail) const
+{
+    // A statement of the fixed schema that cannot be prepared means the file's tables are not
+    // ours: a newer Ringfolio's (its version is higher and our tables are there) or another
+    // program's. The user is told which; the file stays as it is.
+    if (m_openedVersion > schemaVersion) {
+        QSqlQuery tables(const_cast<DatabaseHelper *>(this)->database());
+        int ours = 0;
+        if (tables.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                                       "AND name IN ('scheiben', 'serien', 'treffer')"))
+            && tables.next())
+            ours = tables.value(0).toInt();
+        if (ours == 3)
+            return DatabaseError(QStringLiteral("Die Datenbank „%1“ stammt von einer neueren Ringfolio-Version "
+                                                "(Schemaversion %2, diese Version kennt %3) und kann hier nicht "
+                                                "gelesen werden. Sie bleibt unverändert.")
+                                     .arg(m_filePath)
+                                     .arg(m_openedVersion)
+                                     .arg(schemaVersion),
+                                 detail);
+    }
+    if (detail.contains(QLatin1String("no such table")) || detail.contains(QLatin1String("no such column")))
+        return DatabaseError(QStringLiteral("Die Datei „%1“ ist keine Ringfolio-Datenbank (ihr fehlen Tabellen oder "
+                                            "Spalten) und bleibt unverändert.")
+                                 .arg(m_filePath),
+                             detail);
+    return DatabaseError(QStringLiteral("Datenbankabfrage fehlgeschlagen"), detail);
+}
+
 QSqlQuery &DatabaseHelper::prepared(const QString &sql)
 {
     auto it = m_statements.find(sql);
@@ -703,8 +732,7 @@ QSqlQuery &DatabaseHelper::prepared(const QString &sql)
         QSqlQuery query(database());
         query.setForwardOnly(true);
         if (!query.prepare(sql))
-            throw DatabaseError(QStringLiteral("Datenbankabfrage fehlgeschlagen"),
-                                query.lastError().text() + QStringLiteral(" in ") + sql);
+            throw statementFailure(query.lastError().text() + QStringLiteral(" in ") + sql);
         it = m_statements.emplace(sql, std::move(query)).first;
     }
     return it->second;
@@ -783,7 +811,14 @@ void DatabaseHelper::transaction(const std::function<void()> &work)
     for (auto &entry : m_statements)
         entry.second.finish();
     if (!db.commit()) {
-        const QSqlError error = db.lastError();
+        QSqlError error = db.lastError();
+        // Qt's driver keeps no SQLite code for a failed COMMIT (where a full disk shows, as the
+        // pages are written then); the connection still has it.
+        if (error.nativeErrorCode().isEmpty()) {
+            if (sqlite3 *handle = sqliteHandle(db))
+                error = QSqlError(error.driverText(), error.databaseText(), error.type(),
+                                  QString::number(sqlite3_extended_errcode(handle)));
+        }
         db.rollback();
         throw failure(error, QStringLiteral("Änderungen konnten nicht gespeichert werden"), error.text());
     }
@@ -837,8 +872,11 @@ QList<Scheibe> DatabaseHelper::readScheiben(const char *clause, std::optional<qi
             records.reserve(qsizetype(sqlite3_column_int64(count.get(), 0)));
     }
     Statement statement(handle, sql);
-    if (!statement.ok())
+    if (!statement.ok()) {
+        if ((statement.code() & 0xff) == SQLITE_ERROR) // the statement does not fit the file's tables
+            throw statementFailure(statement.error() + QStringLiteral(" in ") + QString::fromLatin1(sql));
         throw fail(statement.code(), statement.error());
+    }
     if (argument)
         sqlite3_bind_int64(statement.get(), 1, *argument);
 
@@ -903,6 +941,21 @@ QList<Treffer> DatabaseHelper::getTrefferForScheibe(qint64 scheibeId)
                        "ORDER BY serieId ASC, shotNumber ASC, id ASC")
             .arg(columnList(schema()[2]));
     return selectRecords<Treffer>(sql, QVariant(qlonglong(scheibeId)));
+}
+
+QHash<qint64, qint64> DatabaseHelper::shotCountsByScheibe()
+{
+    static const QString sql = QStringLiteral(
+        "SELECT se.scheibeId, SUM(COALESCE(c.n, 10)) FROM serien se "
+        "LEFT JOIN (SELECT serieId, COUNT(*) AS n FROM treffer GROUP BY serieId) c ON c.serieId = se.id "
+        "GROUP BY se.scheibeId");
+    QSqlQuery &query = prepared(sql);
+    exec(query, QStringLiteral("Lesen"));
+    QHash<qint64, qint64> counts;
+    while (query.next())
+        counts.insert(query.value(0).toLongLong(), query.value(1).toLongLong());
+    query.finish();
+    return counts;
 }
 
 void DatabaseHelper::deleteScheibe(qint64 id)

@@ -7,6 +7,7 @@
 #include "models/serie.h"
 #include "models/treffer.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -58,6 +59,10 @@ public:
     // The shots of every series of a result in one read: series after series (by series id), each
     // in shotNumber order.
     QList<Treffer> getTrefferForScheibe(qint64 scheibeId);
+    // The shots of each stored result that has series: per series its stored shots, or ten for a
+    // series whose shots are not stored (a sheet without shot values). Results without series
+    // rows are missing from the map.
+    QHash<qint64, qint64> shotCountsByScheibe();
 
     void deleteScheibe(qint64 id);
     // Each yields the ids of the results it removed.
@@ -125,6 +130,9 @@ private:
     void open();
     // A prepared statement for this SQL text, reused across calls (bulk inserts prepare once).
     QSqlQuery &prepared(const QString &sql);
+    // Why a statement of the schema cannot be prepared: a newer version's file, a foreign one, or
+    // (otherwise) a failed query.
+    DatabaseError statementFailure(const QString &detail) const;
     void exec(QSqlQuery &query, const QString &what);
     void execText(const QString &sql, const QString &what);
     // The error to raise for a failed SQLite call: its own message for a file that is no database,

@@ -7,6 +7,7 @@
 #include "services/endpoint_security.h"
 #include "services/meyton_import_service.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <utility>
@@ -100,6 +101,13 @@ std::optional<ResultRecord> AppProvider::getResult(qint64 scheibeId)
     return record;
 }
 
+QCoro::Task<QHash<qint64, qint64>> AppProvider::shotCountsByScheibe()
+{
+    DatabaseWorker::Job<QHash<qint64, qint64>> job =
+        m_worker->run([](DatabaseHelper &db) { return db.shotCountsByScheibe(); });
+    co_return co_await job;
+}
+
 RecordMap AppProvider::exportData()
 {
     return BackupRows::exportRows(m_db->exportAll());
@@ -146,14 +154,32 @@ QCoro::Task<void> AppProvider::loadData()
         const bool wasLoading = std::exchange(m_loading, false);
         Q_EMIT changed();
         releaseOnWorker(std::move(previous));
+        setLoadError(QString());
         if (wasLoading)
             Q_EMIT loadingChanged();
-    } catch (...) {
-        // A failed first load ends the waiting too: the list then stays empty.
-        if (generation == m_loadGeneration)
+    } catch (const std::exception &error) {
+        // A failed load ends the waiting too; the screens say why instead of showing an empty list.
+        if (generation == m_loadGeneration) {
+            const auto *own = dynamic_cast<const RingfolioError *>(&error);
+            setLoadError(own ? own->message() : QString::fromLocal8Bit(error.what()));
             finishLoading();
+        }
         throw;
     }
+}
+
+void AppProvider::setLoadError(const QString &message)
+{
+    if (message == m_loadError)
+        return;
+    m_loadError = message;
+    Q_EMIT loadErrorChanged();
+}
+
+void AppProvider::refuseWhileUnreadable() const
+{
+    if (!m_loadError.isEmpty())
+        throw DatabaseError(m_loadError, QStringLiteral("write refused: the stored results could not be read"));
 }
 
 void AppProvider::finishLoading()
@@ -234,6 +260,7 @@ QCoro::Task<qint64> AppProvider::addScheibe(Scheibe scheibe, QList<Serie> serien
 
 QCoro::Task<qint64> AppProvider::addScheibe(ResultRecord record)
 {
+    refuseWhileUnreadable();
     // One transaction: a failure stores nothing and removes nothing.
     auto write = [list = m_list, record = std::move(record), allow = m_devModeAllowDuplicates](DatabaseHelper &db) {
         const DatabaseHelper::StoredResult stored = db.insertResult(record, allow);
@@ -259,6 +286,7 @@ QCoro::Task<qint64> AppProvider::replaceScheibe(qint64 oldId, Scheibe scheibe, Q
 
 QCoro::Task<qint64> AppProvider::replaceScheibe(qint64 oldId, ResultRecord record)
 {
+    refuseWhileUnreadable();
     auto write = [list = m_list, oldId, record = std::move(record), allow = m_devModeAllowDuplicates](
                      DatabaseHelper &db) {
         DatabaseHelper::StoredResult stored;
@@ -277,6 +305,7 @@ QCoro::Task<qint64> AppProvider::replaceScheibe(qint64 oldId, ResultRecord recor
 
 QCoro::Task<void> AppProvider::deleteScheibe(qint64 id)
 {
+    refuseWhileUnreadable();
     auto write = [list = m_list, id](DatabaseHelper &db) {
         db.deleteScheibe(id);
         list->apply({id}, std::nullopt);
@@ -319,6 +348,7 @@ QVariant AppProvider::parseTypedValue(const QString &text)
 
 QCoro::Task<void> AppProvider::updateDbField(QString table, qint64 id, QString column, QString text)
 {
+    refuseWhileUnreadable();
     auto write = [table = std::move(table), id, column = std::move(column), value = parseTypedValue(text)](
                      DatabaseHelper &db) { db.updateField(table, id, column, value); };
     DatabaseWorker::Job<void> job = m_worker->run(std::move(write));
@@ -328,6 +358,7 @@ QCoro::Task<void> AppProvider::updateDbField(QString table, qint64 id, QString c
 
 QCoro::Task<void> AppProvider::importData(RecordMap rows)
 {
+    refuseWhileUnreadable();
     // Read completely before anything is stored: a fault anywhere in the file stores nothing.
     auto write = [rows = std::move(rows), allow = m_devModeAllowDuplicates](DatabaseHelper &db) {
         db.importAll(BackupRows::readRows(rows), allow);
@@ -350,6 +381,24 @@ QCoro::Task<void> AppProvider::updateSettings(AppSettings settings)
         throw;
     }
     Q_EMIT changed();
+}
+
+QUrl AppProvider::dialogFolder(const QString &purpose, const QUrl &fallback) const
+{
+    const QString folder = m_settingsService->dialogFolder(purpose);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return QUrl::fromLocalFile(folder);
+    return fallback;
+}
+
+void AppProvider::rememberDialogFile(const QString &purpose, const QUrl &file)
+{
+    if (!file.isLocalFile())
+        return;
+    const QFileInfo info(file.toLocalFile());
+    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    if (folder != m_settingsService->dialogFolder(purpose))
+        m_settingsService->saveDialogFolder(purpose, folder);
 }
 
 void AppProvider::setFilterDiscipline(std::optional<QString> value)

@@ -12,6 +12,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,7 @@ class AppProvider : public QObject, public ResultStore
     Q_PROPERTY(bool devModeEdit READ devModeEdit NOTIFY changed)
     Q_PROPERTY(bool devModeAllowDuplicates READ devModeAllowDuplicates NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY loadErrorChanged)
 
 public:
     AppProvider(std::unique_ptr<DatabaseHelper> db, std::unique_ptr<SettingsService> settingsService,
@@ -57,6 +59,10 @@ public:
     bool devModeAllowDuplicates() const { return m_devModeAllowDuplicates; }
     // From the start until the first load has ended (loaded or failed): the list is not known yet.
     bool loading() const { return m_loading; }
+    // Why the last reading of the stored results failed (a German sentence naming the file), empty
+    // after a successful one. While it is set the list cannot be trusted, so every write of results
+    // is refused with this message: a damaged file stays exactly as it is.
+    const QString &loadError() const { return m_loadError; }
 
     QList<Scheibe> filteredScheiben() const;
     QStringList shooterNames() const;
@@ -66,6 +72,9 @@ public:
     // series), or nothing when it is not stored.
     std::optional<ResultRecord> getResult(qint64 scheibeId);
     RecordMap exportData();
+    // The number of shots of each stored result with series (DatabaseHelper::shotCountsByScheibe),
+    // read on the worker.
+    QCoro::Task<QHash<qint64, qint64>> shotCountsByScheibe();
     // The JSON backup document of every stored result (what exportData gives, as the backup file
     // holds it), handed to sink piece by piece; yields the number of results.
     qsizetype writeExportDocument(const std::function<void(const char *, qsizetype)> &sink);
@@ -95,6 +104,11 @@ public:
     QCoro::Task<void> updateDbField(QString table, qint64 id, QString column, QString text);
     QCoro::Task<void> importData(RecordMap rows);
     QCoro::Task<void> updateSettings(AppSettings settings);
+    // The folder where a file dialog for this purpose opens: the one last chosen in (while it
+    // exists), else fallback. Kept in the preferences, group "dialogs".
+    Q_INVOKABLE QUrl dialogFolder(const QString &purpose, const QUrl &fallback) const;
+    // Remembers the folder of the chosen file (or folder) for the next dialog of this purpose.
+    Q_INVOKABLE void rememberDialogFile(const QString &purpose, const QUrl &file);
     void setFilterDiscipline(std::optional<QString> value);
     void setFilterName(std::optional<QString> value);
     QCoro::Task<void> setDevMode(bool value);
@@ -122,6 +136,7 @@ Q_SIGNALS:
     void changed();
     // loading() turned false; when the load succeeded, right after its changed().
     void loadingChanged();
+    void loadErrorChanged();
 
 private:
     // After a committed write: the list as the worker changed it, then one notification. Falls
@@ -136,6 +151,9 @@ private:
     void saveFilters();
     void saveSwitches();
     void finishLoading();
+    void setLoadError(const QString &message);
+    // Throws the load error when the stored results could not be read.
+    void refuseWhileUnreadable() const;
 
     std::unique_ptr<DatabaseHelper> m_db; // this thread's connection: quick reads only
     // Changed only by the worker's jobs, one after another; shared with them so that jobs still
@@ -143,6 +161,7 @@ private:
     std::shared_ptr<ScheibenList> m_list = std::make_shared<ScheibenList>();
     std::unique_ptr<DatabaseWorker> m_worker; // the list read and every write
     bool m_loading = true;
+    QString m_loadError;
     int m_unreadableCount = 0;
     std::unique_ptr<SettingsService> m_settingsService;
     QList<Scheibe> m_scheiben;

@@ -490,6 +490,14 @@ BackupArchive::BackupArchive(BackupArchive &&) noexcept = default;
 BackupArchive &BackupArchive::operator=(BackupArchive &&) noexcept = default;
 BackupArchive::~BackupArchive() = default;
 
+QString BackupArchive::keepStagedFiles()
+{
+    if (m_staged.isEmpty() || !m_staging)
+        return QString();
+    m_staging->setAutoRemove(false);
+    return m_staging->path();
+}
+
 void BackupArchive::commitAttachments()
 {
     if (m_staged.isEmpty())

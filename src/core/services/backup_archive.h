@@ -80,6 +80,9 @@ public:
     // Moves the staged attachments into the attachments folder (created when missing) under the
     // names their rows point at. An existing file is never replaced.
     void commitAttachments();
+    // Leaves the attachments that were not moved in the staging folder (it is not removed with
+    // this object) and yields that folder; empty when none are left.
+    QString keepStagedFiles();
 
 private:
     BackupArchive() = default;

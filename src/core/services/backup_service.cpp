@@ -69,7 +69,21 @@ QCoro::Task<RestoreSummary> restoreFile(AppProvider &provider, QString path, QSt
     summary.droppedPaths = archive->droppedPaths();
     QCoro::Task<void> storing = provider.importData(std::move(archive->rows()));
     co_await std::move(storing);
-    archive->commitAttachments();
+    try {
+        archive->commitAttachments();
+    } catch (const RingfolioError &error) {
+        // The rows are stored and point into the attachments folder: the files stay, and the
+        // message says where.
+        const QString kept = archive->keepStagedFiles();
+        const int count = summary.results;
+        throw AttachmentsNotMovedError(
+            count,
+            QStringLiteral("%1 wiederhergestellt, aber die Anhänge konnten nicht nach „%2“ verschoben werden "
+                           "(%3). Sie liegen in „%4“.")
+                .arg(count == 1 ? QStringLiteral("1 Ergebnis") : QStringLiteral("%1 Ergebnisse").arg(count),
+                     attachmentsDir, error.message(), kept),
+            error.detail());
+    }
     co_return summary;
 }
 

@@ -225,6 +225,25 @@ void SettingsService::saveFilters(const ListFilters &filters)
     m_preferences->sync();
 }
 
+namespace {
+QString dialogKey(const QString &purpose)
+{
+    return QStringLiteral("dialogs/") + purpose;
+}
+} // namespace
+
+QString SettingsService::dialogFolder(const QString &purpose) const
+{
+    const QVariant stored = m_preferences->value(dialogKey(purpose));
+    return stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+}
+
+void SettingsService::saveDialogFolder(const QString &purpose, const QString &folder)
+{
+    m_preferences->setValue(dialogKey(purpose), folder);
+    m_preferences->sync();
+}
+
 DevSwitches SettingsService::loadSwitches() const
 {
     const QSettings &prefs = *m_preferences;

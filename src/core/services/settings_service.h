@@ -53,6 +53,10 @@ public:
     DevSwitches loadSwitches() const;
     // Throws when the store cannot be written.
     void saveSwitches(const DevSwitches &switches);
+    // The folder a file dialog for this purpose ("sheets", "backup", ...) last chose a file in,
+    // under "dialogs/<purpose>"; empty when none is stored.
+    QString dialogFolder(const QString &purpose) const;
+    void saveDialogFolder(const QString &purpose, const QString &folder);
 
     // The endpoints the user agreed to send the password to unencrypted (exact texts).
     QStringList loadClearTextEndpoints() const;

@@ -53,6 +53,7 @@ SettingsScrollView {
             label: "Scheibenfüllung"
             text: root.controller.targetFillColorText
             swatch: root.controller.swatchColor(text)
+            invalid: !root.controller.colorTextValid(text)
             onEdited: (t) => root.controller.targetFillColorText = t
             onSubmitted: root.controller.save()
         }
@@ -61,6 +62,7 @@ SettingsScrollView {
             label: "Treffer Ring 10"
             text: root.controller.shotColor10Text
             swatch: root.controller.swatchColor(text)
+            invalid: !root.controller.colorTextValid(text)
             onEdited: (t) => root.controller.shotColor10Text = t
             onSubmitted: root.controller.save()
         }
@@ -69,6 +71,7 @@ SettingsScrollView {
             label: "Treffer Ring 9"
             text: root.controller.shotColor9Text
             swatch: root.controller.swatchColor(text)
+            invalid: !root.controller.colorTextValid(text)
             onEdited: (t) => root.controller.shotColor9Text = t
             onSubmitted: root.controller.save()
         }
@@ -77,6 +80,7 @@ SettingsScrollView {
             label: "Treffer Ring ≤8"
             text: root.controller.shotColor8Text
             swatch: root.controller.swatchColor(text)
+            invalid: !root.controller.colorTextValid(text)
             onEdited: (t) => root.controller.shotColor8Text = t
             onSubmitted: root.controller.save()
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Ringfolio
 
@@ -10,6 +11,8 @@ RowLayout {
     property string label
     property alias text: field.text
     property color swatch: "transparent"
+    // The text cannot be stored: the field is drawn in the error colour and saving is refused.
+    property bool invalid: false
     property alias field: field
     signal edited(string text)
     signal submitted()
@@ -31,6 +34,9 @@ RowLayout {
         font.family: "monospace"
         Layout.preferredWidth: 120
         Accessible.name: root.label
+        Accessible.description: root.invalid ? "Ungültige Farbe" : ""
+        Material.accent: root.invalid ? Style.error : Style.primary
+        color: root.invalid ? Style.error : Material.foreground
         onTextEdited: root.edited(text)
         onAccepted: root.submitted()
 
@@ -41,6 +47,16 @@ RowLayout {
             text: "#"
             color: Style.colorOnSurfaceVariant
         }
+    }
+    MaterialIcon {
+        objectName: "invalidMark"
+        visible: root.invalid
+        name: "error_outline"
+        size: 20
+        color: Style.error
+        ToolTip.visible: invalidHover.hovered
+        ToolTip.text: "Sechs Hex-Ziffern, z. B. 00A078"
+        HoverHandler { id: invalidHover }
     }
     Rectangle {
         objectName: "swatch"

@@ -129,12 +129,35 @@ QColor EinstellungenController::swatchColor(const QString &text) const
     return QColor::fromRgb(QRgb(0xFF000000u | trimmed.toUInt(nullptr, 16)));
 }
 
+bool EinstellungenController::colorTextValid(const QString &text) const
+{
+    return isSixHexDigits(text.trimmed());
+}
+
 QCoro::Task<void> EinstellungenController::saveAllgemein()
 {
     QPointer<EinstellungenController> self(this);
     QPointer<AppProvider> state = provider();
     if (!state)
         co_return;
+    // A colour that cannot be read is not silently dropped: nothing is saved, the field stays
+    // marked on the screen, and the notice names it.
+    const std::pair<const QString *, const char *> colours[] = {
+        {&m_targetFillColor, "Scheibenfüllung"},
+        {&m_shotColor10, "Treffer Ring 10"},
+        {&m_shotColor9, "Treffer Ring 9"},
+        {&m_shotColor8, "Treffer Ring ≤8"},
+    };
+    QStringList invalid;
+    for (const auto &[text, label] : colours)
+        if (!colorTextValid(*text))
+            invalid << QStringLiteral("„%1“").arg(QString::fromUtf8(label));
+    if (!invalid.isEmpty()) {
+        Q_EMIT notice(QStringLiteral("Nicht gespeichert: ungültige Farbe bei %1 (sechs Hex-Ziffern, z. B. 00A078)")
+                          .arg(invalid.join(QStringLiteral(", "))),
+                      noticeError);
+        co_return;
+    }
     const AppSettings &current = state->settings();
     AppSettingsChanges changes;
     changes.fontSize = m_fontSize;

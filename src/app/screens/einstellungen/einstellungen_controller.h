@@ -91,6 +91,8 @@ public:
 
     // The swatch of a colour row: the colour when the text, trimmed, is six hex digits, else none.
     Q_INVOKABLE QColor swatchColor(const QString &text) const;
+    // Whether a colour field's text can be stored (six hex digits, blanks around them ignored).
+    Q_INVOKABLE bool colorTextValid(const QString &text) const;
 
     // "Einstellungen speichern": stores the "Allgemein" fields; "Gespeichert" for 2 seconds after
     // a successful save, a red notice after a failed one.

@@ -1,7 +1,7 @@
 import QtQuick
+import Qt.labs.platform as Platform
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Ringfolio
 
@@ -24,7 +24,14 @@ SubPage {
     ErgebnisErfassenController {
         id: controller
         provider: AppProvider
+        noticeTarget: root.ApplicationWindow.window
         onCloseRequested: root.close()
+        // The list beside shows the new result.
+        onSaved: (id) => {
+            const window = root.ApplicationWindow.window
+            if (window && window.showStoredResult)
+                window.showStoredResult(id)
+        }
         onNotice: (text, kind) => root.showNotice(text, kind)
     }
 
@@ -189,7 +196,7 @@ SubPage {
                         objectName: "fileButton"
                         iconName: "attach_file"
                         label: "Datei"
-                        onClicked: fileDialog.open()
+                        onClicked: fileDialog.openInLastFolder()
                     }
                 }
                 AttachmentPreview {
@@ -256,12 +263,14 @@ SubPage {
         onPicked: (hour, minute) => controller.pickTime(hour, minute)
     }
 
-    FileDialog {
+    FileChooser {
         id: fileDialog
+        objectName: "attachmentDialog"
+        purpose: "attachment"
         title: "Anhang auswählen"
-        fileMode: FileDialog.OpenFile
-        nameFilters: ["Bilder und PDF (*.jpg *.jpeg *.png *.pdf)"]
-        onAccepted: controller.setAttachment(selectedFile)
+        fileMode: Platform.FileDialog.OpenFile
+        nameFilters: ["Bilder und PDF (*.jpg *.jpeg *.png *.pdf *.JPG *.JPEG *.PNG *.PDF)"]
+        onAccepted: controller.setAttachment(file)
     }
 
     CameraDialog {

@@ -223,25 +223,42 @@ QCoro::Task<void> ErgebnisErfassenController::store()
 {
     QPointer<ErgebnisErfassenController> self(this);
     QPointer<AppProvider> state = provider();
+    QPointer<QObject> noticeTarget = m_noticeTarget;
     m_saving = true;
     Q_EMIT formChanged();
     QString failure;
+    qint64 id = -1;
     try {
         if (!state)
             throw RingfolioError(QStringLiteral("Die Anwendung ist nicht bereit"));
         // One named record, no temporaries in the awaited call (g++ 12 destroys those twice).
         ResultRecord record{buildScheibe(QDateTime::currentDateTime()), {}, {}};
-        co_await state->addScheibe(std::move(record));
+        id = co_await state->addScheibe(std::move(record));
     } catch (const std::exception &e) {
         failure = errorDisplayText(e);
     }
-    if (!self)
+    const QString failureText = QStringLiteral("Fehler beim Speichern: ") + failure;
+    if (!self) {
+        // The page was left while the result was being stored: a failure still reaches the user.
+        if (!failure.isEmpty() && noticeTarget)
+            QMetaObject::invokeMethod(noticeTarget, "showNotice", Q_ARG(QVariant, failureText),
+                                      Q_ARG(QVariant, QStringLiteral("error")), Q_ARG(QVariant, 0));
         co_return;
+    }
     if (failure.isEmpty()) {
+        Q_EMIT saved(id);
         Q_EMIT closeRequested(); // the page goes; saving stays set
         co_return;
     }
     m_saving = false;
     Q_EMIT formChanged();
-    Q_EMIT notice(QStringLiteral("Fehler beim Speichern: ") + failure, QStringLiteral("error"));
+    Q_EMIT notice(failureText, QStringLiteral("error"));
+}
+
+void ErgebnisErfassenController::setNoticeTarget(QObject *target)
+{
+    if (target == m_noticeTarget)
+        return;
+    m_noticeTarget = target;
+    Q_EMIT noticeTargetChanged();
 }

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -45,6 +46,7 @@ class ErgebnisErfassenController : public ScreenController
     Q_PROPERTY(QString attachmentName READ attachmentName NOTIFY formChanged)
     Q_PROPERTY(QUrl attachmentUrl READ attachmentUrl NOTIFY formChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY formChanged)
+    Q_PROPERTY(QObject *noticeTarget READ noticeTarget WRITE setNoticeTarget NOTIFY noticeTargetChanged)
     Q_PROPERTY(QString shooterError READ shooterError NOTIFY formChanged)
     Q_PROPERTY(QString disciplineError READ disciplineError NOTIFY formChanged)
     Q_PROPERTY(QString scoringError READ scoringError NOTIFY formChanged)
@@ -103,6 +105,10 @@ public:
     Q_INVOKABLE void removeAttachment();
     // Validates, then stores; closes the page on success, reports a failure in a red notice.
     Q_INVOKABLE void save();
+    // Where a failure of a save that ends after the page was left is shown: an object with
+    // showNotice(text, kind, durationMs), the main window. The user must not believe it saved.
+    QObject *noticeTarget() const { return m_noticeTarget; }
+    void setNoticeTarget(QObject *target);
 
     // The form's validation run; sets the messages under the fields.
     bool validate();
@@ -115,6 +121,9 @@ Q_SIGNALS:
     void optionsChanged();
     void formChanged();
     void closeRequested();
+    // The result was stored under this id (just before closeRequested).
+    void saved(qint64 id);
+    void noticeTargetChanged();
     void notice(const QString &text, const QString &kind);
 
 protected:
@@ -138,4 +147,5 @@ private:
     QString m_disciplineError;
     QString m_scoringError;
     QString m_resultError;
+    QPointer<QObject> m_noticeTarget;
 };

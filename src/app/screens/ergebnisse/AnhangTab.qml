@@ -1,6 +1,6 @@
 import QtQuick
+import Qt.labs.platform as Platform
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Pdf
 import Ringfolio
 
@@ -107,15 +107,17 @@ Item {
         small: true
         iconName: "download"
         toolTipText: "Speichern unter"
-        onClicked: saveDialog.open()
+        onClicked: saveDialog.openInLastFolder()
     }
 
-    FileDialog {
+    FileChooser {
         id: saveDialog
+        objectName: "attachmentSaveDialog"
+        purpose: "attachmentSave"
         title: "Speichern unter"
-        fileMode: FileDialog.SaveFile
-        currentFolder: attachment.proposedSaveFolder
-        selectedFile: attachment.proposedSaveUrl
-        onAccepted: attachment.saveTo(selectedFile)
+        fileMode: Platform.FileDialog.SaveFile
+        fallbackFolder: attachment.proposedSaveFolder
+        proposedName: attachment.name
+        onAccepted: attachment.saveTo(file)
     }
 }

@@ -76,6 +76,11 @@ Item {
             detailPane.show(controller.selectedId, controller.selectedScheibe)
     }
 
+    // Selects a result just stored (it shows beside the list when wide).
+    function selectResult(id) {
+        controller.selectResult(id)
+    }
+
     function showManualEntry() {
         ApplicationWindow.window.openPage("qrc:/Ringfolio/screens/erfassen/ErgebnisErfassenScreen.qml")
     }
@@ -227,72 +232,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
 
-                // Until the stored results have been read: busy, not "empty".
-                ColumnLayout {
-                    objectName: "loadingState"
-                    anchors.centerIn: parent
-                    visible: controller.loading
-                    spacing: 12
-
-                    BusyIndicator {
-                        objectName: "loadingIndicator"
-                        running: controller.loading
-                        Layout.alignment: Qt.AlignHCenter
-                    }
-                    Label {
-                        objectName: "loadingText"
-                        text: "Ergebnisse werden geladen …"
-                        color: Style.colorOnSurfaceVariant
-                        Layout.alignment: Qt.AlignHCenter
-                    }
-                }
-
-                ColumnLayout {
-                    objectName: "emptyState"
-                    anchors.centerIn: parent
-                    width: Math.min(parent.width - 48, 480)
-                    visible: controller.model.resultCount === 0 && !controller.loading
-                    spacing: 12
-
-                    Label {
-                        objectName: "emptyText"
-                        text: "Keine Ergebnisse vorhanden"
-                        color: Style.colorOnSurfaceVariant
-                        horizontalAlignment: Text.AlignHCenter
-                        Layout.fillWidth: true
-                    }
-                    // With nothing stored at all (not just filtered away): how results get in.
-                    Label {
-                        objectName: "emptyHint"
-                        visible: controller.nothingStored
-                        text: "PDF-Datei hierher ziehen, eine Datei öffnen oder ein Ergebnis erfassen"
-                        color: Style.colorOnSurfaceVariant
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
-                        Layout.fillWidth: true
-                    }
-                    Flow {
-                        visible: controller.nothingStored
-                        spacing: 12
-                        Layout.alignment: Qt.AlignHCenter
-                        Layout.maximumWidth: parent.width
-                        Layout.preferredWidth: openFileButton.implicitWidth + addEntryButton.implicitWidth + spacing
-                        Button {
-                            id: openFileButton
-                            objectName: "emptyOpenFileButton"
-                            text: "Datei öffnen"
-                            onClicked: root.showFileImport()
-                        }
-                        Button {
-                            id: addEntryButton
-                            objectName: "emptyAddButton"
-                            text: "Ergebnis erfassen"
-                            highlighted: true
-                            onClicked: root.showManualEntry()
-                        }
-                    }
-                }
-
+                // The list first: the states below lie above it, so that their buttons take the clicks.
                 ListView {
                     id: list
                     objectName: "resultList"
@@ -366,6 +306,118 @@ Item {
                                 }
                             }
                         }
+                    }
+                }
+
+                // Until the stored results have been read: busy, not "empty".
+                ColumnLayout {
+                    objectName: "loadingState"
+                    anchors.centerIn: parent
+                    visible: controller.loading
+                    spacing: 12
+
+                    BusyIndicator {
+                        objectName: "loadingIndicator"
+                        running: controller.loading
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+                    Label {
+                        objectName: "loadingText"
+                        text: "Ergebnisse werden geladen …"
+                        color: Style.colorOnSurfaceVariant
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+                }
+
+                ColumnLayout {
+                    objectName: "emptyState"
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width - 48, 480)
+                    visible: controller.model.resultCount === 0 && !controller.loading && controller.loadError === ""
+                    spacing: 12
+
+                    Label {
+                        objectName: "emptyText"
+                        text: "Keine Ergebnisse vorhanden"
+                        color: Style.colorOnSurfaceVariant
+                        horizontalAlignment: Text.AlignHCenter
+                        Layout.fillWidth: true
+                    }
+                    // With nothing stored at all (not just filtered away): how results get in.
+                    Label {
+                        objectName: "emptyHint"
+                        visible: controller.nothingStored
+                        text: "PDF-Datei hierher ziehen, eine Datei öffnen oder ein Ergebnis erfassen"
+                        color: Style.colorOnSurfaceVariant
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                    Flow {
+                        visible: controller.nothingStored
+                        spacing: 12
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.maximumWidth: parent.width
+                        Layout.preferredWidth: openFileButton.implicitWidth + addEntryButton.implicitWidth + spacing
+                        Button {
+                            id: openFileButton
+                            objectName: "emptyOpenFileButton"
+                            text: "Datei öffnen"
+                            onClicked: root.showFileImport()
+                        }
+                        Button {
+                            id: addEntryButton
+                            objectName: "emptyAddButton"
+                            text: "Ergebnis erfassen"
+                            highlighted: true
+                            onClicked: root.showManualEntry()
+                        }
+                    }
+                }
+
+                // The stored results could not be read: say why, name the file, offer to try again.
+                // Imports and manual entry are refused meanwhile, so the file stays as it is.
+                ColumnLayout {
+                    objectName: "loadErrorState"
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width - 48, 560)
+                    visible: controller.loadError !== "" && !controller.loading
+                    spacing: 12
+
+                    MaterialIcon {
+                        name: "error_outline"
+                        size: 48
+                        color: Style.error
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+                    Label {
+                        text: "Die gespeicherten Ergebnisse konnten nicht gelesen werden."
+                        font.weight: Font.DemiBold
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                    Label {
+                        objectName: "loadErrorText"
+                        text: controller.loadError
+                        color: Style.colorOnSurfaceVariant
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                    Label {
+                        text: "Die Datei bleibt unverändert. Importieren und Erfassen sind gesperrt, bis sie gelesen werden kann."
+                        color: Style.colorOnSurfaceVariant
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                    Button {
+                        objectName: "retryLoadButton"
+                        text: "Erneut versuchen"
+                        highlighted: true
+                        Layout.alignment: Qt.AlignHCenter
+                        onClicked: controller.retryLoading()
                     }
                 }
             }

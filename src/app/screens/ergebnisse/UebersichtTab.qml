@@ -10,11 +10,17 @@ Flickable {
     objectName: "overviewTab"
     required property ErgebnisDetailController controller
 
-    readonly property bool sideBySide: layout.wide
-    readonly property real infoWidth: sideBySide ? layout.infoColumnWidth(width - 32) : width - 32
-    readonly property real diagramSide: sideBySide
-                                        ? layout.squareSide(width - 32 - infoWidth - column.columnSpacing, height - 32)
-                                        : width - 32
+    // The figures' column grows with the text size; the target stands beside them only while it
+    // keeps at least minSide, otherwise below them at the full width.
+    readonly property real minSide: 320
+    readonly property real wideInfoWidth: Math.min(width - 32,
+                                                   layout.infoColumnWidth((width - 32) / Style.textScale) * Style.textScale)
+    readonly property real sideRoom: width - 32 - wideInfoWidth - column.columnSpacing
+    readonly property real sideSide: layout.squareSide(sideRoom, height - 32)
+    // Decided by the width alone, so that the layout does not flip while the page is being sized.
+    readonly property bool sideBySide: layout.wide && sideRoom >= minSide
+    readonly property real infoWidth: sideBySide ? wideInfoWidth : width - 32
+    readonly property real diagramSide: sideBySide ? sideSide : Math.floor(width - 32)
 
     clip: true
     contentWidth: width

@@ -267,7 +267,8 @@ QCoro::Task<void> DbTabController::reparseScheibe()
     Q_EMIT busyChanged();
     Q_EMIT rowsChanged();
     try {
-        co_await state->reimportScheibe(m_opened);
+        // The stored record as it is now: a pdfPath edited in this tab counts.
+        co_await state->reimportScheibe(current());
     } catch (const std::exception &e) {
         if (self) {
             m_busy = false;

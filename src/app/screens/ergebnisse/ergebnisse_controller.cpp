@@ -2,6 +2,7 @@
 
 #include "providers/app_provider.h"
 #include "ringfolio_error.h"
+#include "ringfolio_logging.h"
 
 #include <algorithm>
 
@@ -72,6 +73,13 @@ void ErgebnisseController::selectRow(int row)
         return;
     m_userCleared = false;
     select(scheibe);
+}
+
+void ErgebnisseController::selectResult(qint64 id)
+{
+    const int row = m_model.rowOfResult(id);
+    if (row >= 0)
+        selectRow(row);
 }
 
 void ErgebnisseController::moveSelection(int step)
@@ -190,9 +198,21 @@ void ErgebnisseController::setUnreadableNotice(const QString &text)
 
 void ErgebnisseController::providerSet()
 {
-    if (provider())
+    if (provider()) {
         connect(provider(), &AppProvider::loadingChanged, this, &ErgebnisseController::updateLoading);
+        connect(provider(), &AppProvider::loadErrorChanged, this, &ErgebnisseController::loadErrorChanged);
+    }
+    Q_EMIT loadErrorChanged();
     refresh();
+}
+
+void ErgebnisseController::retryLoading()
+{
+    if (!provider())
+        return;
+    provider()->loadData().then([] {}, [](const std::exception &error) {
+        qCWarning(lcMainScreen).noquote() << "reading the stored results failed again:" << errorDisplayText(error);
+    });
 }
 
 void ErgebnisseController::updateLoading()

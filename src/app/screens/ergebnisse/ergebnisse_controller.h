@@ -30,6 +30,7 @@ class ErgebnisseController : public ScreenController
     Q_PROPERTY(bool nothingStored READ nothingStored NOTIFY nothingStoredChanged)
     Q_PROPERTY(QString unreadableNotice READ unreadableNotice NOTIFY unreadableNoticeChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY loadErrorChanged)
 
 public:
     static QString allEntry() { return QStringLiteral("Alle"); }
@@ -61,6 +62,8 @@ public:
     // The row of the selected card; -1 when nothing is selected or its month is collapsed.
     int selectedRow() const { return m_selectedRow; }
     Q_INVOKABLE void selectRow(int row);
+    // Selects the listed result with this id (a result just stored); nothing when it is not listed.
+    Q_INVOKABLE void selectResult(qint64 id);
     // The next card up (step < 0) or down, skipping month headers and opening a collapsed month on
     // the way; from no selection the first or last card.
     Q_INVOKABLE void moveSelection(int step);
@@ -74,6 +77,11 @@ public:
     bool nothingStored() const { return m_nothingStored; }
     // The stored results are still being read: the list shows that it is busy, not that it is empty.
     bool loading() const { return m_loading; }
+    // Why the stored results could not be read (German, naming the file); empty when they were.
+    // The list then says so in place of "Keine Ergebnisse vorhanden".
+    QString loadError() const { return provider() ? provider()->loadError() : QString(); }
+    // Reads the stored results again ("Erneut versuchen"); a failure stays in loadError.
+    Q_INVOKABLE void retryLoading();
 
     // Stored results left out of the list because they cannot be read ("1 Eintrag konnte nicht
     // gelesen werden"); empty when every stored result is listed.
@@ -91,6 +99,7 @@ Q_SIGNALS:
     void nothingStoredChanged();
     void unreadableNoticeChanged();
     void loadingChanged();
+    void loadErrorChanged();
     // kind: "error"
     void notice(const QString &text, const QString &kind);
 

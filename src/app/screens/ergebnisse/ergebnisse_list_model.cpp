@@ -29,6 +29,11 @@ ErgebnisseListModel::ErgebnisseListModel(QObject *parent)
 {
 }
 
+QString ErgebnisseListModel::circleText(const Scheibe &scheibe)
+{
+    return ScoreText::formatFixed(scheibe.isZehntel() ? scheibe.totalRing01 : scheibe.totalRing, 0);
+}
+
 QString ErgebnisseListModel::monthTitle(const QString &key)
 {
     const int month = key.mid(5, 2).toInt();
@@ -95,7 +100,7 @@ const ErgebnisseListModel::Card &ErgebnisseListModel::card(int result) const
         card.title = s.discipline;
         card.shooter = s.shooterName;
         card.dateText = m_clock.wallClock(s.date).dateTimeText();
-        card.circleText = ScoreText::formatFixed(s.isZehntel() ? s.totalRing01 : s.totalRing, 0);
+        card.circleText = circleText(s);
         card.scoreText = ScoreText::of(s);
         found = m_cards.insert(result, std::move(card));
     }

@@ -64,6 +64,9 @@ public:
 
     // "März 2024" for "2024-03".
     static QString monthTitle(const QString &key);
+    // The figure in a card's circle: the result's main total (the tenth total for tenth scoring)
+    // as a whole number. The server list shows it for results stored already.
+    static QString circleText(const Scheibe &scheibe);
 
 Q_SIGNALS:
     void contentChanged();

@@ -1,7 +1,7 @@
 import QtQuick
+import Qt.labs.platform as Platform
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Ringfolio
 
@@ -28,8 +28,8 @@ Item {
         onSaveRequested: (title, fileName, nameFilter) => {
             saveDialog.title = title
             saveDialog.nameFilters = [nameFilter]
-            saveDialog.selectedFile = Qt.resolvedUrl(controller.proposedFolder + "/" + fileName)
-            saveDialog.open()
+            saveDialog.proposedName = fileName
+            saveDialog.openInLastFolder()
         }
         onConfirmImportRequested: confirmDialog.open()
     }
@@ -218,7 +218,7 @@ Item {
                         }
                         Item { Layout.fillWidth: true }
                     }
-                    onClicked: openDialog.open()
+                    onClicked: openDialog.openInLastFolder()
                 }
             }
 
@@ -235,30 +235,32 @@ Item {
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: saveDialog
         objectName: "saveDialog"
-        fileMode: FileDialog.SaveFile
-        currentFolder: controller.proposedFolder
-        onAccepted: controller.saveTo(selectedFile)
+        purpose: "backup"
+        fileMode: Platform.FileDialog.SaveFile
+        fallbackFolder: controller.proposedFolder
+        onAccepted: controller.saveTo(file)
         onRejected: controller.cancelExport()
     }
 
-    FileDialog {
+    FileChooser {
         id: openDialog
         objectName: "openDialog"
+        purpose: "backup"
         title: "Sicherung wählen"
-        fileMode: FileDialog.OpenFile
-        currentFolder: controller.proposedFolder
+        fileMode: Platform.FileDialog.OpenFile
+        fallbackFolder: controller.proposedFolder
         nameFilters: ["Datensicherung (*.json *.zip *.JSON *.ZIP)"]
-        onAccepted: controller.chooseImportFile(selectedFile)
+        onAccepted: controller.chooseImportFile(file)
     }
 
     ConfirmDialog {
         id: confirmDialog
         objectName: "confirmDialog"
         title: "Daten importieren?"
-        message: "Die Daten aus der Datei werden zu den vorhandenen Daten hinzugefügt. Duplikate werden nicht automatisch erkannt."
+        message: controller.importQuestion
         actionText: "Importieren"
         onConfirmed: controller.confirmImport()
     }

@@ -40,6 +40,21 @@ ImportExportController::ImportExportController(QObject *parent)
 {
 }
 
+QString ImportExportController::importQuestion() const
+{
+    if (provider() && provider()->devModeAllowDuplicates())
+        return QStringLiteral("Die Ergebnisse aus der Datei werden zu den vorhandenen hinzugefügt. Duplikate sind "
+                              "erlaubt: auch Ergebnisse mit derselben Scheiben-ID werden zusätzlich gespeichert.");
+    return QStringLiteral("Die Ergebnisse aus der Datei werden zu den vorhandenen hinzugefügt. Vorhandene Ergebnisse "
+                          "mit derselben Scheiben-ID werden dabei ersetzt.");
+}
+
+QString ImportExportController::importDoneText(int count)
+{
+    return count == 1 ? QStringLiteral("Import erfolgreich: 1 Ergebnis wiederhergestellt")
+                      : QStringLiteral("Import erfolgreich: %1 Ergebnisse wiederhergestellt").arg(count);
+}
+
 QString ImportExportController::countText() const
 {
     const int count = provider() ? provider()->scheibenCount() : 0;
@@ -203,16 +218,21 @@ QCoro::Task<void> ImportExportController::importFile(QString path)
         co_return;
     }
     QString failure;
+    QString partly;
     BackupService::RestoreSummary summary;
     try {
         summary = co_await BackupService::restoreFile(*state, path, attachmentsDir);
+    } catch (const BackupService::AttachmentsNotMovedError &error) {
+        partly = error.message(); // the results are stored: not "fehlgeschlagen"
     } catch (const std::exception &error) {
         failure = errorDisplayText(error);
     }
     if (!self)
         co_return;
-    if (failure.isEmpty())
-        Q_EMIT notice(QStringLiteral("Import erfolgreich") + BackupService::droppedPathsNote(summary.droppedPaths),
+    if (!partly.isEmpty())
+        Q_EMIT notice(QStringLiteral("Import teilweise erfolgreich: ") + partly, QStringLiteral("partial"));
+    else if (failure.isEmpty())
+        Q_EMIT notice(importDoneText(summary.results) + BackupService::droppedPathsNote(summary.droppedPaths),
                       QStringLiteral("success"));
     else
         Q_EMIT notice(QStringLiteral("Import fehlgeschlagen: ") + failure, QStringLiteral("error"));

@@ -21,11 +21,17 @@ class ImportExportController : public ScreenController
     Q_PROPERTY(bool exporting READ exporting NOTIFY exportingChanged)
     Q_PROPERTY(bool importing READ importing NOTIFY importingChanged)
     Q_PROPERTY(QUrl proposedFolder READ proposedFolder CONSTANT)
+    Q_PROPERTY(QString importQuestion READ importQuestion NOTIFY countChanged)
 
 public:
     explicit ImportExportController(QObject *parent = nullptr);
 
     QString countText() const;
+    // The sentence of the question before a restore: what happens to results already stored with
+    // the same Scheiben-ID (replaced, or kept beside when duplicates are allowed).
+    QString importQuestion() const;
+    // "Import erfolgreich" with the number of restored results.
+    static QString importDoneText(int count);
     bool includeAttachments() const { return m_includeAttachments; }
     void setIncludeAttachments(bool on);
     QString formatText() const;

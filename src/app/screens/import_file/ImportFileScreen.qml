@@ -1,6 +1,6 @@
 import QtQuick
+import Qt.labs.platform as Platform
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Ringfolio
 
@@ -24,13 +24,14 @@ Item {
         onNotice: (text, kind) => root.showNotice(text, kind)
     }
 
-    FileDialog {
+    FileChooser {
         id: fileDialog
         objectName: "fileDialog"
+        purpose: "sheets"
         title: "PDF-Datei auswählen"
-        fileMode: FileDialog.OpenFiles
-        nameFilters: ["PDF-Dateien (*.pdf)"]
-        onAccepted: controller.chooseFiles(selectedFiles)
+        fileMode: Platform.FileDialog.OpenFiles
+        nameFilters: ["PDF-Dateien (*.pdf *.PDF)"]
+        onAccepted: controller.chooseFiles(files)
     }
 
     ScrollView {
@@ -87,7 +88,7 @@ Item {
                     border.width: parent.visualFocus ? 2 : 1
                     border.color: parent.visualFocus ? Style.primary : Style.outline
                 }
-                onClicked: fileDialog.open()
+                onClicked: fileDialog.openInLastFolder()
             }
 
             TitledCard {

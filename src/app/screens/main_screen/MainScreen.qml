@@ -39,6 +39,11 @@ Page {
 
     Component.onCompleted: showCurrent()
 
+    function showStoredResult(id) {
+        if (body.item && body.item.selectResult)
+            body.item.selectResult(id)
+    }
+
     // PDFs dropped anywhere on the main window are imported on the "Datei öffnen" screen, where the
     // progress and the failures are shown.
     function importDropped(urls) {

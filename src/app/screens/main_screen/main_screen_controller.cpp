@@ -37,10 +37,17 @@ QList<MainScreenController::Destination> MainScreenController::destinationsFor(b
 void MainScreenController::refresh()
 {
     auto next = destinationsFor(provider() && provider()->isAdmin());
-    const bool same = next.size() == m_destinations.size();
+    if (next.size() == m_destinations.size())
+        return;
+    // The selection stays on the destination shown, not on its index: the "Admin" entry coming or
+    // going moves the entries below it. A destination that is gone leaves its index, clamped.
+    const QString shown = m_destinations.at(currentIndex()).label;
     m_destinations = std::move(next);
-    if (!same)
-        Q_EMIT destinationsChanged();
+    const auto same = std::find_if(m_destinations.cbegin(), m_destinations.cend(),
+                                   [&shown](const Destination &d) { return d.label == shown; });
+    if (same != m_destinations.cend())
+        m_selectedIndex = int(same - m_destinations.cbegin());
+    Q_EMIT destinationsChanged();
 }
 
 QVariantList MainScreenController::destinations() const

@@ -8,7 +8,8 @@
 #include <QtQml/qqmlregistration.h>
 
 // The main window's navigation: the destinations (the "Admin" entry only for an administrator
-// login), the selected index and the screen shown for it.
+// login), the selected index and the screen shown for it. The selection names a destination: it
+// stays on the screen shown when the "Admin" entry appears or goes.
 class MainScreenController : public ScreenController
 {
     Q_OBJECT
@@ -37,7 +38,8 @@ public:
 
     QVariantList destinations() const;
     int selectedIndex() const { return m_selectedIndex; }
-    // The selected index clamped to the destinations that exist now; the stored index stays.
+    // The selected index clamped to the destinations that exist now. When the destinations change,
+    // the selection follows the destination shown to its new index.
     int currentIndex() const;
     QString currentLabel() const;
     QString currentScreenUrl() const;

@@ -78,9 +78,10 @@ Item {
             Layout.topMargin: 4
 
             MaterialIcon {
-                name: "cloud_done"
+                objectName: "headerIcon"
+                name: controller.connectionLost ? "cloud_off" : "cloud_done"
                 size: 18
-                color: Style.primary
+                color: controller.connectionLost ? Style.error : Style.primary
             }
             Label {
                 objectName: "headerText"

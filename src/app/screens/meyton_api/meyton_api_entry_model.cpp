@@ -31,12 +31,12 @@ void MeytonApiEntryModel::setSelected(const QSet<qint64> &selected)
     announce({SelectedRole});
 }
 
-void MeytonApiEntryModel::setStored(const QSet<qint64> &stored)
+void MeytonApiEntryModel::setStored(const QHash<qint64, QString> &stored)
 {
     if (stored == m_stored)
         return;
     m_stored = stored;
-    announce({StoredRole});
+    announce({StoredRole, BadgeTextRole});
 }
 
 void MeytonApiEntryModel::setErrors(const QHash<qint64, QString> &errors)
@@ -71,7 +71,7 @@ QVariant MeytonApiEntryModel::data(const QModelIndex &index, int role) const
     case SubtitleRole:
         return m_subtitles.at(index.row());
     case BadgeTextRole:
-        return QString::number(item.totalRing);
+        return m_stored.value(item.scheibenId, QString::number(item.totalRing));
     case SelectedRole:
         return m_selected.contains(item.scheibenId);
     case StoredRole:

@@ -22,7 +22,7 @@ public:
         ScheibenIdRole = Qt::UserRole + 1,
         TitleRole,      // "Nachname Vorname"
         SubtitleRole,   // "Disziplin · dd.MM.yyyy HH:mm\nStarterliste"
-        BadgeTextRole,  // the whole-ring total
+        BadgeTextRole,  // the whole-ring total, or the stored result's figure (setStored)
         SelectedRole,
         StoredRole,     // a result with this source id is stored already
         ErrorTextRole   // why the last import of this entry failed, or empty
@@ -33,7 +33,10 @@ public:
     void setItems(const QList<MeytonApiScheibeItem> &items);
     // Only the roles that changed are announced, so the list keeps its scroll position.
     void setSelected(const QSet<qint64> &selected);
-    void setStored(const QSet<qint64> &stored);
+    // The results stored already, by source id, with the figure the results list shows for them:
+    // their badge shows that figure (a tenth-scored result's tenth total), so that both lists
+    // agree; the others show the whole-ring total the server lists.
+    void setStored(const QHash<qint64, QString> &stored);
     void setErrors(const QHash<qint64, QString> &errors);
 
     const QList<MeytonApiScheibeItem> &items() const { return m_items; }
@@ -51,6 +54,6 @@ private:
     QList<MeytonApiScheibeItem> m_items;
     QStringList m_subtitles;
     QSet<qint64> m_selected;
-    QSet<qint64> m_stored;
+    QHash<qint64, QString> m_stored;
     QHash<qint64, QString> m_errors;
 };

@@ -1,8 +1,10 @@
 #include "meyton_api_import_controller.h"
 
+#include "ergebnisse_list_model.h"
 #include "meyton_api_texts.h"
 #include "ringfolio_error.h"
 #include "services/meyton_api_service.h"
+#include "services/network_error.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -33,7 +35,17 @@ QString MeytonApiImportController::queryLabel() const
 
 QString MeytonApiImportController::headerText() const
 {
-    return QStringLiteral("Verbunden · ") + queryLabel();
+    return (m_connectionLost ? QStringLiteral("Verbindung unterbrochen · ") : QStringLiteral("Verbunden · "))
+        + queryLabel();
+}
+
+void MeytonApiImportController::setConnectionLost(bool lost)
+{
+    if (lost == m_connectionLost)
+        return;
+    m_connectionLost = lost;
+    m_headerText = headerText();
+    Q_EMIT headerChanged();
 }
 
 void MeytonApiImportController::refresh()
@@ -45,9 +57,9 @@ void MeytonApiImportController::refresh()
         m_headerText = header;
         Q_EMIT headerChanged();
     }
-    QSet<qint64> stored;
+    QHash<qint64, QString> stored;
     for (const Scheibe &scheibe : provider()->scheiben())
-        stored.insert(scheibe.scheibenId);
+        stored.insert(scheibe.scheibenId, ErgebnisseListModel::circleText(scheibe));
     m_model.setStored(stored);
 }
 
@@ -196,6 +208,7 @@ QCoro::Task<void> MeytonApiImportController::fetchScheiben()
             items = co_await api()->getScheibenToday();
         if (self) {
             m_items = std::move(items);
+            setConnectionLost(false);
             updateList();
         }
     } catch (const std::exception &e) {
@@ -237,9 +250,13 @@ QCoro::Task<void> MeytonApiImportController::importSelected()
                 co_return;
             co_await state->addScheibe(std::move(result));
             ++successes;
+            setConnectionLost(false);
         } catch (const std::exception &e) {
             if (!self)
                 co_return;
+            // The server is gone (stopped, network down): the header must not say "Verbunden".
+            if (dynamic_cast<const NetworkError *>(&e))
+                setConnectionLost(true);
             failed.insert(id);
             m_importErrors.insert(id, errorDisplayText(e));
         }

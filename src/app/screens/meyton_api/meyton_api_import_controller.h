@@ -27,6 +27,7 @@ class MeytonApiImportController : public ServerScreenController
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool importing READ importing NOTIFY stateChanged)
     Q_PROPERTY(QString headerText READ headerText NOTIFY headerChanged)
+    Q_PROPERTY(bool connectionLost READ connectionLost NOTIFY headerChanged)
     Q_PROPERTY(MeytonApiEntryModel *entries READ entries CONSTANT)
     Q_PROPERTY(int entryCount READ entryCount NOTIFY listChanged)
     Q_PROPERTY(QStringList filterChips READ filterChips NOTIFY listChanged)
@@ -49,8 +50,10 @@ public:
     // An import runs (a fetch empties the selection first, so it never counts).
     bool importing() const { return m_loading && !m_selected.isEmpty(); }
 
-    // "Verbunden · " + the query label
+    // "Verbunden · " + the query label; "Verbindung unterbrochen · " + the label once the server
+    // could not be reached during an import (until a fetch or an entry succeeds again).
     QString headerText() const;
+    bool connectionLost() const { return m_connectionLost; }
     // "SportpassID <id>", "<Nachname> <Vorname>" or "Heute", from the current settings.
     QString queryLabel() const;
 
@@ -111,6 +114,7 @@ private:
     void setSelected(QSet<qint64> selected);
     void setImportedCount(int count);
     void updateList();
+    void setConnectionLost(bool lost);
 
     bool m_loading = false;
     QList<MeytonApiScheibeItem> m_items;
@@ -119,5 +123,6 @@ private:
     std::optional<QString> m_filterDisziplin;
     QHash<qint64, QString> m_importErrors;
     QString m_headerText;
+    bool m_connectionLost = false;
     MeytonApiEntryModel m_model;
 };

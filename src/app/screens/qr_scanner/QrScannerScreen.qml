@@ -1,6 +1,6 @@
 import QtQuick
+import Qt.labs.platform as Platform
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtMultimedia
 import Ringfolio
@@ -91,6 +91,62 @@ Item {
                 onClicked: scanner.toggleTorch()
             }
         }
+        // A picture of the code or the link itself work with a camera too (a code on the screen of
+        // this very computer, a blurred print).
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: parent.top
+            anchors.topMargin: 24
+            spacing: 16
+            ScannerButton {
+                objectName: "cameraImageButton"
+                text: "Bild mit QR-Code öffnen"
+                iconName: "qr_code_2"
+                onClicked: imageDialog.openInLastFolder()
+            }
+            ScannerButton {
+                objectName: "cameraLinkButton"
+                text: "Link eingeben"
+                iconName: "link"
+                onClicked: linkDialog.open()
+            }
+        }
+    }
+
+    Dialog {
+        id: linkDialog
+        objectName: "linkDialog"
+        title: "Link eingeben"
+        modal: true
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 520)
+        standardButtons: Dialog.Cancel
+        onOpened: {
+            dialogLinkField.text = ""
+            dialogLinkField.forceActiveFocus()
+        }
+        contentItem: RowLayout {
+            spacing: 8
+            TextField {
+                id: dialogLinkField
+                objectName: "dialogLinkField"
+                placeholderText: "https://…"
+                inputMethodHints: Qt.ImhUrlCharactersOnly
+                selectByMouse: true
+                Layout.fillWidth: true
+                onAccepted: dialogLinkButton.clicked()
+            }
+            Button {
+                id: dialogLinkButton
+                text: "PDF herunterladen"
+                highlighted: true
+                enabled: !controller.processing && dialogLinkField.text.trim().length > 0
+                onClicked: {
+                    linkDialog.close()
+                    controller.submitLink(dialogLinkField.text)
+                }
+            }
+        }
     }
 
     // Without a camera: say so, and offer what still works on a desktop.
@@ -147,7 +203,7 @@ Item {
                     border.width: parent.visualFocus ? 2 : 1
                     border.color: parent.visualFocus ? Style.primary : Style.outline
                 }
-                onClicked: imageDialog.open()
+                onClicked: imageDialog.openInLastFolder()
             }
             TitledCard {
                 title: "Link eingeben"
@@ -191,12 +247,14 @@ Item {
         MouseArea { anchors.fill: parent } // holds back clicks on what lies below
     }
 
-    FileDialog {
+    FileChooser {
         id: imageDialog
+        objectName: "imageDialog"
+        purpose: "qrImage"
         title: "Bild mit QR-Code öffnen"
-        fileMode: FileDialog.OpenFile
-        nameFilters: ["Bilder (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"]
-        onAccepted: controller.openImage(selectedFile)
+        fileMode: Platform.FileDialog.OpenFile
+        nameFilters: ["Bilder (*.png *.jpg *.jpeg *.bmp *.gif *.webp *.PNG *.JPG *.JPEG *.BMP *.GIF *.WEBP)"]
+        onAccepted: controller.openImage(file)
     }
 
     ConfirmDialog {

@@ -18,6 +18,21 @@ Item {
     property var rows: []
     readonly property bool wide: width >= 900
     readonly property alias barSet: barSet
+    // The labels under the bars now ("03/24", "Q1/24" or "2024").
+    property var monthAxisLabels: []
+
+    function labelMonths() {
+        for (const label of monthAxis.categoriesLabels)
+            monthAxis.remove(label)
+        const ranges = root.controller.monthAxis(chart.plotArea.width, labelMetrics.advanceWidth + Style.sp(12))
+        const labels = []
+        for (const range of ranges) {
+            monthAxis.append(range.label, range.at)
+            labels.push(range.label)
+        }
+        monthAxisLabels = labels
+    }
+    Component.onCompleted: relabel.restart()
 
     EmptyState { visible: root.controller.empty }
 
@@ -49,8 +64,16 @@ Item {
                 objectName: "bars"
                 // 14 logical pixels per bar, whatever the number of months
                 barWidth: Math.min(1, 14 / Math.max(1, chart.plotArea.width / Math.max(1, root.values.length)))
-                axisX: BarCategoryAxis {
-                    categories: root.controller.monthLabels
+                // As many labels as fit: months, quarters or years (never shortened with "…").
+                axisX: CategoryAxis {
+                    id: monthAxis
+                    objectName: "monthAxis"
+                    min: -0.5
+                    max: Math.max(1, root.values.length) - 0.5
+                    startValue: -0.5
+                    // Each label on its value, the middle of its bars: Qt 6.4 hides every other
+                    // centred label of adjacent ranges.
+                    labelsPosition: CategoryAxis.AxisLabelsPositionOnValue
                     labelsFont.pixelSize: Style.sp(9)
                     gridVisible: false
                 }
@@ -71,6 +94,26 @@ Item {
                     borderColor: root.barColor
                 }
             }
+        }
+
+        // A label with room on both sides: "Q4/24" is the widest.
+        TextMetrics {
+            id: labelMetrics
+            font.pixelSize: Style.sp(9)
+            text: "Q4/24"
+        }
+        Timer {
+            id: relabel
+            interval: 0
+            onTriggered: root.labelMonths()
+        }
+        Connections {
+            target: root.controller
+            function onDataChanged() { relabel.restart() }
+        }
+        Connections {
+            target: chart
+            function onPlotAreaChanged() { relabel.restart() }
         }
 
         StatTable {

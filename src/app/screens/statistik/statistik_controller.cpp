@@ -1,6 +1,12 @@
 #include "statistik_controller.h"
 
 #include "line_decimation.h"
+#include "month_axis.h"
+#include "ringfolio_error.h"
+#include "ringfolio_logging.h"
+
+#include <QPointer>
+#include <algorithm>
 
 #include <QXYSeries>
 
@@ -16,7 +22,34 @@ StatistikController::StatistikController(QObject *parent)
 
 void StatistikController::refresh()
 {
-    m_data = provider() ? StatistikData::from(provider()->filteredScheiben()) : StatistikData();
+    m_data = provider() ? StatistikData::from(provider()->filteredScheiben(), m_storedShots) : StatistikData();
+    Q_EMIT dataChanged();
+    if (provider())
+        readShotCounts();
+}
+
+QCoro::Task<void> StatistikController::readShotCounts()
+{
+    QPointer<StatistikController> self(this);
+    QPointer<AppProvider> state = provider();
+    const quint64 reading = ++m_shotReads;
+    QHash<qint64, qint64> counts;
+    try {
+        counts = co_await state->shotCountsByScheibe();
+    } catch (const std::exception &error) {
+        qCWarning(lcMainScreen).noquote() << "reading the shot counts failed:" << errorDisplayText(error);
+        co_return;
+    }
+    if (!self || !state || reading != m_shotReads || counts == m_storedShots)
+        co_return;
+    m_storedShots = std::move(counts);
+    StatistikData data = StatistikData::from(state->filteredScheiben(), m_storedShots);
+    const bool sameShots = std::equal(data.months.cbegin(), data.months.cend(), m_data.months.cbegin(),
+                                      m_data.months.cend(),
+                                      [](const auto &a, const auto &b) { return a.key == b.key && a.shots == b.shots; });
+    if (sameShots)
+        co_return;
+    m_data = std::move(data);
     Q_EMIT dataChanged();
 }
 
@@ -42,6 +75,17 @@ QStringList StatistikController::monthLabels() const
     for (const auto &m : m_data.months)
         labels << m.barLabel;
     return labels;
+}
+
+QVariantList StatistikController::monthAxis(double plotWidth, double labelWidth) const
+{
+    QStringList keys;
+    for (const auto &m : m_data.months)
+        keys << m.key;
+    QVariantList list;
+    for (const MonthAxis::Range &range : MonthAxis::ranges(keys, plotWidth, labelWidth))
+        list << QVariantMap{{QStringLiteral("label"), range.label}, {QStringLiteral("at"), range.at}};
+    return list;
 }
 
 QVariantList StatistikController::resultCounts() const

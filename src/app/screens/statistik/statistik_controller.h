@@ -1,6 +1,9 @@
 #pragma once
 
 #include "screen_controller.h"
+
+#include <QCoroTask>
+#include <QHash>
 #include "statistik_data.h"
 
 #include <QStringList>
@@ -8,7 +11,9 @@
 #include <QtQml/qqmlregistration.h>
 
 // State of the statistics screen: the numbers of StatistikData for the filtered results, rebuilt
-// once per notification of the application state. The charts take their points from here.
+// once per notification of the application state. The charts take their points from here. The
+// shots per month count the stored shots, read on the database worker after each notification;
+// until they arrive the figures of the last reading stand (ten per series for results not known).
 class StatistikController : public ScreenController
 {
     Q_OBJECT
@@ -46,6 +51,8 @@ public:
     double yStep() const { return m_data.yStep; }
     QVariantList disziplinRows() const;
     QStringList monthLabels() const;
+    // The labels under the monthly bars for a plot this wide: [{label, at}] (MonthAxis::ranges).
+    Q_INVOKABLE QVariantList monthAxis(double plotWidth, double labelWidth) const;
     QVariantList resultCounts() const;
     QVariantList shotCounts() const;
     double resultAxisMax() const { return m_data.resultScale.max; }
@@ -65,5 +72,9 @@ protected:
     void refresh() override;
 
 private:
+    QCoro::Task<void> readShotCounts();
+
     StatistikData m_data;
+    QHash<qint64, qint64> m_storedShots;
+    quint64 m_shotReads = 0; // only the latest reading assigns
 };

@@ -37,11 +37,13 @@ QList<std::pair<QString, QList<Scheibe>>> StatistikData::groupByMonth(const QLis
     return groups;
 }
 
-qint64 StatistikData::shotCount(const QList<Scheibe> &results)
+qint64 StatistikData::shotCount(const QList<Scheibe> &results, const QHash<qint64, qint64> &storedShots)
 {
     qint64 shots = 0;
-    for (const Scheibe &s : results)
-        shots += s.seriesCount * 10;
+    for (const Scheibe &s : results) {
+        const auto stored = s.id ? storedShots.constFind(*s.id) : storedShots.cend();
+        shots += stored != storedShots.cend() ? *stored : qint64(s.seriesCount) * 10;
+    }
     return shots;
 }
 
@@ -85,7 +87,7 @@ StatistikData::Scale StatistikData::wholeScale(double max)
     return {std::ceil(max / step) * step, step};
 }
 
-StatistikData StatistikData::from(const QList<Scheibe> &filtered)
+StatistikData StatistikData::from(const QList<Scheibe> &filtered, const QHash<qint64, qint64> &storedShots)
 {
     StatistikData data;
     if (filtered.isEmpty())
@@ -151,7 +153,7 @@ StatistikData StatistikData::from(const QList<Scheibe> &filtered)
     int maxResults = 0;
     qint64 maxShots = 0;
     for (const auto &[key, list] : months) {
-        Month m{key, int(list.size()), shotCount(list), barLabel(key), tableLabel(key)};
+        Month m{key, int(list.size()), shotCount(list, storedShots), barLabel(key), tableLabel(key)};
         maxResults = std::max(maxResults, m.results);
         maxShots = std::max(maxShots, m.shots);
         data.months.append(std::move(m));

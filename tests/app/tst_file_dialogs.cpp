@@ -1,0 +1,195 @@
+// The file dialogs as a user meets them on a desktop without Qt's GTK or portal theme (Qt's own
+// widget dialog): several sheets chosen with Ctrl and Shift, upper-case extensions offered, the
+// save dialog in German with "Speichern", a typed full path kept with its folder, and the folder
+// of the last choice remembered in the preferences.
+
+#include "app_setup.h"
+#include "frame_wait.h"
+#include "import_export_controller.h"
+#include "import_file_controller.h"
+#include "screen_harness.h"
+#include "sync_wait.h"
+#include "temp_app.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
+
+using namespace TestSupport;
+
+namespace {
+
+QFileDialog *shownFileDialog()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+void touch(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n");
+}
+
+// The names the dialog's file list shows, in its order.
+QStringList listedNames(QAbstractItemView *view)
+{
+    QStringList names;
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+        names << view->model()->index(row, 0, root).data().toString();
+    return names;
+}
+
+void clickRow(QAbstractItemView *view, const QString &name, Qt::KeyboardModifiers modifiers = {})
+{
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row) {
+        const QModelIndex index = view->model()->index(row, 0, root);
+        if (index.data().toString() == name) {
+            view->scrollTo(index);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("not listed: ") + name));
+}
+
+} // namespace
+
+class TestFileDialogs : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempApp> app;
+    std::unique_ptr<ScreenHarness> screens;
+    QTemporaryDir files;
+
+    QSettings preferences() const { return QSettings(app->preferencesPath(), QSettings::IniFormat); }
+
+private Q_SLOTS:
+    void initTestCase() { AppSetup::configureApplication(*QCoreApplication::instance()); }
+
+    void init()
+    {
+        app = std::make_unique<TempApp>();
+        SyncWait::run(app->provider->loadData());
+        screens = std::make_unique<ScreenHarness>(*app->provider, QSize(900, 700));
+        QVERIFY(screens->show());
+    }
+
+    void cleanup()
+    {
+        if (QFileDialog *dialog = shownFileDialog())
+            dialog->reject();
+        const QStringList warnings = screens->close();
+        screens.reset();
+        app.reset();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+
+    // "PDF-Datei auswählen": the dialog opens in the folder of the last choice, lists SHEET.PDF
+    // beside the lower-case ones (and no other files), and Shift- and Ctrl-clicks choose several.
+    void severalSheetsWithMouseAndKeys()
+    {
+        const QDir folder(files.path());
+        QVERIFY(folder.mkpath(QStringLiteral("sheets")));
+        const QString sheets = folder.filePath(QStringLiteral("sheets"));
+        for (const char *name : {"a.pdf", "b.pdf", "SHEET.PDF", "notiz.txt"})
+            touch(QDir(sheets).filePath(QString::fromLatin1(name)));
+        app->provider->rememberDialogFile(QStringLiteral("sheets"), QUrl::fromLocalFile(QDir(sheets).filePath("a.pdf")));
+        QCOMPARE(preferences().value(QStringLiteral("dialogs/sheets")).toString(), sheets);
+
+        QQuickItem *screen = screens->push(QStringLiteral("qrc:/Ringfolio/screens/import_file/ImportFileScreen.qml"));
+        QVERIFY(screen);
+        clickItem(screens->window(), screen->findChild<QQuickItem *>(QStringLiteral("pickButton")));
+        QTRY_VERIFY(shownFileDialog());
+        QFileDialog *dialog = shownFileDialog();
+        QCOMPARE(QDir(dialog->directory()).absolutePath(), sheets);
+        auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        QVERIFY(list);
+        QTRY_COMPARE(listedNames(list), QStringList({"a.pdf", "b.pdf", "SHEET.PDF"}));
+
+        clickRow(list, QStringLiteral("a.pdf"));
+        clickRow(list, QStringLiteral("b.pdf"), Qt::ShiftModifier);
+        clickRow(list, QStringLiteral("SHEET.PDF"), Qt::ControlModifier);
+        auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        QPushButton *open = buttons->button(QDialogButtonBox::Open);
+        QVERIFY(open);
+        QCOMPARE(open->text(), QStringLiteral("Öffnen"));
+        QTRY_VERIFY(open->isEnabled());
+        QTest::mouseClick(open, Qt::LeftButton);
+
+        auto *controller = screen->property("controller").value<ImportFileController *>();
+        QTRY_COMPARE(controller->fileCount(), 3);
+    }
+
+    // "Speichern" of a backup: a German dialog whose button reads "Speichern" and is enabled as
+    // soon as a name is typed; a typed full path keeps its folder; that folder is remembered and
+    // the next dialog opens there.
+    void saveDialogTakesATypedPath()
+    {
+        QQuickItem *screen = screens->push(QStringLiteral("qrc:/Ringfolio/screens/import_export/ImportExportScreen.qml"));
+        QVERIFY(screen);
+        auto *controller = screen->property("controller").value<ImportExportController *>();
+        clickItem(screens->window(), screen->findChild<QQuickItem *>(QStringLiteral("saveButton")));
+        QTRY_VERIFY(shownFileDialog());
+        QFileDialog *dialog = shownFileDialog();
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("fileNameLabel"))->text().remove(QLatin1Char('&')),
+                 QStringLiteral("Dateiname:"));
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name->text().startsWith(QStringLiteral("ringfolio_export_")));
+        QPushButton *save = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Save);
+        QVERIFY(save);
+        QCOMPARE(save->text(), QStringLiteral("Speichern"));
+
+        const QDir folder(files.path());
+        QVERIFY(folder.mkpath(QStringLiteral("Sicherungen")));
+        const QString target = folder.filePath(QStringLiteral("Sicherungen/meine.zip"));
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, target);
+        QTRY_VERIFY(save->isEnabled());
+        // Enter saves, as the button does. The name field may show folder suggestions in a popup,
+        // which takes the next key or click for itself: the user closes it with Escape first.
+        QVERIFY(QTest::qWaitFor([&] {
+            if (!dialog->isVisible())
+                return true;
+            QWidget *suggestions = name->completer() ? name->completer()->popup() : nullptr;
+            if (suggestions && suggestions->isVisible())
+                QTest::keyClick(suggestions, Qt::Key_Escape);
+            else
+                QTest::keyClick(name, Qt::Key_Return);
+            return !dialog->isVisible();
+        }));
+        QTRY_VERIFY(QFile::exists(target));
+        QTRY_VERIFY(!controller->exporting());
+        QCOMPARE(preferences().value(QStringLiteral("dialogs/backup")).toString(), folder.filePath(QStringLiteral("Sicherungen")));
+
+        // The next backup dialog opens in that folder.
+        clickItem(screens->window(), screen->findChild<QQuickItem *>(QStringLiteral("saveButton")));
+        QTRY_VERIFY(shownFileDialog());
+        QCOMPARE(QDir(shownFileDialog()->directory()).absolutePath(), folder.filePath(QStringLiteral("Sicherungen")));
+        shownFileDialog()->reject();
+        QTRY_VERIFY(!controller->exporting());
+    }
+};
+
+QTEST_MAIN(TestFileDialogs)
+#include "tst_file_dialogs.moc"
