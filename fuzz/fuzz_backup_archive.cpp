@@ -64,20 +64,20 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // The entries as a ZIP archive; false when libzip refuses (a name it cannot take).
-bool writeEntries(const QString &path, const QByteArray &spec)
+bool writeEntries(const QString &path, const QByteArray &listing)
 {
     int code = 0;
     zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive)
         return false;
     std::vector<QByteArray> keep;
-    keep.reserve(size_t(spec.count("\n--\n")) + 1); // the buffers must not move before zip_close
+    keep.reserve(size_t(listing.count("\n--\n")) + 1); // the buffers must not move before zip_close
     qsizetype start = 0;
-    while (start <= spec.size()) {
-        qsizetype end = spec.indexOf("\n--\n", start);
+    while (start <= listing.size()) {
+        qsizetype end = listing.indexOf("\n--\n", start);
         if (end < 0)
-            end = spec.size();
-        const QByteArray entry = spec.mid(start, end - start);
+            end = listing.size();
+        const QByteArray entry = listing.mid(start, end - start);
         start = end + 4;
         const qsizetype newline = entry.indexOf('\n');
         const QByteArray name = newline < 0 ? entry : entry.left(newline);

@@ -4,26 +4,15 @@
 #include "services/backup_rows.h"
 #include "record_builders.h"
 #include "test_support.h"
+#include "tool_run.h"
 #include "zip_fixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace TestSupport;
-
-namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-} // namespace
 
 class TestCliBackup : public QObject
 {
@@ -33,14 +22,10 @@ class TestCliBackup : public QObject
 
     QString path(const QString &name) const { return m_home.filePath(name); }
 
-    Run cli(const QString &db, const QStringList &args)
+    ToolRun cli(const QString &db, const QStringList &args)
     {
-        QProcess process;
-        process.setProcessEnvironment(TestSupport::isolatedEnvironment(m_home.path()));
-        process.start(QStringLiteral(RINGFOLIO_CLI_PATH), QStringList{QStringLiteral("--db"), path(db)} + args);
-        if (!process.waitForFinished(60'000))
-            qFatal("ringfolio-cli did not finish");
-        return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+        return runTool(QStringLiteral(RINGFOLIO_CLI_PATH), QStringList{QStringLiteral("--db"), path(db)} + args,
+                       m_home.path());
     }
 
 private Q_SLOTS:
@@ -72,12 +57,12 @@ private Q_SLOTS:
     // come back; the JSON export of both databases agrees apart from ids and the restored path.
     void roundTrip()
     {
-        const Run exported = cli(QStringLiteral("quelle.db"), {QStringLiteral("export"), QStringLiteral("--attachments"), path(QStringLiteral("s.zip"))});
+        const ToolRun exported = cli(QStringLiteral("quelle.db"), {QStringLiteral("export"), QStringLiteral("--attachments"), path(QStringLiteral("s.zip"))});
         QCOMPARE(exported.err, QString());
         QCOMPARE(exported.exitCode, 0);
         QCOMPARE(exported.out, QByteArray("2 Ergebnisse exportiert\n"));
 
-        const Run restored = cli(QStringLiteral("ziel.db"), {QStringLiteral("restore"), path(QStringLiteral("s.zip"))});
+        const ToolRun restored = cli(QStringLiteral("ziel.db"), {QStringLiteral("restore"), path(QStringLiteral("s.zip"))});
         QCOMPARE(restored.err, QString());
         QCOMPARE(restored.out, QByteArray("2 Ergebnisse importiert\n"));
         const QString sheet = path(QStringLiteral("Documents/Ringfolio/attachments/42_Scheibe.pdf"));
@@ -85,8 +70,8 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("%PDF-1.4 sheet"));
 
-        const Run a = cli(QStringLiteral("quelle.db"), {QStringLiteral("export"), QStringLiteral("-")});
-        const Run b = cli(QStringLiteral("ziel.db"), {QStringLiteral("export"), QStringLiteral("-")});
+        const ToolRun a = cli(QStringLiteral("quelle.db"), {QStringLiteral("export"), QStringLiteral("-")});
+        const ToolRun b = cli(QStringLiteral("ziel.db"), {QStringLiteral("export"), QStringLiteral("-")});
         QCOMPARE(a.exitCode, 0);
         RecordMap left = RecordMap::parse(a.out.toStdString());
         RecordMap right = RecordMap::parse(b.out.toStdString());
@@ -120,11 +105,11 @@ private Q_SLOTS:
                       + row.arg(3).arg(path(QStringLiteral("orig/Scheibe.pdf"))) + "]")
                          .toUtf8());
         backup.close();
-        const Run restored = cli(QStringLiteral("fremd.db"), {QStringLiteral("restore"), backup.fileName()});
+        const ToolRun restored = cli(QStringLiteral("fremd.db"), {QStringLiteral("restore"), backup.fileName()});
         QCOMPARE(restored.err, QString());
         QCOMPARE(restored.out, QByteArray("3 Ergebnisse importiert (2 Anhänge nicht übernommen: keine Datei der "
                                           "Sicherung und kein PDF oder Bild)\n"));
-        const Run exported = cli(QStringLiteral("fremd.db"), {QStringLiteral("export"), QStringLiteral("--attachments"),
+        const ToolRun exported = cli(QStringLiteral("fremd.db"), {QStringLiteral("export"), QStringLiteral("--attachments"),
                                                               path(QStringLiteral("fremd.zip"))});
         QCOMPARE(exported.exitCode, 0);
         QFile zip(path(QStringLiteral("fremd.zip")));
@@ -137,13 +122,13 @@ private Q_SLOTS:
 
     void csv()
     {
-        const Run results = cli(QStringLiteral("quelle.db"), {QStringLiteral("csv"), QStringLiteral("-")});
+        const ToolRun results = cli(QStringLiteral("quelle.db"), {QStringLiteral("csv"), QStringLiteral("-")});
         QCOMPARE(results.exitCode, 0);
         QVERIFY(results.out.startsWith("\xEF\xBB\xBF" "Datum;Schütze;"));
         QVERIFY(results.out.contains("\r\n01.03.2024 14:30;Ärmel, Jürgen;;LG;zehntel;385;401,2;12;24;1;100,1\r\n"));
         QVERIFY(results.out.contains("\r\n01.04.2024 10:00;'=1+1;Herren;LP;ring;370;380;3;;0\r\n"));
 
-        const Run shots = cli(QStringLiteral("quelle.db"), {QStringLiteral("csv"), QStringLiteral("--shots"), path(QStringLiteral("s.csv"))});
+        const ToolRun shots = cli(QStringLiteral("quelle.db"), {QStringLiteral("csv"), QStringLiteral("--shots"), path(QStringLiteral("s.csv"))});
         QCOMPARE(shots.exitCode, 0);
         QFile file(path(QStringLiteral("s.csv")));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -155,12 +140,12 @@ private Q_SLOTS:
     void failures()
     {
         ZipFixture::write(path(QStringLiteral("leer.zip")), {{"attachments/x.pdf", "x"}});
-        const Run broken = cli(QStringLiteral("ziel2.db"), {QStringLiteral("restore"), path(QStringLiteral("leer.zip"))});
+        const ToolRun broken = cli(QStringLiteral("ziel2.db"), {QStringLiteral("restore"), path(QStringLiteral("leer.zip"))});
         QCOMPARE(broken.exitCode, 1);
         QCOMPARE(broken.err, QStringLiteral("Import fehlgeschlagen: FormatException: data.json fehlt im ZIP\n"));
         QVERIFY(!QFile::exists(path(QStringLiteral("Documents/Ringfolio/attachments/x.pdf"))));
 
-        const Run unwritable = cli(QStringLiteral("quelle.db"), {QStringLiteral("export"), path(QStringLiteral("fehlt/ordner/s.json"))});
+        const ToolRun unwritable = cli(QStringLiteral("quelle.db"), {QStringLiteral("export"), path(QStringLiteral("fehlt/ordner/s.json"))});
         QCOMPARE(unwritable.exitCode, 1);
         QVERIFY2(unwritable.err.startsWith(QStringLiteral("Speichern fehlgeschlagen: Exception: Die Datei ")), qPrintable(unwritable.err));
 
