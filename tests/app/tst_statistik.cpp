@@ -2,6 +2,7 @@
 // whose charts are read back from the chart objects after the state notifies.
 
 #include "app_setup.h"
+#include "database/database_helper.h"
 #include "screen_harness.h"
 #include "statistik_controller.h"
 #include "line_decimation.h"
@@ -13,7 +14,11 @@
 #include <QAbstractSeries>
 #include <QApplication>
 #include <QBarSet>
+#include <QCategoryAxis>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
 #include <QXYSeries>
 
@@ -41,6 +46,26 @@ QList<Scheibe> newestFirst(QList<Scheibe> list)
         return a.date.microsecondsSinceEpoch() > b.date.microsecondsSinceEpoch();
     });
     return list;
+}
+
+// The labels Qt Charts draws under the chart's plot, left to right: the text items of its scene
+// that are visible and below the plot.
+QList<QGraphicsTextItem *> shownTimeLabels(QQuickItem *chart)
+{
+    QList<QGraphicsTextItem *> labels;
+    auto *scene = chart->findChild<QGraphicsScene *>();
+    if (!scene)
+        return labels;
+    const QRectF plot = chart->property("plotArea").toRectF();
+    for (QGraphicsItem *item : scene->items()) {
+        auto *text = qgraphicsitem_cast<QGraphicsTextItem *>(item);
+        if (text && text->isVisible() && !text->toPlainText().isEmpty() && text->sceneBoundingRect().top() >= plot.bottom())
+            labels << text;
+    }
+    std::sort(labels.begin(), labels.end(), [](const QGraphicsTextItem *a, const QGraphicsTextItem *b) {
+        return a->sceneBoundingRect().left() < b->sceneBoundingRect().left();
+    });
+    return labels;
 }
 
 } // namespace
@@ -126,7 +151,8 @@ private Q_SLOTS:
     }
 
     // Lines: disciplines in order of first appearance (newest first), points oldest first with the
-    // running number as x; the table sorted by character code (LG before lg), one decimal rounded
+    // result's place among all results as x (one x is one moment on every line), the months of
+    // those places for the time labels; the table sorted by character code (LG before lg), one decimal rounded
     // as the list rounds a score (the mean of 380.0 and 380.3 is 380.2, not the binary 380.1499…).
     void linesAndTable()
     {
@@ -144,9 +170,13 @@ private Q_SLOTS:
         QCOMPARE(data.lines[2].discipline, QStringLiteral("lg"));
         QCOMPARE(data.lines[0].color, QColor(0x21, 0x96, 0xF3));
         QCOMPARE(data.lines[1].color, QColor(0xF4, 0x43, 0x36));
-        QCOMPARE(data.lines[1].points, QList<QPointF>({{0, 395.0}, {1, 390.04}, {2, 401.25}}));
-        QCOMPARE(data.lines[2].points, QList<QPointF>({{0, 380.0}, {1, 380.3}}));
-        QCOMPARE(data.xMax, 2.0);
+        QCOMPARE(data.lines[1].points, QList<QPointF>({{0, 395.0}, {1, 390.04}, {4, 401.25}}));
+        QCOMPARE(data.lines[2].points, QList<QPointF>({{2, 380.0}, {3, 380.3}}));
+        QCOMPARE(data.lines[0].points, QList<QPointF>({{5, 360.5}}));
+        QCOMPARE(data.xMin, -0.5);
+        QCOMPARE(data.xMax, 5.5);
+        QCOMPARE(data.courseMonths, (QList<MonthAxis::Run>{{"2024-02", 0, 0}, {"2024-03", 1, 3}, {"2024-04", 4, 4},
+                                                            {"2024-05", 5, 5}}));
         QCOMPARE(data.yMin, 350.0);
         QCOMPARE(data.yMax, 410.0);
         QCOMPARE(data.yStep, 10.0);
@@ -231,34 +261,122 @@ private Q_SLOTS:
         QCOMPARE(scale.step, step);
     }
 
-    // The labels under the monthly bars: every month when they fit, else quarters, else years;
-    // each stands in the middle of its bars (months without results have no bar).
-    void monthAxisLabelsThatFit()
+    // The time labels, under the bars (x = 0, 1, 2 ...) and under the course (x = each result's
+    // place, the results spread evenly over the months): the finest of months, quarters, years and
+    // every n-th year whose labels all fit the plot's width. Widths as the app measures them:
+    // the plot of each chart at 1280×800 and in the narrow layout; text 5.5 px a character and 2 px
+    // of margin (the 9 px label font at text size 14) or 8.6 px (text size 22).
+    void timeLabels_data()
     {
-        QStringList months;
-        for (QDate d(2022, 1, 1); d <= QDate(2025, 1, 1); d = d.addMonths(1))
-            months << d.toString(QStringLiteral("yyyy-MM"));
-        QCOMPARE(months.size(), 37);
-        const auto labels = [](const QList<MonthAxis::Range> &list) {
-            QStringList l;
-            for (const auto &r : list)
-                l << r.label;
-            return l;
-        };
-        const QList<MonthAxis::Range> few = MonthAxis::ranges(months.mid(0, 3), 900, 40);
-        QCOMPARE(few, (QList<MonthAxis::Range>{{"01/22", 0}, {"02/22", 1}, {"03/22", 2}}));
+        QTest::addColumn<bool>("bars");
+        QTest::addColumn<int>("months");
+        QTest::addColumn<int>("results");
+        QTest::addColumn<double>("plotWidth");
+        QTest::addColumn<double>("charWidth");
+        QTest::addColumn<QStringList>("expected"); // every label, or the first and the last with "…" between
 
-        const QList<MonthAxis::Range> quarters = MonthAxis::ranges(months, 900, 40);
-        QCOMPARE(quarters.size(), 13);
-        QCOMPARE(quarters.first(), (MonthAxis::Range{"Q1/22", 1}));
-        QCOMPARE(quarters.last(), (MonthAxis::Range{"Q1/25", 36}));
-        QVERIFY(quarters.size() * 40 <= 900);
+        const double barsWide = 900, barsNarrow = 416, courseWide = 805, courseNarrow = 400;
+        const QString dots = QStringLiteral("…");
+        QTest::newRow("bars 3 months wide") << true << 3 << 0 << barsWide << 5.5 << QStringList{"01/24", "02/24", "03/24"};
+        QTest::newRow("bars 3 months narrow") << true << 3 << 0 << barsNarrow << 5.5 << QStringList{"01/24", "02/24", "03/24"};
+        QTest::newRow("bars 12 months wide") << true << 12 << 0 << barsWide << 5.5 << QStringList{"01/24", dots, "12/24"};
+        QTest::newRow("bars 12 months narrow") << true << 12 << 0 << barsNarrow << 5.5 << QStringList{"Q1/24", "Q2/24", "Q3/24", "Q4/24"};
+        QTest::newRow("bars 40 months wide") << true << 40 << 0 << barsWide << 5.5 << QStringList{"Q1/21", dots, "Q2/24"};
+        QTest::newRow("bars 40 months wide, text 22") << true << 40 << 0 << barsWide << 8.6 << QStringList{"2021", "2022", "2023", "2024"};
+        QTest::newRow("bars 40 months narrow") << true << 40 << 0 << barsNarrow << 5.5 << QStringList{"2021", "2022", "2023", "2024"};
+        QTest::newRow("bars 120 months wide") << true << 120 << 0 << barsWide << 5.5 << QStringList{"2015", dots, "2024"};
+        QTest::newRow("bars 120 months narrow") << true << 120 << 0 << barsNarrow << 5.5 << QStringList{"2015", dots, "2024"};
+        QTest::newRow("bars 120 months narrow, text 22") << true << 120 << 0 << barsNarrow << 8.6 << QStringList{"2016", "2018", "2020", "2022", "2024"};
+        QTest::newRow("course 1 result") << false << 1 << 1 << courseNarrow << 5.5 << QStringList{"01/24"};
+        QTest::newRow("course 50 results, 3 months wide") << false << 3 << 50 << courseWide << 5.5 << QStringList{"01/24", "02/24", "03/24"};
+        QTest::newRow("course 50 results, 12 months narrow") << false << 12 << 50 << courseNarrow << 5.5 << QStringList{"Q1/24", "Q2/24", "Q3/24", "Q4/24"};
+        QTest::newRow("course 50 results, 12 months wide") << false << 12 << 50 << courseWide << 5.5 << QStringList{"01/24", dots, "12/24"};
+        // The last quarter's single result at the right edge leaves no room for "Q2/24" beside "Q1/24".
+        QTest::newRow("course 50 results, 40 months wide") << false << 40 << 50 << courseWide << 5.5 << QStringList{"2021", "2022", "2023", "2024"};
+        QTest::newRow("course 1000 results, 40 months narrow") << false << 40 << 1000 << courseNarrow << 5.5 << QStringList{"2021", "2022", "2023", "2024"};
+        QTest::newRow("course 1000 results, 120 months wide") << false << 120 << 1000 << courseWide << 5.5 << QStringList{"2015", dots, "2024"};
+        QTest::newRow("course 1000 results, 120 months narrow") << false << 120 << 1000 << courseNarrow << 5.5 << QStringList{"2015", dots, "2024"};
+        QTest::newRow("course 1000 results, 120 months narrow, text 22") << false << 120 << 1000 << courseNarrow << 8.6 << QStringList{"2016", "2018", "2020", "2022", "2024"};
+    }
 
-        QCOMPARE(labels(MonthAxis::ranges(months, 300, 40)), QStringList({"2022", "2023", "2024", "2025"}));
+    void timeLabels()
+    {
+        QFETCH(bool, bars);
+        QFETCH(int, months);
+        QFETCH(int, results);
+        QFETCH(double, plotWidth);
+        QFETCH(double, charWidth);
+        QFETCH(QStringList, expected);
 
-        // Gaps: the bars of a quarter are the months with results in it.
-        QCOMPARE(MonthAxis::ranges({"2024-01", "2024-02", "2024-05"}, 100, 40),
-                 (QList<MonthAxis::Range>{{"Q1/24", 0.5}, {"Q2/24", 2}}));
+        // Months from January, ending in 2024.
+        const QDate start(2024 - (months - 1) / 12, 1, 1);
+        QList<MonthAxis::Run> runs;
+        MonthAxis::Space space{-0.5, 0, plotWidth, [&](const QString &text) { return text.size() * charWidth + 2; }};
+        if (bars) {
+            QStringList keys;
+            for (int m = 0; m < months; ++m)
+                keys << start.addMonths(m).toString(QStringLiteral("yyyy-MM"));
+            runs = MonthAxis::barRuns(keys);
+            space.max = months - 0.5;
+        } else {
+            for (int i = 0; i < results; ++i) {
+                const QString key = start.addMonths(int(qint64(i) * months / results)).toString(QStringLiteral("yyyy-MM"));
+                if (runs.isEmpty() || runs.last().monthKey != key)
+                    runs.append({key, double(i), double(i)});
+                runs.last().last = i;
+            }
+            space.max = results - 0.5;
+        }
+        const QList<MonthAxis::Tick> ticks = MonthAxis::ticks(runs, space);
+
+        QStringList labels;
+        for (const auto &tick : ticks)
+            labels << tick.label;
+        if (expected.size() == 3 && expected[1] == QStringLiteral("…")) {
+            QVERIFY2(labels.size() > 3, qPrintable(labels.join(' ')));
+            QCOMPARE(labels.first(), expected.first());
+            QCOMPARE(labels.last(), expected.last());
+        } else {
+            QCOMPARE(labels, expected);
+        }
+        // Each shown whole (Qt Charts' width per label), inside the plot, apart from the next.
+        const double scale = plotWidth / (space.max - space.min);
+        const double slot = plotWidth / double(ticks.size() + 1) - 2 * MonthAxis::labelPadding;
+        double previousRight = -1e9;
+        for (const auto &tick : ticks) {
+            const double width = space.textWidth(tick.label);
+            const double centre = (tick.at - space.min) * scale;
+            QVERIFY2(width <= slot, qPrintable(tick.label));
+            QVERIFY2(centre - width / 2 >= -1e-9 && centre + width / 2 <= plotWidth + 1e-9, qPrintable(tick.label));
+            QVERIFY2(centre - width / 2 >= previousRight + 2 * MonthAxis::labelPadding, qPrintable(tick.label));
+            previousRight = centre + width / 2;
+        }
+    }
+
+    // A label stands in the middle of the points it names (a month without results has none),
+    // moved inwards only where it would stick out of the plot; months crowded into a few pixels
+    // give way to the year.
+    void timeLabelPlaces()
+    {
+        const auto width = [](const QString &text) { return text.size() * 5.5 + 2; };
+        QCOMPARE(MonthAxis::ticks(MonthAxis::barRuns({"2024-01", "2024-02", "2024-05"}), {-0.5, 2.5, 130, width}),
+                 (QList<MonthAxis::Tick>{{"Q1/24", 0.5}, {"Q2/24", 2}}));
+        QCOMPARE(MonthAxis::ticks(MonthAxis::barRuns({"2024-01", "2024-02", "2024-05"}), {-0.5, 2.5, 600, width}),
+                 (QList<MonthAxis::Tick>{{"01/24", 0}, {"02/24", 1}, {"05/24", 2}}));
+
+        // 1,000 results: one on 1 January, 989 in February, one in each month after.
+        QList<MonthAxis::Run> runs{{"2024-01", 0, 0}, {"2024-02", 1, 989}};
+        for (int m = 3; m <= 12; ++m)
+            runs.append({QStringLiteral("2024-%1").arg(m, 2, 10, QLatin1Char('0')), double(987 + m), double(987 + m)});
+        const QList<MonthAxis::Tick> ticks = MonthAxis::ticks(runs, {-0.5, 999.5, 800, width});
+        QCOMPARE(ticks.size(), 1);
+        QCOMPARE(ticks[0].label, QStringLiteral("2024"));
+        QCOMPARE(ticks[0].at, 499.5);
+        // The January label alone stands at the left edge, not half outside it.
+        const QList<MonthAxis::Tick> first = MonthAxis::ticks({runs[0]}, {-0.5, 999.5, 800, width});
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(first[0].label, QStringLiteral("01/24"));
+        QVERIFY(qAbs((first[0].at + 0.5) * 800 / 1000 - width("01/24") / 2) < 1e-9);
     }
 
     // Shots per month count the stored shots: two series of 7 shots are 14; a sheet whose series
@@ -359,6 +477,87 @@ private Q_SLOTS:
             }
             app.provider->setFilterName(std::nullopt);
             QTRY_COMPARE(chart->property("count").toInt(), 2);
+        }
+        const QStringList warnings = screens.close();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+
+    // What the charts show under their plots: every chosen time label, whole (no "..."), apart
+    // from its neighbours and inside the chart, at 1280×800 and narrow, for a single result, 40
+    // months of two results and ten years of 1,000 results.
+    void timeLabelsShown_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("months");
+        QTest::addColumn<int>("results");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("pattern"); // what every label looks like
+
+        QTest::newRow("course, 1 result") << QSize(1280, 800) << 1 << 1 << 0 << QStringLiteral("^01/24$");
+        QTest::newRow("course, 10 years wide") << QSize(1280, 800) << 120 << 1000 << 0 << QStringLiteral("^20\\d\\d$");
+        QTest::newRow("course, 10 years narrow") << QSize(480, 860) << 120 << 1000 << 0 << QStringLiteral("^20\\d\\d$");
+        QTest::newRow("bars, 40 months wide") << QSize(1280, 800) << 40 << 80 << 1 << QStringLiteral("^Q[1-4]/2[1-4]$");
+        QTest::newRow("bars, 40 months narrow") << QSize(480, 860) << 40 << 80 << 2 << QStringLiteral("^202[1-4]$");
+    }
+
+    void timeLabelsShown()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, months);
+        QFETCH(int, results);
+        QFETCH(int, tab);
+        QFETCH(QString, pattern);
+
+        TempApp app;
+        {
+            // Stored in one transaction beside the application state, before it reads them.
+            const QDate start(2024 - (months - 1) / 12, 1, 10);
+            QList<ResultRecord> records;
+            for (int i = 0; i < results; ++i) {
+                const QDate day = start.addMonths(int(qint64(i) * months / results));
+                Scheibe s = result(day.toString(QStringLiteral("yyyy-MM-ddT18:00:00.000")),
+                                   i % 2 ? QStringLiteral("LP") : QStringLiteral("LG"), 370 + i % 25);
+                s.scheibenId = 100 + i;
+                records.append({s, {}, {}});
+            }
+            DatabaseHelper(app.databasePath()).importAll(records, true);
+        }
+        SyncWait::run(app.provider->loadData());
+        QTRY_COMPARE(app.provider->scheibenCount(), results);
+        ScreenHarness screens(*app.provider, size);
+        QVERIFY(screens.show());
+        {
+            auto *screen = screens.push(QStringLiteral("qrc:/Ringfolio/screens/statistik/StatistikScreen.qml"));
+            QVERIFY(screen);
+            screen->setProperty("currentTab", tab);
+            QQuickItem *tabItem = nullptr;
+            QTRY_VERIFY((tabItem = screen->findChild<QQuickItem *>(
+                             QString::fromLatin1(tab == 0 ? "verlaufTab" : tab == 1 ? "monatErgebnisseTab" : "monatSchuesseTab"))));
+            auto *chart = tabItem->findChild<QQuickItem *>(QString::fromLatin1(tab == 0 ? "verlaufChart" : "barChart"));
+            QVERIFY(chart);
+            auto *axis = tabItem->property(tab == 0 ? "timeAxis" : "monthAxis").value<QCategoryAxis *>();
+            QVERIFY(axis);
+
+            const auto shownTexts = [&] {
+                QStringList texts;
+                for (const QGraphicsTextItem *label : shownTimeLabels(chart))
+                    texts << label->toPlainText();
+                return texts;
+            };
+            QTRY_VERIFY2(!axis->categoriesLabels().isEmpty() && shownTexts() == axis->categoriesLabels(),
+                         qPrintable(shownTexts().join(' ') + " shown of " + axis->categoriesLabels().join(' ')));
+
+            const QRegularExpression form(pattern);
+            const QList<QGraphicsTextItem *> labels = shownTimeLabels(chart);
+            for (qsizetype i = 0; i < labels.size(); ++i) {
+                const QRectF box = labels[i]->sceneBoundingRect();
+                QVERIFY2(form.match(labels[i]->toPlainText()).hasMatch(), qPrintable(labels[i]->toPlainText()));
+                QVERIFY(box.left() >= 0 && box.right() <= chart->width());
+                if (i > 0)
+                    QVERIFY2(labels[i - 1]->sceneBoundingRect().right() <= box.left(), qPrintable(labels[i]->toPlainText()));
+            }
+            if (months >= 40) // a long history gets several labels, not just one
+                QVERIFY2(labels.size() >= 4, qPrintable(shownTexts().join(' ')));
         }
         const QStringList warnings = screens.close();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));

@@ -31,6 +31,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 #include <QCoroSignal>
 #include <cstdio>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
 
@@ -276,40 +277,44 @@ bool shootDamaged(const QString &outDir, const QSize &size, const QString &suffi
     return ok;
 }
 
-// The statistics over 40 months of results, each tab.
-bool shootLongHistory(const QString &outDir, const QSize &size, const QString &suffix)
+// The statistics over a long history, each tab ("statistik_<months>_monate_<tab><suffix>"): the
+// results spread evenly over the months from January of the first year, rifle and pistol taking
+// turns.
+bool shootLongHistory(const QString &outDir, const QSize &size, const QString &suffix, int months, int results,
+                      double fontSize = 14)
 {
     QTemporaryDir data;
     std::unique_ptr<AppProvider> provider = makeProvider(data);
-    for (int month = 0; month < 40; ++month) {
-        for (int i = 0; i < 2; ++i) {
-            Scheibe s;
-            s.scheibenId = 5000 + month * 2 + i;
-            s.shooterName = QStringLiteral("Muster, Max");
-            s.discipline = i == 0 ? QStringLiteral("LG") : QStringLiteral("LP");
-            s.date = DateTimeValue::fromQDateTime(QDateTime(QDate(2022, 1, 10).addMonths(month), QTime(18, 0)));
-            s.totalRing = 370 + (month * 7 + i * 5) % 25;
-            s.totalRing01 = s.totalRing + 15.3;
-            s.seriesCount = 4;
-            s.targetType = i == 0 ? QStringLiteral("lg") : QStringLiteral("lp");
-            SyncWait::run(provider->addScheibe(s, {}, {}));
-        }
+    if (fontSize != 14)
+        SyncWait::run(provider->updateSettings(provider->settings().copyWith({.fontSize = fontSize})));
+    const QDate start(2024 - (months - 1) / 12, 1, 10);
+    for (int i = 0; i < results; ++i) {
+        const int month = int(qint64(i) * months / results);
+        Scheibe s;
+        s.scheibenId = 5000 + i;
+        s.shooterName = QStringLiteral("Muster, Max");
+        s.discipline = i % 2 == 0 ? QStringLiteral("LG") : QStringLiteral("LP");
+        s.date = DateTimeValue::fromQDateTime(QDateTime(start.addMonths(month), QTime(18, 0).addSecs(60 * (i % 300))));
+        s.totalRing = 370 + (month * 7 + (i % 2) * 5 + i % 3) % 25;
+        s.totalRing01 = s.totalRing + 15.3;
+        s.seriesCount = 4;
+        s.targetType = i % 2 == 0 ? QStringLiteral("lg") : QStringLiteral("lp");
+        SyncWait::run(provider->addScheibe(s, {}, {}));
     }
     QQmlApplicationEngine engine;
     QQuickWindow *window = openMainWindow(engine, *provider, size);
     if (!window)
         return false;
     Shooter shooter(window, outDir, suffix);
-    bool ok = waitFor([&] { return provider->scheibenCount() == 80; });
+    bool ok = waitFor([&] { return provider->scheibenCount() == results; });
     QMetaObject::invokeMethod(window, "showDestination", Q_ARG(QVariant, QStringLiteral("Statistik")));
     QQuickItem *statistik = nullptr;
     ok &= waitFor([&] { return (statistik = window->findChild<QQuickItem *>(QStringLiteral("statistikScreen"))); });
-    static const char *const tabs[] = {"statistik_40_monate_verlauf", "statistik_40_monate_ergebnisse",
-                                       "statistik_40_monate_schuesse"};
+    static const char *const tabs[] = {"verlauf", "ergebnisse", "schuesse"};
     for (int tab = 0; ok && tab < 3; ++tab) {
         statistik->setProperty("currentTab", tab);
         pause(300); // the bars grow over 150 ms
-        ok &= shooter.shoot(QString::fromLatin1(tabs[tab]));
+        ok &= shooter.shoot(QStringLiteral("statistik_%1_monate_%2").arg(months).arg(QLatin1String(tabs[tab])));
     }
     delete window;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -481,15 +486,28 @@ int main(int argc, char *argv[])
     previousHandler = qInstallMessageHandler(recordWarnings);
     AppSetup::configureApplication(app);
 
-    bool ok = shootAll(outDir, QSize(480, 860), QString());
-    ok &= shootAll(outDir, QSize(1280, 800), QStringLiteral("_wide"));
-    ok &= shootDamaged(outDir, QSize(480, 860), QString());
-    ok &= shootDamaged(outDir, QSize(1280, 800), QStringLiteral("_wide"));
-    ok &= shootLongHistory(outDir, QSize(1280, 800), QStringLiteral("_wide"));
+    // RINGFOLIO_SHOTS_STATISTIK_ONLY: the statistics over long histories only.
+    const bool all = qEnvironmentVariableIsEmpty("RINGFOLIO_SHOTS_STATISTIK_ONLY");
+    bool ok = true;
+    if (all) {
+        ok &= shootAll(outDir, QSize(480, 860), QString());
+        ok &= shootAll(outDir, QSize(1280, 800), QStringLiteral("_wide"));
+        ok &= shootDamaged(outDir, QSize(480, 860), QString());
+        ok &= shootDamaged(outDir, QSize(1280, 800), QStringLiteral("_wide"));
+    }
+    // 40 months of two results each; ten years of 1,000 results.
+    for (const auto &[size, suffix] : {std::pair{QSize(480, 860), QString()}, {QSize(1280, 800), QStringLiteral("_wide")}}) {
+        ok &= shootLongHistory(outDir, size, suffix, 40, 80);
+        ok &= shootLongHistory(outDir, size, suffix, 120, 1000);
+    }
     // The largest text size, narrow and wide, unless RINGFOLIO_SHOTS_QUICK is set.
     if (qEnvironmentVariableIsEmpty("RINGFOLIO_SHOTS_QUICK")) {
-        ok &= shootAll(outDir, QSize(480, 860), QStringLiteral("_text22"), 22);
-        ok &= shootAll(outDir, QSize(1280, 800), QStringLiteral("_text22_wide"), 22);
+        if (all) {
+            ok &= shootAll(outDir, QSize(480, 860), QStringLiteral("_text22"), 22);
+            ok &= shootAll(outDir, QSize(1280, 800), QStringLiteral("_text22_wide"), 22);
+        }
+        ok &= shootLongHistory(outDir, QSize(480, 860), QStringLiteral("_text22"), 40, 80, 22);
+        ok &= shootLongHistory(outDir, QSize(1280, 800), QStringLiteral("_text22_wide"), 40, 80, 22);
     }
 
     if (!warnings.isEmpty()) {

@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import QtCharts
 import Ringfolio
 
-// A value per month: one bar per month (oldest left, "MM/yy" below) and the month table, newest
-// first. Used for "Ergebnisse/Monat" and "Schüsse/Monat".
+// A value per month: one bar per month (oldest left; below them months, quarters or years, as
+// many as fit) and the month table, newest first. Used for "Ergebnisse/Monat" and "Schüsse/Monat".
 Item {
     id: root
     required property StatistikController controller
@@ -18,19 +18,10 @@ Item {
     property var rows: []
     readonly property bool wide: width >= 900
     readonly property alias barSet: barSet
-    // The labels under the bars now ("03/24", "Q1/24" or "2024").
-    property var monthAxisLabels: []
-
+    readonly property alias monthAxis: monthAxis
+    // The labels under the bars ("03/24", "Q1/24" or "2024"): as many as fit.
     function labelMonths() {
-        for (const label of monthAxis.categoriesLabels)
-            monthAxis.remove(label)
-        const ranges = root.controller.monthAxis(chart.plotArea.width, labelMetrics.advanceWidth + Style.sp(12))
-        const labels = []
-        for (const range of ranges) {
-            monthAxis.append(range.label, range.at)
-            labels.push(range.label)
-        }
-        monthAxisLabels = labels
+        root.controller.labelMonthAxis(monthAxis, chart.plotArea.width)
     }
     Component.onCompleted: relabel.restart()
 
@@ -71,8 +62,7 @@ Item {
                     min: -0.5
                     max: Math.max(1, root.values.length) - 0.5
                     startValue: -0.5
-                    // Each label on its value, the middle of its bars: Qt 6.4 hides every other
-                    // centred label of adjacent ranges.
+                    // Each label stands on its value: the middle of the bars it names.
                     labelsPosition: CategoryAxis.AxisLabelsPositionOnValue
                     labelsFont.pixelSize: Style.sp(9)
                     gridVisible: false
@@ -96,12 +86,6 @@ Item {
             }
         }
 
-        // A label with room on both sides: "Q4/24" is the widest.
-        TextMetrics {
-            id: labelMetrics
-            font.pixelSize: Style.sp(9)
-            text: "Q4/24"
-        }
         Timer {
             id: relabel
             interval: 0
@@ -114,6 +98,10 @@ Item {
         Connections {
             target: chart
             function onPlotAreaChanged() { relabel.restart() }
+        }
+        Connections {
+            target: monthAxis
+            function onLabelsFontChanged() { relabel.restart() }
         }
 
         StatTable {

@@ -4,12 +4,14 @@ import QtQuick.Layouts
 import QtCharts
 import Ringfolio
 
-// "Verlauf": one line per discipline (x = running number, oldest first), the legend and the
-// discipline table. Wide windows put the table beside the chart.
+// "Verlauf": one line per discipline (x = the result's place among all results, oldest first;
+// the months, quarters or years below), the legend and the discipline table. Wide windows put the
+// table beside the chart.
 Item {
     id: root
     required property StatistikController controller
     readonly property bool wide: width >= 900
+    readonly property alias timeAxis: axisX
 
     EmptyState { visible: root.controller.empty }
 
@@ -41,14 +43,16 @@ Item {
                 animationEasingCurve.type: Easing.Linear
                 margins { left: 0; right: 8; top: 8; bottom: 8 }
 
-                ValueAxis {
+                // When the results were shot: as many month, quarter or year labels as fit, each
+                // under the middle of its results, with its grid line.
+                CategoryAxis {
                     id: axisX
-                    min: 0
+                    objectName: "timeAxis"
+                    min: root.controller.xMin
                     max: root.controller.xMax
-                    labelsVisible: false
-                    tickType: ValueAxis.TicksDynamic
-                    tickAnchor: 0
-                    tickInterval: Math.max(1, Math.ceil(root.controller.xMax / 10))
+                    startValue: root.controller.xMin
+                    labelsPosition: CategoryAxis.AxisLabelsPositionOnValue
+                    labelsFont.pixelSize: Style.sp(9)
                     gridVisible: true
                 }
                 ValueAxis {
@@ -74,10 +78,27 @@ Item {
                         root.controller.fillLine(series, i)
                     }
                 }
-                Component.onCompleted: rebuild()
+                Component.onCompleted: {
+                    rebuild()
+                    relabel.restart()
+                }
                 Connections {
                     target: root.controller
-                    function onDataChanged() { chart.rebuild() }
+                    function onDataChanged() {
+                        chart.rebuild()
+                        relabel.restart()
+                    }
+                }
+                // After the range and the plot area have settled.
+                Timer {
+                    id: relabel
+                    interval: 0
+                    onTriggered: root.controller.labelCourseAxis(axisX, chart.plotArea.width)
+                }
+                onPlotAreaChanged: relabel.restart()
+                Connections {
+                    target: axisX
+                    function onLabelsFontChanged() { relabel.restart() }
                 }
             }
 

@@ -4,20 +4,54 @@
 #include <QString>
 #include <QStringList>
 
-// The labels under the monthly bars: as many as fit the chart's width, never shortened. Each
-// month has its own label when all fit; otherwise the months are labelled by quarter ("Q1/24"),
-// and when those do not fit either, by year ("2024"). Bars stand at x = 0, 1, 2, ... (one per
-// month with results, oldest first); a label stands in the middle of its bars.
+#include <functional>
+
+// The time labels under a chart: as many as fit the plot's width, each shown whole. Each month
+// has its own label ("03/24") when all fit; otherwise the months are labelled by quarter
+// ("Q1/24"), then by year ("2024"), then every 2nd, 5th, 10th ... year. A label stands in the
+// middle of the points (bars or results) it names, moved inwards where it would stick out of the
+// plot.
+//
+// Qt Charts draws a category label whole only when its text is at most the axis width divided by
+// (number of categories + 1), less 2 × 4 px of padding, and otherwise shortens it to "…" and hides
+// such a label where it overlaps the one before; it hides a label that sticks out on the left. The
+// choice here keeps within all of that, so no label is shortened or hidden, and keeps a gap between
+// neighbours.
 namespace MonthAxis {
 
-struct Range
+// The points of one month, oldest first: x of the first and of the last.
+struct Run
 {
-    QString label;
-    double at = 0; // x of the label: the middle of its bars
-    friend bool operator==(const Range &, const Range &) = default;
+    QString monthKey; // "yyyy-MM"
+    double first = 0;
+    double last = 0;
+    friend bool operator==(const Run &, const Run &) = default;
 };
 
-// monthKeys ascending ("yyyy-MM"); plotWidth and labelWidth (a label with its gap) in pixels.
-QList<Range> ranges(const QStringList &monthKeys, double plotWidth, double labelWidth);
+struct Tick
+{
+    QString label;
+    double at = 0; // x of the label
+    friend bool operator==(const Tick &, const Tick &) = default;
+};
+
+// The plot the labels go under.
+struct Space
+{
+    double min = 0; // axis values at the plot's left and right edge
+    double max = 1;
+    double plotWidth = 0; // pixels
+    // The width in pixels that the chart gives a label's text (its box, margins included).
+    std::function<double(const QString &)> textWidth;
+};
+
+// Qt Charts' padding on each side of an axis label.
+inline constexpr double labelPadding = 4;
+
+// runs ascending in time (and x); months without points have no run.
+QList<Tick> ticks(const QList<Run> &runs, const Space &space);
+
+// Bars at x = 0, 1, 2, ..., one per month key (ascending).
+QList<Run> barRuns(const QStringList &monthKeys);
 
 } // namespace MonthAxis

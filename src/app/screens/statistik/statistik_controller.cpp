@@ -5,14 +5,41 @@
 #include "ringfolio_error.h"
 #include "ringfolio_logging.h"
 
+#include <QCategoryAxis>
+#include <QFontMetricsF>
 #include <QPointer>
 #include <algorithm>
+#include <cmath>
 
 #include <QXYSeries>
 
 namespace {
 // Runs per line: about one per pixel column of a chart on a wide screen.
 constexpr int chartBuckets = 400;
+
+void putTicks(QObject *target, const QList<MonthAxis::Run> &runs, double plotWidth)
+{
+    auto *axis = qobject_cast<QCategoryAxis *>(target);
+    if (!axis)
+        return;
+    const QFontMetricsF metrics(axis->labelsFont());
+    // The chart sets a label as rich text with half a pixel of margin on each side.
+    const MonthAxis::Space space{axis->min(), axis->max(), plotWidth, [&metrics](const QString &text) {
+                                     return std::ceil(metrics.horizontalAdvance(text)) + 2;
+                                 }};
+    const QList<MonthAxis::Tick> ticks = MonthAxis::ticks(runs, space);
+    const QStringList labels = axis->categoriesLabels();
+    const bool same = std::equal(labels.cbegin(), labels.cend(), ticks.cbegin(), ticks.cend(),
+                                 [axis](const QString &label, const MonthAxis::Tick &tick) {
+                                     return label == tick.label && axis->endValue(label) == tick.at;
+                                 });
+    if (same)
+        return; // new categories lay the chart out again
+    for (const QString &label : labels)
+        axis->remove(label);
+    for (const MonthAxis::Tick &tick : ticks)
+        axis->append(tick.label, tick.at);
+}
 } // namespace
 
 StatistikController::StatistikController(QObject *parent)
@@ -77,15 +104,17 @@ QStringList StatistikController::monthLabels() const
     return labels;
 }
 
-QVariantList StatistikController::monthAxis(double plotWidth, double labelWidth) const
+void StatistikController::labelMonthAxis(QObject *axis, double plotWidth) const
 {
     QStringList keys;
     for (const auto &m : m_data.months)
         keys << m.key;
-    QVariantList list;
-    for (const MonthAxis::Range &range : MonthAxis::ranges(keys, plotWidth, labelWidth))
-        list << QVariantMap{{QStringLiteral("label"), range.label}, {QStringLiteral("at"), range.at}};
-    return list;
+    putTicks(axis, MonthAxis::barRuns(keys), plotWidth);
+}
+
+void StatistikController::labelCourseAxis(QObject *axis, double plotWidth) const
+{
+    putTicks(axis, m_data.courseMonths, plotWidth);
 }
 
 QVariantList StatistikController::resultCounts() const

@@ -21,6 +21,7 @@ class StatistikController : public ScreenController
     Q_PROPERTY(bool empty READ empty NOTIFY dataChanged)
     // One entry per discipline: {name, color}; the points go in through fillLine.
     Q_PROPERTY(QVariantList lines READ lines NOTIFY dataChanged)
+    Q_PROPERTY(double xMin READ xMin NOTIFY dataChanged)
     Q_PROPERTY(double xMax READ xMax NOTIFY dataChanged)
     Q_PROPERTY(double yMin READ yMin NOTIFY dataChanged)
     Q_PROPERTY(double yMax READ yMax NOTIFY dataChanged)
@@ -45,14 +46,18 @@ public:
 
     bool empty() const { return m_data.isEmpty(); }
     QVariantList lines() const;
+    double xMin() const { return m_data.xMin; }
     double xMax() const { return m_data.xMax; }
     double yMin() const { return m_data.yMin; }
     double yMax() const { return m_data.yMax; }
     double yStep() const { return m_data.yStep; }
     QVariantList disziplinRows() const;
     QStringList monthLabels() const;
-    // The labels under the monthly bars for a plot this wide: [{label, at}] (MonthAxis::ranges).
-    Q_INVOKABLE QVariantList monthAxis(double plotWidth, double labelWidth) const;
+    // Put the time labels that fit a plot this wide (MonthAxis::ticks, measured in the axis's
+    // label font) on a chart's category axis, whose range is already set: under the monthly bars,
+    // or under the course. An axis that has these labels already is left alone.
+    Q_INVOKABLE void labelMonthAxis(QObject *axis, double plotWidth) const;
+    Q_INVOKABLE void labelCourseAxis(QObject *axis, double plotWidth) const;
     QVariantList resultCounts() const;
     QVariantList shotCounts() const;
     double resultAxisMax() const { return m_data.resultScale.max; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -93,54 +94,56 @@ StatistikData StatistikData::from(const QList<Scheibe> &filtered, const QHash<qi
     if (filtered.isEmpty())
         return data;
 
-    // In time order as the results list orders (UTC and local dates alike).
+    // In time order as the results list orders (UTC and local dates alike); equal times keep the
+    // input order.
     const LocalClock clock;
-    // Course per discipline, disciplines in order of first appearance.
-    QList<std::pair<QString, QList<const Scheibe *>>> byDiscipline;
+    std::vector<std::pair<LocalClock::OrderKey, qsizetype>> order;
+    order.reserve(std::size_t(filtered.size()));
+    for (qsizetype i = 0; i < filtered.size(); ++i)
+        order.emplace_back(clock.orderKey(filtered[i].date), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+
+    // One line per discipline, disciplines in order of first appearance; each result at its place
+    // in time among all results.
     QHash<QString, qsizetype> index;
     for (const Scheibe &s : filtered) {
-        auto it = index.find(s.discipline);
-        if (it == index.end()) {
-            it = index.insert(s.discipline, byDiscipline.size());
-            byDiscipline.append({s.discipline, {}});
+        if (!index.contains(s.discipline)) {
+            index.insert(s.discipline, data.lines.size());
+            data.lines.append({s.discipline, palette()[std::size_t(data.lines.size() % 6)], {}});
         }
-        byDiscipline[*it].second.append(&s);
     }
+    std::vector<double> sums(std::size_t(data.lines.size()), 0.0);
+    std::vector<double> bests(std::size_t(data.lines.size()), -std::numeric_limits<double>::infinity());
     double yMin = filtered.first().totalRing01;
     double yMax = yMin;
-    qsizetype longest = 0;
-    for (qsizetype j = 0; j < byDiscipline.size(); ++j) {
-        std::vector<std::pair<LocalClock::OrderKey, const Scheibe *>> keyed;
-        keyed.reserve(std::size_t(byDiscipline[j].second.size()));
-        for (const Scheibe *s : std::as_const(byDiscipline[j].second))
-            keyed.emplace_back(clock.orderKey(s->date), s);
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
-        QList<const Scheibe *> list;
-        list.reserve(qsizetype(keyed.size()));
-        for (const auto &entry : keyed)
-            list.append(entry.second);
-        Line line{byDiscipline[j].first, palette()[std::size_t(j % 6)], {}};
-        line.points.reserve(list.size());
-        double sum = 0;
-        double best = list.first()->totalRing01;
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            const double y = list[i]->totalRing01;
-            line.points.append(QPointF(double(i), y));
-            sum += y;
-            best = std::max(best, y);
-            yMin = std::min(yMin, y);
-            yMax = std::max(yMax, y);
-        }
-        longest = std::max(longest, list.size());
-        data.lines.append(std::move(line));
-        data.disziplinRows.append({byDiscipline[j].first, int(list.size()), oneDecimal(sum / double(list.size())),
-                                   oneDecimal(best)});
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        const Scheibe &s = filtered[order[place].second];
+        const std::size_t j = std::size_t(index.value(s.discipline));
+        const double x = double(place);
+        const double y = s.totalRing01;
+        data.lines[qsizetype(j)].points.append(QPointF(x, y));
+        sums[j] += y;
+        bests[j] = std::max(bests[j], y);
+        yMin = std::min(yMin, y);
+        yMax = std::max(yMax, y);
+        // A month's results follow each other in time order; a month key that runs backwards (a
+        // clock change) stays in the month before.
+        const QString key = monthKey(s, clock);
+        if (data.courseMonths.isEmpty() || key > data.courseMonths.last().monthKey)
+            data.courseMonths.append({key, x, x});
+        else
+            data.courseMonths.last().last = x;
+    }
+    for (qsizetype j = 0; j < data.lines.size(); ++j) {
+        const Line &line = data.lines[j];
+        const double count = double(line.points.size());
+        data.disziplinRows.append({line.discipline, int(line.points.size()), oneDecimal(sums[std::size_t(j)] / count),
+                                   oneDecimal(bests[std::size_t(j)])});
     }
     // Character-code order: "LG" before "lg", umlauts after "z".
     std::sort(data.disziplinRows.begin(), data.disziplinRows.end(),
               [](const DisziplinRow &a, const DisziplinRow &b) { return a.discipline < b.discipline; });
-    data.xMax = std::max<double>(1, double(longest - 1));
+    data.xMax = double(filtered.size()) - 0.5;
     // Round labels: about five steps of 1, 2 or 5 times a power of ten around the values.
     const double pad = std::max(0.5, (yMax - yMin) * 0.05);
     data.yStep = niceStep((yMax - yMin + 2 * pad) / 5);

@@ -2,6 +2,7 @@
 
 #include "models/local_clock.h"
 #include "models/scheibe.h"
+#include "month_axis.h"
 
 #include <QColor>
 #include <QHash>
@@ -20,7 +21,9 @@ public:
     {
         QString discipline;
         QColor color;
-        QList<QPointF> points; // x = running number within the discipline (oldest first), y = totalRing01
+        // x = the result's place among all filtered results, oldest first (so one x is one moment
+        // for every line), y = totalRing01
+        QList<QPointF> points;
     };
     struct DisziplinRow
     {
@@ -69,8 +72,12 @@ public:
     QList<Line> lines;              // disciplines in order of first appearance
     QList<DisziplinRow> disziplinRows; // by discipline, character-code order
     QList<Month> months;            // ascending
-    // Ranges for the line chart: x from 0, y around the values.
-    double xMax = 1;
+    // The months of the line chart's x: where each month's results stand (for its time labels).
+    QList<MonthAxis::Run> courseMonths;
+    // Ranges for the line chart: x half a place beyond the first and the last result, y around
+    // the values.
+    double xMin = -0.5;
+    double xMax = 0.5;
     double yMin = 0;
     double yMax = 1;
     double yStep = 1;
