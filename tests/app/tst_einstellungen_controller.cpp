@@ -333,7 +333,7 @@ private Q_SLOTS:
         QTRY_COMPARE(provider().settings().disciplineOptions, expected);
         QCOMPARE(storedAfterRestart().disciplineOptions.first(), expected.first());
         ErgebnisErfassenController entry;
-        entry.setProvider(app->provider.get());
+        entry.setDisciplineOptions(app->provider->disciplineOptions());
         QCOMPARE(entry.discipline(), expected.first());
     }
 };

@@ -9,7 +9,7 @@ import Ringfolio
 Item {
     id: root
     required property StatistikController controller
-    readonly property bool wide: width >= 900
+    readonly property bool wide: width >= AdaptiveLayout.Breakpoint
 
     EmptyState { visible: root.controller.empty }
 
