@@ -115,7 +115,11 @@ private Q_SLOTS:
             state.setFilterDiscipline(QStringLiteral("LP"));
             break;
         case Change::ChangeSetting:
-            SyncWait::run(state.updateSettings(state.settings().copyWith({.fontSize = 20.0})));
+        {
+            AppSettingsChanges larger;
+            larger.fontSize = 20.0;
+            SyncWait::run(state.updateSettings(state.settings().copyWith(larger)));
+        }
             break;
         case Change::FlipSwitch:
             SyncWait::run(state.setDevMode(true));
