@@ -129,7 +129,7 @@ int runChild(int argc, char **argv, const QString &dataDir)
     bool complete = false;
     QTimer completion;
     QQuickWindow *window = nullptr;
-    QObject::connect(&provider, &AppProvider::changed, &app, [&] {
+    QObject::connect(&provider, &AppProvider::listChanged, &app, [&] {
         trace("loaded and notified");
         loaded = true;
         if (window)
@@ -182,7 +182,7 @@ int runChild(int argc, char **argv, const QString &dataDir)
     trace("engine ready");
     engine.load(QUrl(QStringLiteral("qrc:/Ringfolio/Main.qml")));
     // Connected after every screen's own connection, so it runs when they all have run.
-    QObject::connect(&provider, &AppProvider::changed, &app, [] { trace("every listener done"); });
+    QObject::connect(&provider, &AppProvider::listChanged, &app, [] { trace("every listener done"); });
     return app.exec();
 }
 
@@ -307,7 +307,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     QElapsedTimer listeners;
     listeners.start();
     qint64 notified = 0;
-    QObject::connect(&provider, &AppProvider::changed, &app, [&] { notified = listeners.nsecsElapsed(); });
+    QObject::connect(&provider, &AppProvider::listChanged, &app, [&] { notified = listeners.nsecsElapsed(); });
     QQuickWindow *window = nullptr;
     bool firstFrame = false;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [&](QObject *object, const QUrl &) {
@@ -324,7 +324,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     engine.load(QUrl(QStringLiteral("qrc:/Ringfolio/Main.qml")));
     if (!window)
         return 3;
-    QObject::connect(&provider, &AppProvider::changed, &app, [&] {
+    QObject::connect(&provider, &AppProvider::listChanged, &app, [&] {
         char text[64];
         std::snprintf(text, sizeof text, "listeners %.1f ms", (listeners.nsecsElapsed() - notified) / 1e6);
         trace(text);

@@ -206,7 +206,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!controller->saved(), 4000);
     }
 
-    // The slider stores nothing; the next notification of the state puts back the stored size.
+    // The slider stores nothing; the next change of the stored settings puts back the stored size.
+    // A switch is no such change: the slider stays where it was put.
     void sliderResetOnNotification()
     {
         controller->setFontSize(19.6);
@@ -218,6 +219,10 @@ private Q_SLOTS:
         controller->setApiLogin(QStringLiteral("bleibt"));
         controller->setDevMode(true);
         QTRY_VERIFY(provider().devMode());
+        QCOMPARE(controller->fontSize(), 22.0);
+        AppSettingsChanges elsewhere;
+        elsewhere.apiVorname = QStringLiteral("Anna");
+        SyncWait::run(provider().updateSettings(provider().settings().copyWith(elsewhere)));
         QCOMPARE(controller->fontSize(), 14.0);
         QCOMPARE(controller->apiLogin(), QStringLiteral("bleibt"));
     }
@@ -333,7 +338,7 @@ private Q_SLOTS:
         QTRY_COMPARE(provider().settings().disciplineOptions, expected);
         QCOMPARE(storedAfterRestart().disciplineOptions.first(), expected.first());
         ErgebnisErfassenController entry;
-        entry.setProvider(app->provider.get());
+        entry.setDisciplineOptions(app->provider->disciplineOptions());
         QCOMPARE(entry.discipline(), expected.first());
     }
 };

@@ -274,9 +274,9 @@ private Q_SLOTS:
     {
         auto c = open(store(true));
         QCOMPARE(c->targetStyle(), TargetStyle::of(AppSettings()));
-        QSignalSpy spy(c.get(), &ErgebnisDetailController::currentChanged);
+        QSignalSpy spy(c.get(), &ErgebnisDetailController::targetStyleChanged);
         SyncWait::run(app->provider->updateSettings(app->provider->settings().copyWith({.shotColor10 = 0xFF123456})));
-        QVERIFY(spy.count() >= 1);
+        QCOMPARE(spy.count(), 1);
         QCOMPARE(c->targetStyle().shotColor10, QColor(0x12, 0x34, 0x56));
         QCOMPARE(c->targetStyle().targetFill, QColor::fromRgba(0xFF00A078));
     }

@@ -11,6 +11,23 @@
 
 using namespace TestSupport;
 
+namespace {
+
+// What the screen binds: the settings' option lists, kept up to date, and the state as the store.
+void bindToState(ErgebnisErfassenController &controller, AppProvider *state)
+{
+    const auto options = [&controller, state] {
+        controller.setShooterOptions(state->shooterOptions());
+        controller.setDisciplineOptions(state->disciplineOptions());
+        controller.setScoringOptions(state->scoringOptions());
+    };
+    options();
+    QObject::connect(state, &AppProvider::settingsChanged, &controller, options);
+    controller.setStore(state);
+}
+
+} // namespace
+
 class TestErgebnisErfassen : public QObject
 {
     Q_OBJECT
@@ -72,7 +89,7 @@ private Q_SLOTS:
         SyncWait::run(app.provider->loadData());
         const QDateTime created = QDateTime::currentDateTime();
         ErgebnisErfassenController controller;
-        controller.setProvider(app.provider.get());
+        bindToState(controller, app.provider.get());
         // The first entry of each list is the default.
         QCOMPARE(controller.shooter(), QStringLiteral("Schütze 1"));
         QCOMPARE(controller.discipline(), QStringLiteral("LG"));
@@ -124,7 +141,7 @@ private Q_SLOTS:
         SyncWait::run(app.provider->loadData());
         SyncWait::run(app.provider->updateSettings(app.provider->settings().copyWith({.shooterOptions = QStringList()})));
         ErgebnisErfassenController controller;
-        controller.setProvider(app.provider.get());
+        bindToState(controller, app.provider.get());
         QCOMPARE(controller.shooterIndex(), -1);
         QCOMPARE(controller.shooter(), QString());
         controller.setResultText(QStringLiteral("100"));
@@ -184,7 +201,7 @@ private Q_SLOTS:
         TempApp app;
         SyncWait::run(app.provider->loadData());
         ErgebnisErfassenController controller;
-        controller.setProvider(app.provider.get());
+        bindToState(controller, app.provider.get());
         controller.setAttachment(file);
         QVERIFY(controller.hasAttachment());
         QCOMPARE(controller.attachmentIsImage(), image);
@@ -201,7 +218,7 @@ private Q_SLOTS:
         TempApp app;
         SyncWait::run(app.provider->loadData());
         ErgebnisErfassenController controller;
-        controller.setProvider(app.provider.get());
+        bindToState(controller, app.provider.get());
         QSignalSpy closing(&controller, &ErgebnisErfassenController::closeRequested);
         controller.save(); // invalid: nothing stored
         QCOMPARE(closing.size(), 0);

@@ -201,7 +201,7 @@ private Q_SLOTS:
     // rest is never read, and nothing crashes.
     void leavingTheScreenStopsTheQueue()
     {
-        const QMetaObject::Connection leave = connect(app->provider.get(), &AppProvider::changed, this, [this] {
+        const QMetaObject::Connection leave = connect(app->provider.get(), &AppProvider::listChanged, this, [this] {
             if (app->provider->scheibenCount() == 1)
                 controller.reset();
         });

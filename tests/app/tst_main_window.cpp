@@ -6,6 +6,9 @@
 #include "temp_app.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QSet>
+#include <QUrl>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -74,6 +77,13 @@ private Q_SLOTS:
                                              "Import / Export", "Einstellungen"}));
         QCOMPARE(labels(true).at(5), QStringLiteral("Admin"));
         QCOMPARE(labels(true).size(), 8);
+        // Every entry opens its own screen, built into the application.
+        QSet<QString> screens;
+        for (const auto &d : MainScreenController::destinationsFor(true)) {
+            QVERIFY2(QFile::exists(QUrl(d.screenUrl).toString(QUrl::RemoveScheme).prepend(u':')), qPrintable(d.screenUrl));
+            screens.insert(d.screenUrl);
+        }
+        QCOMPARE(screens.size(), 8);
     }
 
     // The selection stays on the destination shown when the "Admin" entry comes or goes; when the

@@ -1,6 +1,7 @@
 // Statistics: the numbers (grouping, colours, labels, shot counts, table order) and the screen,
 // whose charts are read back from the chart objects after the state notifies.
 
+#include "adaptive_layout.h"
 #include "app_setup.h"
 #include "database/database_helper.h"
 #include "screen_harness.h"
@@ -465,6 +466,12 @@ private Q_SLOTS:
             QTRY_COMPARE(bars->count(), 2);
             QCOMPARE(bars->at(0), 40.0);
             QCOMPARE(bars->at(1), 100.0);
+            // Beside or below is the layout's decision, on the tab's own width.
+            for (const char *name : {"monatSchuesseTab", "verlaufTab"}) {
+                auto *tab = screen->findChild<QQuickItem *>(QLatin1String(name));
+                QVERIFY2(tab, name);
+                QCOMPARE(tab->property("wide").toBool(), AdaptiveLayout::isWide(tab->width()));
+            }
 
             app.provider->setFilterName(QStringLiteral("Zander"));
             QTRY_COMPARE(chart->property("count").toInt(), 1);

@@ -47,9 +47,13 @@ private Q_SLOTS:
         QCOMPARE(p.shooterNames(), QStringList({"Zander", "bauer", "Ärmel"}));
         QCOMPARE(p.disciplines(), QStringList({"LG", "LG 0.1"}));
 
-        QSignalSpy spy(&p, &AppProvider::changed);
+        QSignalSpy spy(&p, &AppProvider::filtersChanged);
+        QSignalSpy others[]{{&p, &AppProvider::listChanged}, {&p, &AppProvider::settingsChanged},
+                            {&p, &AppProvider::switchesChanged}};
         p.setFilterDiscipline(QStringLiteral("LG"));
         QCOMPARE(spy.count(), 1);
+        for (const QSignalSpy &other : others)
+            QCOMPARE(other.count(), 0); // the list itself, the settings and switches stay
         QCOMPARE(p.filteredScheiben().size(), 2);
         QCOMPARE(p.filteredScheiben().first().scheibenId, 3); // newest first
         p.setFilterName(QStringLiteral("bauer"));
@@ -119,13 +123,18 @@ private Q_SLOTS:
     void addScheibeStoresSeriesAndShots()
     {
         TempApp app;
-        QSignalSpy spy(app.provider.get(), &AppProvider::changed);
+        QSignalSpy spy(app.provider.get(), &AppProvider::listChanged);
+        QSignalSpy others[]{{app.provider.get(), &AppProvider::settingsChanged},
+                            {app.provider.get(), &AppProvider::filtersChanged},
+                            {app.provider.get(), &AppProvider::switchesChanged}};
         Scheibe s = makeScheibe(42);
         s.id = 999; // ids of the arguments are ignored
         auto treffer = makeTreffer(2, 10);
         treffer[1].clear();
         const qint64 id = SyncWait::run(app.provider->addScheibe(s, makeSerien(2), treffer));
         QCOMPARE(spy.count(), 1);
+        for (const QSignalSpy &other : others)
+            QCOMPARE(other.count(), 0);
         QCOMPARE(app.provider->scheiben().size(), 1);
         QCOMPARE(app.provider->scheiben().first().id.value(), id);
         QVERIFY(id != 999);
@@ -143,7 +152,7 @@ private Q_SLOTS:
         TempApp app;
         AppProvider &p = *app.provider;
         SyncWait::run(p.loadData());
-        QSignalSpy spy(&p, &AppProvider::changed);
+        QSignalSpy spy(&p, &AppProvider::listChanged);
         int writes = 0;
         auto check = [&] {
             ++writes;
@@ -230,7 +239,7 @@ private Q_SLOTS:
         TempApp app;
         AppProvider &p = *app.provider;
         SyncWait::run(p.addScheibe(makeScheibe(5), makeSerien(1), makeTreffer(1, 2)));
-        QSignalSpy spy(&p, &AppProvider::changed);
+        QSignalSpy spy(&p, &AppProvider::listChanged);
         auto broken = makeTreffer(1, 2);
         broken[0][1].ring01 = std::numeric_limits<double>::quiet_NaN(); // SQLite stores NaN as NULL: not-null fails
         QVERIFY_THROWS_EXCEPTION(RingfolioError, SyncWait::run(p.addScheibe(makeScheibe(5), makeSerien(1), broken)));
@@ -300,10 +309,16 @@ private Q_SLOTS:
     {
         TempApp app;
         AppProvider &p = *app.provider;
-        QSignalSpy spy(&p, &AppProvider::changed);
+        QSignalSpy switches(&p, &AppProvider::switchesChanged);
+        QSignalSpy settings(&p, &AppProvider::settingsChanged);
+        QSignalSpy list(&p, &AppProvider::listChanged);
         SyncWait::run(p.setDevMode(true));
+        QCOMPARE(switches.count(), 1);
+        QCOMPARE(settings.count(), 0);
         SyncWait::run(p.updateSettings(p.settings().copyWith({.fontSize = 21.0, .apiLogin = QStringLiteral("ADMIN")})));
-        QCOMPARE(spy.count(), 2);
+        QCOMPARE(settings.count(), 1);
+        QCOMPARE(switches.count(), 1);
+        QCOMPARE(list.count(), 0);
         QVERIFY(p.isAdmin());
         auto reopened = app.reopen();
         SyncWait::run(reopened->loadData());
@@ -318,7 +333,7 @@ private Q_SLOTS:
         app.keyring->available = false;
         AppProvider &p = *app.provider;
         SyncWait::run(p.loadData()); // loading works without a keyring
-        QSignalSpy spy(&p, &AppProvider::changed);
+        QSignalSpy spy(&p, &AppProvider::settingsChanged);
         QVERIFY_THROWS_EXCEPTION(CredentialStoreUnavailable,
                                  SyncWait::run(p.updateSettings(p.settings().copyWith({.apiPassword = QStringLiteral("pw")}))));
         QCOMPARE(spy.count(), 1);
@@ -382,7 +397,7 @@ private Q_SLOTS:
         const qint64 first = SyncWait::run(p.addScheibe(makeScheibe(1, QStringLiteral("2024-01-01T10:00:00.000")), makeSerien(1), makeTreffer(1, 2)));
         SyncWait::run(p.addScheibe(makeScheibe(2, QStringLiteral("2024-02-01T10:00:00.000")), makeSerien(1), makeTreffer(1, 2)));
         SyncWait::run(p.loadData());
-        QSignalSpy spy(&p, &AppProvider::changed);
+        QSignalSpy spy(&p, &AppProvider::listChanged);
 
         QStringList finished;
         QList<qint64> storedIds;

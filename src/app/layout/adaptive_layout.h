@@ -16,7 +16,11 @@ class AdaptiveLayout : public QObject
     Q_PROPERTY(qreal listPaneWidth READ listPaneWidth NOTIFY windowWidthChanged)
 
 public:
-    static constexpr qreal breakpoint = 900;
+    // The breakpoint as QML reads it without an instance (AdaptiveLayout.Breakpoint), for a part
+    // that decides by its own width.
+    enum Width { Breakpoint = 900 };
+    Q_ENUM(Width)
+    static constexpr qreal breakpoint = Breakpoint;
     static constexpr qreal minListPane = 420;
     static constexpr qreal maxListPane = 520;
     static constexpr qreal maxColumn = 720;

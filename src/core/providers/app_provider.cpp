@@ -146,13 +146,23 @@ QCoro::Task<void> AppProvider::loadData()
         ScheibenList::Snapshot loaded = co_await job;
         if (generation != m_loadGeneration)
             co_return;
-        // One step: the whole list, the settings and the filters, then one notification.
+        // One step: the whole list, the settings and the filters; then the notifications, the
+        // list's last, each part only when it is new.
         QList<Scheibe> previous = takeSnapshot(std::move(loaded));
-        if (settingsGeneration == m_settingsGeneration)
+        bool settingsNew = false;
+        if (settingsGeneration == m_settingsGeneration && settings != m_settings) {
             m_settings = std::move(settings); // otherwise a change saved meanwhile is newer
-        loadFilters();
+            settingsNew = true;
+        }
+        const FiltersRead parts = readFilters();
         const bool wasLoading = std::exchange(m_loading, false);
-        Q_EMIT changed();
+        if (settingsNew)
+            Q_EMIT settingsChanged();
+        if (parts.switches)
+            Q_EMIT switchesChanged();
+        if (parts.filters)
+            Q_EMIT filtersChanged();
+        Q_EMIT listChanged();
         releaseOnWorker(std::move(previous));
         setLoadError(QString());
         if (wasLoading)
@@ -192,13 +202,27 @@ void AppProvider::finishLoading()
 
 void AppProvider::loadFilters()
 {
+    const FiltersRead read = readFilters();
+    if (read.switches)
+        Q_EMIT switchesChanged();
+    if (read.filters)
+        Q_EMIT filtersChanged();
+}
+
+AppProvider::FiltersRead AppProvider::readFilters()
+{
     const ListFilters filters = m_settingsService->loadFilters();
+    const DevSwitches switches = m_settingsService->loadSwitches();
+    FiltersRead read;
+    read.filters = filters.discipline != m_filterDiscipline || filters.name != m_filterName;
+    read.switches = switches.devMode != m_devMode || switches.devModeEdit != m_devModeEdit
+        || switches.devModeAllowDuplicates != m_devModeAllowDuplicates;
     m_filterDiscipline = filters.discipline;
     m_filterName = filters.name;
-    const DevSwitches switches = m_settingsService->loadSwitches();
     m_devMode = switches.devMode;
     m_devModeEdit = switches.devModeEdit;
     m_devModeAllowDuplicates = switches.devModeAllowDuplicates;
+    return read;
 }
 
 QCoro::Task<void> AppProvider::reloadAfterWrite()
@@ -209,7 +233,7 @@ QCoro::Task<void> AppProvider::reloadAfterWrite()
         co_await loadData();
     } catch (const std::exception &error) {
         qCWarning(lcProvider).noquote() << "reload after a write failed:" << errorDisplayText(error);
-        Q_EMIT changed();
+        Q_EMIT listChanged();
     }
 }
 
@@ -247,7 +271,7 @@ QCoro::Task<void> AppProvider::showStored(ScheibenList::Snapshot snapshot, bool 
         co_await reloadAfterWrite();
         co_return;
     }
-    Q_EMIT changed();
+    Q_EMIT listChanged();
     releaseOnWorker(std::move(previous));
 }
 
@@ -377,10 +401,10 @@ QCoro::Task<void> AppProvider::updateSettings(AppSettings settings)
     } catch (const CredentialStoreUnavailable &) {
         // Everything but the password was stored and the password holds for this run: the screens
         // must show the new settings even though the save reports the keyring failure.
-        Q_EMIT changed();
+        Q_EMIT settingsChanged();
         throw;
     }
-    Q_EMIT changed();
+    Q_EMIT settingsChanged();
 }
 
 QUrl AppProvider::dialogFolder(const QString &purpose, const QUrl &fallback) const
@@ -405,20 +429,20 @@ void AppProvider::setFilterDiscipline(std::optional<QString> value)
 {
     m_filterDiscipline = std::move(value);
     saveFilters();
-    Q_EMIT changed();
+    Q_EMIT filtersChanged();
 }
 
 void AppProvider::setFilterName(std::optional<QString> value)
 {
     m_filterName = std::move(value);
     saveFilters();
-    Q_EMIT changed();
+    Q_EMIT filtersChanged();
 }
 
 void AppProvider::saveSwitches()
 {
     m_settingsService->saveSwitches({m_devMode, m_devModeEdit, m_devModeAllowDuplicates});
-    Q_EMIT changed();
+    Q_EMIT switchesChanged();
 }
 
 QCoro::Task<void> AppProvider::setDevMode(bool value)

@@ -18,9 +18,11 @@
 #include <optional>
 
 // The one observable application state: all stored results (newest first), the settings, the two
-// list filters and the three developer switches. It is the only writer of results and settings;
-// every change ends in one changed() notification. A stored or deleted result updates the list
-// without reading it again; other changes end in a fresh loadData.
+// list filters and the three developer switches. It is the only writer of results and settings.
+// It tells what changed, one signal per part (the list, the settings, the filters, the switches),
+// each once per completed change, so that a screen wakes only for what it shows. A stored or
+// deleted result updates the list without reading it again; other changes end in a fresh loadData,
+// which tells of the list and of each other part that it found changed.
 //
 // Reading the list and every write run on a database worker (a thread with its own connection),
 // one after another in the order they were started; their results come back to this thread in that
@@ -31,18 +33,24 @@
 class AppProvider : public QObject, public ResultStore
 {
     Q_OBJECT
-    Q_PROPERTY(double fontSize READ fontSize NOTIFY changed)
-    Q_PROPERTY(QString apiLogin READ apiLogin NOTIFY changed)
-    Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY changed)
-    Q_PROPERTY(int scheibenCount READ scheibenCount NOTIFY changed)
-    Q_PROPERTY(QString unreadableNotice READ unreadableNotice NOTIFY changed)
-    Q_PROPERTY(QStringList shooterNames READ shooterNames NOTIFY changed)
-    Q_PROPERTY(QStringList disciplines READ disciplines NOTIFY changed)
-    Q_PROPERTY(bool devMode READ devMode NOTIFY changed)
-    Q_PROPERTY(bool devModeEdit READ devModeEdit NOTIFY changed)
-    Q_PROPERTY(bool devModeAllowDuplicates READ devModeAllowDuplicates NOTIFY changed)
+    // Settings
+    Q_PROPERTY(double fontSize READ fontSize NOTIFY settingsChanged)
+    Q_PROPERTY(QString apiLogin READ apiLogin NOTIFY settingsChanged)
+    Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY settingsChanged)
+    Q_PROPERTY(QStringList shooterOptions READ shooterOptions NOTIFY settingsChanged)
+    Q_PROPERTY(QStringList disciplineOptions READ disciplineOptions NOTIFY settingsChanged)
+    Q_PROPERTY(QStringList scoringOptions READ scoringOptions NOTIFY settingsChanged)
+    // The list
+    Q_PROPERTY(int scheibenCount READ scheibenCount NOTIFY listChanged)
+    Q_PROPERTY(QString unreadableNotice READ unreadableNotice NOTIFY listChanged)
+    Q_PROPERTY(QStringList shooterNames READ shooterNames NOTIFY listChanged)
+    Q_PROPERTY(QStringList disciplines READ disciplines NOTIFY listChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY loadErrorChanged)
+    // The developer switches
+    Q_PROPERTY(bool devMode READ devMode NOTIFY switchesChanged)
+    Q_PROPERTY(bool devModeEdit READ devModeEdit NOTIFY switchesChanged)
+    Q_PROPERTY(bool devModeAllowDuplicates READ devModeAllowDuplicates NOTIFY switchesChanged)
 
 public:
     AppProvider(std::unique_ptr<DatabaseHelper> db, std::unique_ptr<SettingsService> settingsService,
@@ -84,7 +92,7 @@ public:
     // else was given to the worker in between; a failed reading is tried again by loadData.
     void readAhead();
 
-    // Changing; each notifies once when it has completed.
+    // Changing; each notifies (the parts it changed) once when it has completed.
     QCoro::Task<void> loadData();
     // Reads the list filters and the developer switches from the preferences (part of loadData;
     // alone for a caller that stores results without reading the list).
@@ -126,6 +134,9 @@ public:
     double fontSize() const { return m_settings.fontSize; }
     QString apiLogin() const { return m_settings.apiLogin; }
     bool isAdmin() const { return m_settings.isAdminLogin(); }
+    const QStringList &shooterOptions() const { return m_settings.shooterOptions; }
+    const QStringList &disciplineOptions() const { return m_settings.disciplineOptions; }
+    const QStringList &scoringOptions() const { return m_settings.scoringOptions; }
     int scheibenCount() const { return int(m_scheiben.size()); }
     // Stored results left out of the list because they cannot be read, and the sentence that says so
     // ("1 Eintrag konnte nicht gelesen werden"; empty when there are none).
@@ -133,8 +144,14 @@ public:
     QString unreadableNotice() const;
 
 Q_SIGNALS:
-    void changed();
-    // loading() turned false; when the load succeeded, right after its changed().
+    // The results, their names and disciplines or the number left out as unreadable.
+    void listChanged();
+    void settingsChanged();
+    // The two list filters.
+    void filtersChanged();
+    // The three developer switches.
+    void switchesChanged();
+    // loading() turned false; when the load succeeded, right after its listChanged().
     void loadingChanged();
     void loadErrorChanged();
 
@@ -150,6 +167,13 @@ private:
     QCoro::Task<void> reloadAfterWrite();
     void saveFilters();
     void saveSwitches();
+    // Reads the filters and switches from the preferences; tells which of the two changed.
+    struct FiltersRead
+    {
+        bool filters = false;
+        bool switches = false;
+    };
+    FiltersRead readFilters();
     void finishLoading();
     void setLoadError(const QString &message);
     // Throws the load error when the stored results could not be read.

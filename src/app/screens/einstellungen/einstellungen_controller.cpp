@@ -42,7 +42,7 @@ std::optional<qint64> parseSportpassId(const QString &text)
 } // namespace
 
 EinstellungenController::EinstellungenController(QObject *parent)
-    : ScreenController(parent)
+    : ScreenController(Settings | Switches, parent)
 {
 }
 
@@ -50,19 +50,22 @@ void EinstellungenController::providerSet()
 {
     if (provider() && !m_filled)
         fill();
-    refresh();
+    refresh(inputs());
 }
 
-void EinstellungenController::refresh()
+void EinstellungenController::refresh(Inputs changed)
 {
     // An unsaved slider position gives way to the stored size; the text fields and lists keep
     // their edits.
-    const double stored = provider() ? provider()->settings().fontSize : AppSettings().fontSize;
-    if (stored != m_fontSize) {
-        m_fontSize = stored;
-        Q_EMIT fontSizeChanged();
+    if (changed & Settings) {
+        const double stored = provider() ? provider()->settings().fontSize : AppSettings().fontSize;
+        if (stored != m_fontSize) {
+            m_fontSize = stored;
+            Q_EMIT fontSizeChanged();
+        }
     }
-    Q_EMIT switchesChanged();
+    if (changed & Switches)
+        Q_EMIT switchesChanged();
 }
 
 void EinstellungenController::fill()

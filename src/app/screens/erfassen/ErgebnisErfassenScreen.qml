@@ -23,7 +23,10 @@ SubPage {
 
     ErgebnisErfassenController {
         id: controller
-        provider: AppProvider
+        shooterOptions: AppProvider.shooterOptions
+        disciplineOptions: AppProvider.disciplineOptions
+        scoringOptions: AppProvider.scoringOptions
+        store: AppProvider
         noticeTarget: root.ApplicationWindow.window
         onCloseRequested: root.close()
         // The list beside shows the new result.

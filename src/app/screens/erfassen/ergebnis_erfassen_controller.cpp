@@ -2,6 +2,7 @@
 
 #include "ringfolio_error.h"
 #include "scoring_option.h"
+#include "services/result_store.h"
 
 #include <QPointer>
 #include <cmath>
@@ -19,27 +20,43 @@ QString firstOf(const QStringList &options)
 } // namespace
 
 ErgebnisErfassenController::ErgebnisErfassenController(QObject *parent)
-    : ScreenController(parent)
+    : QObject(parent)
 {
 }
 
-void ErgebnisErfassenController::refresh()
+void ErgebnisErfassenController::setOptions(QStringList &list, QString &selection, const QStringList &options)
 {
-    AppProvider *state = provider();
-    if (!state)
+    if (options == list)
         return;
-    const AppSettings &settings = state->settings();
-    m_shooterOptions = settings.shooterOptions;
-    m_disciplineOptions = settings.disciplineOptions;
-    m_scoringOptions = settings.scoringOptions;
-    // The defaults are taken until a shooter is selected; later notifications keep the choices.
-    if (m_shooter.isEmpty()) {
-        m_shooter = firstOf(m_shooterOptions);
-        m_discipline = firstOf(m_disciplineOptions);
-        m_scoring = firstOf(m_scoringOptions);
-    }
+    list = options;
+    // The default is taken until an entry is selected; later lists keep the choice.
+    if (selection.isEmpty())
+        selection = firstOf(list);
     Q_EMIT optionsChanged();
     Q_EMIT formChanged();
+}
+
+void ErgebnisErfassenController::setShooterOptions(const QStringList &options)
+{
+    setOptions(m_shooterOptions, m_shooter, options);
+}
+
+void ErgebnisErfassenController::setDisciplineOptions(const QStringList &options)
+{
+    setOptions(m_disciplineOptions, m_discipline, options);
+}
+
+void ErgebnisErfassenController::setScoringOptions(const QStringList &options)
+{
+    setOptions(m_scoringOptions, m_scoring, options);
+}
+
+void ErgebnisErfassenController::setStore(QObject *store)
+{
+    if (store == m_store)
+        return;
+    m_store = store;
+    Q_EMIT storeChanged();
 }
 
 int ErgebnisErfassenController::shownIndex(const QStringList &options, const QString &selection)
@@ -216,24 +233,26 @@ void ErgebnisErfassenController::save()
 {
     if (m_saving || !validate())
         return;
-    store();
+    write();
 }
 
-QCoro::Task<void> ErgebnisErfassenController::store()
+QCoro::Task<void> ErgebnisErfassenController::write()
 {
     QPointer<ErgebnisErfassenController> self(this);
-    QPointer<AppProvider> state = provider();
+    // The store is watched as the object it is: it may go while the result is being stored.
+    QPointer<QObject> storeObject = m_store;
     QPointer<QObject> noticeTarget = m_noticeTarget;
     m_saving = true;
     Q_EMIT formChanged();
     QString failure;
     qint64 id = -1;
     try {
-        if (!state)
+        auto *store = dynamic_cast<ResultStore *>(storeObject.data());
+        if (!store)
             throw RingfolioError(QStringLiteral("Die Anwendung ist nicht bereit"));
         // One named record, no temporaries in the awaited call (g++ 12 destroys those twice).
         ResultRecord record{buildScheibe(QDateTime::currentDateTime()), {}, {}};
-        id = co_await state->addScheibe(std::move(record));
+        id = co_await store->addScheibe(std::move(record));
     } catch (const std::exception &e) {
         failure = errorDisplayText(e);
     }

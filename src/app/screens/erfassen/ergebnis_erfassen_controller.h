@@ -1,35 +1,37 @@
 #pragma once
 
 #include "models/scheibe.h"
-#include "screen_controller.h"
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
+class ResultStore;
+
 // The manual entry page: the form's values, its one validation run and the record it stores.
-// The option lists come from the settings; the first entry of each is the default selection.
-class ErgebnisErfassenController : public ScreenController
+// Its inputs are the three option lists (the screen binds the settings' lists) and the store it
+// writes to; nothing else of the application state reaches it. The first entry of each list is
+// the default selection until one is chosen.
+class ErgebnisErfassenController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QStringList shooterOptions READ shooterOptions NOTIFY optionsChanged)
-    Q_PROPERTY(QStringList disciplineOptions READ disciplineOptions NOTIFY optionsChanged)
-    Q_PROPERTY(QStringList scoringOptions READ scoringOptions NOTIFY optionsChanged)
+    Q_PROPERTY(QStringList shooterOptions READ shooterOptions WRITE setShooterOptions NOTIFY optionsChanged)
+    Q_PROPERTY(QStringList disciplineOptions READ disciplineOptions WRITE setDisciplineOptions NOTIFY optionsChanged)
+    Q_PROPERTY(QStringList scoringOptions READ scoringOptions WRITE setScoringOptions NOTIFY optionsChanged)
+    // Where a valid form is stored: an object that is a ResultStore (the application state).
+    Q_PROPERTY(QObject *store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(int shooterIndex READ shooterIndex NOTIFY formChanged)
     Q_PROPERTY(int disciplineIndex READ disciplineIndex NOTIFY formChanged)
     Q_PROPERTY(int scoringIndex READ scoringIndex NOTIFY formChanged)
-    Q_PROPERTY(QString shooter READ shooter NOTIFY formChanged)
-    Q_PROPERTY(QString discipline READ discipline NOTIFY formChanged)
-    Q_PROPERTY(QString scoring READ scoring NOTIFY formChanged)
     Q_PROPERTY(QString resultText READ resultText WRITE setResultText NOTIFY formChanged)
     Q_PROPERTY(QString resultTitle READ resultTitle NOTIFY formChanged)
     Q_PROPERTY(QString resultHint READ resultHint NOTIFY formChanged)
-    Q_PROPERTY(QDateTime dateTime READ dateTime NOTIFY formChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY formChanged)
     Q_PROPERTY(QString timeText READ timeText NOTIFY formChanged)
     Q_PROPERTY(int year READ year NOTIFY formChanged)
@@ -40,7 +42,6 @@ class ErgebnisErfassenController : public ScreenController
     // The date picker's bounds as "yyyy-MM-dd" (QML's Date would shift a QDate by the time zone).
     Q_PROPERTY(QString minimumDay READ minimumDay CONSTANT)
     Q_PROPERTY(QString maximumDay READ maximumDay NOTIFY formChanged)
-    Q_PROPERTY(QString attachmentPath READ attachmentPath NOTIFY formChanged)
     Q_PROPERTY(bool hasAttachment READ hasAttachment NOTIFY formChanged)
     Q_PROPERTY(bool attachmentIsImage READ attachmentIsImage NOTIFY formChanged)
     Q_PROPERTY(QString attachmentName READ attachmentName NOTIFY formChanged)
@@ -58,6 +59,11 @@ public:
     const QStringList &shooterOptions() const { return m_shooterOptions; }
     const QStringList &disciplineOptions() const { return m_disciplineOptions; }
     const QStringList &scoringOptions() const { return m_scoringOptions; }
+    void setShooterOptions(const QStringList &options);
+    void setDisciplineOptions(const QStringList &options);
+    void setScoringOptions(const QStringList &options);
+    QObject *store() const { return m_store; }
+    void setStore(QObject *store);
     // The entry a drop-down shows: the selection when it is in the list, else the first (-1: none).
     int shooterIndex() const { return shownIndex(m_shooterOptions, m_shooter); }
     int disciplineIndex() const { return shownIndex(m_disciplineOptions, m_discipline); }
@@ -119,6 +125,7 @@ public:
 
 Q_SIGNALS:
     void optionsChanged();
+    void storeChanged();
     void formChanged();
     void closeRequested();
     // The result was stored under this id (just before closeRequested).
@@ -126,12 +133,11 @@ Q_SIGNALS:
     void noticeTargetChanged();
     void notice(const QString &text, const QString &kind);
 
-protected:
-    void refresh() override;
-
 private:
     static int shownIndex(const QStringList &options, const QString &selection);
-    QCoro::Task<void> store();
+    // A new list for one drop-down; its selection takes the first entry while none is chosen.
+    void setOptions(QStringList &list, QString &selection, const QStringList &options);
+    QCoro::Task<void> write();
 
     QStringList m_shooterOptions;
     QStringList m_disciplineOptions;
@@ -148,4 +154,5 @@ private:
     QString m_scoringError;
     QString m_resultError;
     QPointer<QObject> m_noticeTarget;
+    QPointer<QObject> m_store;
 };

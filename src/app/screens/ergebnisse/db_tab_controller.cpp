@@ -1,6 +1,6 @@
 #include "db_tab_controller.h"
 
-#include "ringfolio_logging.h"
+#include "app_logging.h"
 #include "db_value_text.h"
 #include "ringfolio_error.h"
 
@@ -20,7 +20,7 @@ const QStringList shotColumnNames{QStringLiteral("id"),   QStringLiteral("serieI
 } // namespace
 
 DbTabController::DbTabController(QObject *parent)
-    : ScreenController(parent)
+    : ScreenController(List | Switches, parent)
 {
 }
 
@@ -50,13 +50,14 @@ void DbTabController::setOpened(const Scheibe &scheibe)
 
 void DbTabController::providerSet()
 {
-    refresh();
+    refresh(inputs());
     scheduleLoad();
 }
 
-void DbTabController::refresh()
+void DbTabController::refresh(Inputs)
 {
-    // The result section follows the state's reload; the switch decides about pencils.
+    // The result section follows the state's reload; the switch decides about pencils. Neither
+    // the settings nor the filters touch this tab.
     Q_EMIT rowsChanged();
     Q_EMIT serienChanged();
 }

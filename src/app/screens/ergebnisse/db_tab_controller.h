@@ -89,7 +89,7 @@ Q_SIGNALS:
 
 protected:
     void providerSet() override;
-    void refresh() override;
+    void refresh(Inputs changed) override;
 
 private:
     void scheduleLoad();

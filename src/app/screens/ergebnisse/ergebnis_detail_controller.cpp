@@ -1,6 +1,6 @@
 #include "ergebnis_detail_controller.h"
 
-#include "ringfolio_logging.h"
+#include "app_logging.h"
 #include "models/score_text.h"
 #include "providers/app_provider.h"
 
@@ -21,7 +21,7 @@ QVariantList toVariantRows(const QList<ErgebnisDetailTexts::Row> &rows)
 } // namespace
 
 ErgebnisDetailController::ErgebnisDetailController(QObject *parent)
-    : ScreenController(parent)
+    : ScreenController(List | Settings | Switches, parent)
 {
 }
 
@@ -31,6 +31,7 @@ void ErgebnisDetailController::providerSet()
     updateCurrent();
     scheduleLoad();
     Q_EMIT tabsChanged();
+    Q_EMIT targetStyleChanged();
 }
 
 QVariant ErgebnisDetailController::scheibe() const
@@ -120,10 +121,15 @@ void ErgebnisDetailController::reload()
     load();
 }
 
-void ErgebnisDetailController::refresh()
+void ErgebnisDetailController::refresh(Inputs changed)
 {
-    updateCurrent();
-    if (provider() && provider()->devMode() != m_devMode) {
+    // Only a new list can change the stored record: the settings change the target's colours, the
+    // switches the tabs.
+    if (changed & List)
+        updateCurrent();
+    if (changed & Settings)
+        Q_EMIT targetStyleChanged();
+    if ((changed & Switches) && provider() && provider()->devMode() != m_devMode) {
         m_devMode = provider()->devMode();
         Q_EMIT tabsChanged();
     }

@@ -28,7 +28,7 @@ class ErgebnisDetailController : public ScreenController
     Q_PROPERTY(QString resultText READ resultText NOTIFY currentChanged)
     Q_PROPERTY(QVariantList figureRows READ figureRows NOTIFY currentChanged)
     Q_PROPERTY(QString currentTargetType READ currentTargetType NOTIFY currentChanged)
-    Q_PROPERTY(TargetStyle targetStyle READ targetStyle NOTIFY currentChanged)
+    Q_PROPERTY(TargetStyle targetStyle READ targetStyle NOTIFY targetStyleChanged)
 
     Q_PROPERTY(bool loading READ loading NOTIFY loadedChanged)
     // Whether the first read of the series has ended, read or failed: from then on the page shows
@@ -95,6 +95,7 @@ Q_SIGNALS:
     void scheibeChanged();
     void tabsChanged();
     void currentChanged();
+    void targetStyleChanged();
     void loadedChanged();
     void selectionChanged();
     void closeRequested();
@@ -102,7 +103,7 @@ Q_SIGNALS:
 
 protected:
     void providerSet() override;
-    void refresh() override;
+    void refresh(Inputs changed) override;
 
 private:
     void scheduleLoad();

@@ -2,7 +2,7 @@
 
 #include "providers/app_provider.h"
 #include "ringfolio_error.h"
-#include "ringfolio_logging.h"
+#include "app_logging.h"
 
 #include <algorithm>
 
@@ -33,7 +33,7 @@ std::optional<QString> chosenValue(const QStringList &entries, int index)
 } // namespace
 
 ErgebnisseController::ErgebnisseController(QObject *parent)
-    : ScreenController(parent)
+    : ScreenController(List | Filters, parent)
 {
     // Opening or closing a month moves the selected card or hides it.
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, &ErgebnisseController::updateSelectedRow);
@@ -203,7 +203,7 @@ void ErgebnisseController::providerSet()
         connect(provider(), &AppProvider::loadErrorChanged, this, &ErgebnisseController::loadErrorChanged);
     }
     Q_EMIT loadErrorChanged();
-    refresh();
+    refresh(inputs());
 }
 
 void ErgebnisseController::retryLoading()
@@ -224,7 +224,7 @@ void ErgebnisseController::updateLoading()
     Q_EMIT loadingChanged();
 }
 
-void ErgebnisseController::refresh()
+void ErgebnisseController::refresh(Inputs)
 {
     updateLoading();
     if (!provider()) {

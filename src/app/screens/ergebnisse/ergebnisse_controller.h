@@ -104,7 +104,7 @@ Q_SIGNALS:
     void notice(const QString &text, const QString &kind);
 
 protected:
-    void refresh() override;
+    void refresh(Inputs changed) override;
     void providerSet() override;
 
 private:

@@ -35,7 +35,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 } // namespace
 
 ImportExportController::ImportExportController(QObject *parent)
-    : ScreenController(parent)
+    : ScreenController(List | Switches, parent) // the count; the duplicate switch in the question
     , m_attachmentsDir(BackupService::attachmentsDirectory())
 {
 }

@@ -75,7 +75,7 @@ Q_SIGNALS:
     void notice(const QString &text, const QString &kind);
 
 protected:
-    void refresh() override { Q_EMIT countChanged(); }
+    void refresh(Inputs) override { Q_EMIT countChanged(); }
 
 private:
     enum class Kind { Save, Share, Csv, ShotsCsv };

@@ -12,7 +12,7 @@
 #include <chrono>
 
 ImportFileController::ImportFileController(QObject *parent)
-    : ScreenController(parent)
+    : ScreenController(NoInput, parent) // only stores
     , m_copyFolder(AppPaths::attachmentsDirectory())
 {
 }

@@ -28,13 +28,12 @@ Page {
 
     function showCurrent() {
         const url = controller.currentScreenUrl
-        const props = controller.currentIsPlaceholder ? { title: controller.currentLabel } : {}
         if (body.shownUrl === url && body.shownLabel === controller.currentLabel)
             return
         body.shownUrl = url
         body.shownLabel = controller.currentLabel
         body.setSource("")
-        body.setSource(url, props)
+        body.setSource(url)
     }
 
     Component.onCompleted: showCurrent()

@@ -1,19 +1,14 @@
 #include "main_screen_controller.h"
 
-#include "ringfolio_logging.h"
+#include "app_logging.h"
 
 #include <QVariantMap>
 #include <algorithm>
 
 MainScreenController::MainScreenController(QObject *parent)
-    : ScreenController(parent)
+    : ScreenController(Settings, parent) // the "Admin" entry follows the login
     , m_destinations(destinationsFor(false))
 {
-}
-
-QString MainScreenController::placeholderUrl()
-{
-    return QStringLiteral("qrc:/Ringfolio/screens/main_screen/PlaceholderScreen.qml");
 }
 
 QList<MainScreenController::Destination> MainScreenController::destinationsFor(bool admin)
@@ -34,7 +29,7 @@ QList<MainScreenController::Destination> MainScreenController::destinationsFor(b
     return list;
 }
 
-void MainScreenController::refresh()
+void MainScreenController::refresh(Inputs)
 {
     auto next = destinationsFor(provider() && provider()->isAdmin());
     if (next.size() == m_destinations.size())
@@ -71,11 +66,6 @@ QString MainScreenController::currentLabel() const
 QString MainScreenController::currentScreenUrl() const
 {
     return m_destinations.at(currentIndex()).screenUrl;
-}
-
-bool MainScreenController::currentIsPlaceholder() const
-{
-    return currentScreenUrl() == placeholderUrl();
 }
 
 void MainScreenController::select(int index)

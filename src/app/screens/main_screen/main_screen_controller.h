@@ -19,7 +19,6 @@ class MainScreenController : public ScreenController
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY destinationsChanged)
     Q_PROPERTY(QString currentLabel READ currentLabel NOTIFY destinationsChanged)
     Q_PROPERTY(QString currentScreenUrl READ currentScreenUrl NOTIFY destinationsChanged)
-    Q_PROPERTY(bool currentIsPlaceholder READ currentIsPlaceholder NOTIFY destinationsChanged)
 
 public:
     struct Destination
@@ -34,7 +33,6 @@ public:
 
     // The destinations in drawer order for the current settings.
     static QList<Destination> destinationsFor(bool admin);
-    static QString placeholderUrl();
 
     QVariantList destinations() const;
     int selectedIndex() const { return m_selectedIndex; }
@@ -43,7 +41,6 @@ public:
     int currentIndex() const;
     QString currentLabel() const;
     QString currentScreenUrl() const;
-    bool currentIsPlaceholder() const;
 
     Q_INVOKABLE void select(int index);
     // Starts the first loading of the stored results; called once the first frame is shown.
@@ -55,7 +52,7 @@ Q_SIGNALS:
     void destinationsChanged();
 
 protected:
-    void refresh() override;
+    void refresh(Inputs changed) override;
 
 private:
 

@@ -7,7 +7,7 @@
 #include <QVariantMap>
 
 MeytonApiAdminController::MeytonApiAdminController(QObject *parent)
-    : ServerScreenController(parent)
+    : ServerScreenController(NoInput, parent) // the settings are read when connecting
 {
 }
 

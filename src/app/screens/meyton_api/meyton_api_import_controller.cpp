@@ -10,7 +10,7 @@
 #include <algorithm>
 
 MeytonApiImportController::MeytonApiImportController(QObject *parent)
-    : ServerScreenController(parent)
+    : ServerScreenController(List | Settings, parent)
 {
 }
 
@@ -48,7 +48,7 @@ void MeytonApiImportController::setConnectionLost(bool lost)
     Q_EMIT headerChanged();
 }
 
-void MeytonApiImportController::refresh()
+void MeytonApiImportController::refresh(Inputs changed)
 {
     if (!provider())
         return;
@@ -57,6 +57,8 @@ void MeytonApiImportController::refresh()
         m_headerText = header;
         Q_EMIT headerChanged();
     }
+    if (!(changed & List))
+        return; // the settings name the query; the marks of stored entries follow the list
     QHash<qint64, QString> stored;
     for (const Scheibe &scheibe : provider()->scheiben())
         stored.insert(scheibe.scheibenId, ErgebnisseListModel::circleText(scheibe));

@@ -106,7 +106,7 @@ Q_SIGNALS:
     void notice(const QString &text, const QString &kind);
 
 protected:
-    void refresh() override;
+    void refresh(Inputs changed) override;
     QCoro::Task<void> loggedIn() override { return fetchScheiben(); }
 
 private:

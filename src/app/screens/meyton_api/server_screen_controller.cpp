@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <utility>
 
-ServerScreenController::ServerScreenController(QObject *parent)
-    : ScreenController(parent)
+ServerScreenController::ServerScreenController(Inputs inputs, QObject *parent)
+    : ScreenController(inputs, parent)
 {
 }
 

@@ -25,7 +25,7 @@ class ServerScreenController : public ScreenController
     Q_PROPERTY(bool hasError READ hasError NOTIFY stateChanged)
 
 public:
-    explicit ServerScreenController(QObject *parent = nullptr);
+    explicit ServerScreenController(Inputs inputs, QObject *parent = nullptr);
     ~ServerScreenController() override;
 
     bool connecting() const { return m_connecting; }

@@ -12,7 +12,7 @@
 #include <QPointer>
 
 QrScannerController::QrScannerController(QObject *parent)
-    : ScreenController(parent)
+    : ScreenController(NoInput, parent) // only stores
     , m_downloadFolder(AppPaths::attachmentsDirectory())
     , m_maxBytes(SheetDownload::defaultMaxBytes)
     , m_transferTimeout(SheetDownload::defaultTransferTimeout)

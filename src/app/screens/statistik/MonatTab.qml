@@ -16,7 +16,7 @@ Item {
     property int leftReserve: 28
     property string valueHeading
     property var rows: []
-    readonly property bool wide: width >= 900
+    readonly property bool wide: width >= AdaptiveLayout.Breakpoint
     readonly property alias barSet: barSet
     readonly property alias monthAxis: monthAxis
     // The labels under the bars ("03/24", "Q1/24" or "2024"): as many as fit.

@@ -10,7 +10,7 @@ import Ringfolio
 Item {
     id: root
     required property StatistikController controller
-    readonly property bool wide: width >= 900
+    readonly property bool wide: width >= AdaptiveLayout.Breakpoint
     readonly property alias timeAxis: axisX
 
     EmptyState { visible: root.controller.empty }

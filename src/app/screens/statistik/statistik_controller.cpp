@@ -3,7 +3,7 @@
 #include "line_decimation.h"
 #include "month_axis.h"
 #include "ringfolio_error.h"
-#include "ringfolio_logging.h"
+#include "app_logging.h"
 
 #include <QCategoryAxis>
 #include <QFontMetricsF>
@@ -43,16 +43,23 @@ void putTicks(QObject *target, const QList<MonthAxis::Run> &runs, double plotWid
 } // namespace
 
 StatistikController::StatistikController(QObject *parent)
-    : ScreenController(parent)
+    : ScreenController(List | Filters, parent)
 {
 }
 
-void StatistikController::refresh()
+void StatistikController::refresh(Inputs changed)
 {
-    m_data = provider() ? StatistikData::from(provider()->filteredScheiben(), m_storedShots) : StatistikData();
+    m_data = provider() ? compute(provider()->filteredScheiben()) : StatistikData();
     Q_EMIT dataChanged();
-    if (provider())
+    // The stored shots change only with the list; another filter counts the same shots.
+    if (provider() && (changed & List))
         readShotCounts();
+}
+
+StatistikData StatistikController::compute(const QList<Scheibe> &scheiben)
+{
+    ++m_computations;
+    return StatistikData::from(scheiben, m_storedShots);
 }
 
 QCoro::Task<void> StatistikController::readShotCounts()
@@ -70,7 +77,7 @@ QCoro::Task<void> StatistikController::readShotCounts()
     if (!self || !state || reading != m_shotReads || counts == m_storedShots)
         co_return;
     m_storedShots = std::move(counts);
-    StatistikData data = StatistikData::from(state->filteredScheiben(), m_storedShots);
+    StatistikData data = compute(state->filteredScheiben());
     const bool sameShots = std::equal(data.months.cbegin(), data.months.cend(), m_data.months.cbegin(),
                                       m_data.months.cend(),
                                       [](const auto &a, const auto &b) { return a.key == b.key && a.shots == b.shots; });

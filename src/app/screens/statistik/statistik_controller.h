@@ -11,9 +11,10 @@
 #include <QtQml/qqmlregistration.h>
 
 // State of the statistics screen: the numbers of StatistikData for the filtered results, rebuilt
-// once per notification of the application state. The charts take their points from here. The
-// shots per month count the stored shots, read on the database worker after each notification;
-// until they arrive the figures of the last reading stand (ten per series for results not known).
+// when the list or the filters change (the settings do not touch them). The charts take their
+// points from here. The shots per month count the stored shots, read on the database worker after
+// each change of the list; until they arrive the figures of the last reading stand (ten per series
+// for results not known).
 class StatistikController : public ScreenController
 {
     Q_OBJECT
@@ -43,6 +44,9 @@ public:
     explicit StatistikController(QObject *parent = nullptr);
 
     const StatistikData &data() const { return m_data; }
+    // How often the figures were computed and the stored shots read since the screen was made.
+    quint64 computations() const { return m_computations; }
+    quint64 shotReads() const { return m_shotReads; }
 
     bool empty() const { return m_data.isEmpty(); }
     QVariantList lines() const;
@@ -74,12 +78,14 @@ Q_SIGNALS:
     void dataChanged();
 
 protected:
-    void refresh() override;
+    void refresh(Inputs changed) override;
 
 private:
+    StatistikData compute(const QList<Scheibe> &scheiben);
     QCoro::Task<void> readShotCounts();
 
     StatistikData m_data;
     QHash<qint64, qint64> m_storedShots;
     quint64 m_shotReads = 0; // only the latest reading assigns
+    quint64 m_computations = 0;
 };
