@@ -4,7 +4,7 @@
 #include "meyton_api_texts.h"
 #include "ringfolio_error.h"
 #include "services/meyton_api_service.h"
-#include "services/network_error.h"
+#include "platform/network_error.h"
 
 #include <QPointer>
 #include <algorithm>
