@@ -2,7 +2,6 @@
 
 #include "app_provider_singleton.h"
 
-#include "platform/keychain_credential_store.h"
 #include "platform/native_path.h"
 #include "providers/app_provider.h"
 
@@ -13,7 +12,6 @@
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQuickStyle>
-#include <QSettings>
 #include <QTranslator>
 #include <clocale>
 
@@ -67,13 +65,6 @@ void configureApplication(QCoreApplication &app)
             delete translator;
     }
     QQuickStyle::setStyle(QStringLiteral("Material"));
-}
-
-std::unique_ptr<AppProvider> createProvider(const QString &databasePath)
-{
-    auto settings = std::make_unique<SettingsService>(std::make_unique<QSettings>(),
-                                                      std::make_unique<KeychainCredentialStore>());
-    return std::make_unique<AppProvider>(std::make_unique<DatabaseHelper>(databasePath), std::move(settings));
 }
 
 void registerProvider(QQmlEngine &engine, AppProvider *provider)

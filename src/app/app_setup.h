@@ -20,8 +20,6 @@ namespace AppSetup {
 void configureApplication(QCoreApplication &app);
 // Warnings that Qt 6.4 prints in normal use about its own slips, with no effect on the application.
 bool isHarmlessQtWarning(const QString &message);
-// The application state over the given database, the user's preferences and the system keyring.
-std::unique_ptr<AppProvider> createProvider(const QString &databasePath);
 // Hands the one application state to the engine, where QML finds it as the singleton "AppProvider"
 // of the module "Ringfolio", and makes the module importable. Must run before the engine loads QML.
 void registerProvider(QQmlEngine &engine, AppProvider *provider);

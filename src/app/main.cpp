@@ -2,6 +2,7 @@
 #include "off_thread.h"
 #include "platform/app_paths.h"
 #include "providers/app_provider.h"
+#include "providers/app_state.h"
 #include "window_geometry_store.h"
 
 #include <QApplication>
@@ -29,7 +30,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    std::unique_ptr<AppProvider> provider = AppSetup::createProvider(AppPaths::defaultDatabasePath());
+    std::unique_ptr<AppProvider> provider = AppState::open(AppPaths::defaultDatabasePath());
     // The stored results are read on the database thread while the window is being made; the
     // window still shows at once, and the list fills in after its first frame.
     provider->readAhead();

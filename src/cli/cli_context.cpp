@@ -1,8 +1,8 @@
 #include "cli_context.h"
 
 #include "platform/app_paths.h"
-#include "platform/keychain_credential_store.h"
 #include "providers/app_provider.h"
+#include "providers/app_state.h"
 
 #include "sync_wait.h"
 
@@ -27,10 +27,7 @@ QString CliContext::databasePath()
 AppProvider &CliContext::provider(Load load)
 {
     if (!m_provider) {
-        auto settings = std::make_unique<SettingsService>(std::make_unique<QSettings>(),
-                                                          std::make_unique<KeychainCredentialStore>());
-        m_provider = std::make_unique<AppProvider>(std::make_unique<DatabaseHelper>(databasePath()),
-                                                   std::move(settings));
+        m_provider = AppState::open(databasePath());
         m_provider->loadFilters();
     }
     if (load == Load::Everything && !m_loaded) {

@@ -13,6 +13,7 @@
 #include "providers/app_provider.h"
 #include "services/meyton_api_document.h"
 #include "services/meyton_api_service.h"
+#include "services/server_import.h"
 #include "sync_wait.h"
 
 #include <QTextStream>
@@ -214,26 +215,22 @@ int runServerCommand(CliContext &context)
     } else if (command == QLatin1String("fetch")) {
         out << shownJson(importResultJson(SyncWait::run(api.fetchImportData(ids[0])))) << '\n';
     } else if (command == QLatin1String("import")) {
-        // Like the import screen: a failed entry is reported and skipped, the others go on.
-        AppProvider &provider = context.provider();
-        int failures = 0;
-        for (const qint64 id : ids) {
-            try {
-                ResultRecord result = SyncWait::run(api.fetchImportData(id));
-                const Scheibe &s = result.scheibe;
-                const QString line = QStringLiteral("%1\timportiert\t%2\t%3\t%4")
-                                         .arg(QString::number(id), shown(s.shooterName), shown(s.discipline),
-                                              ScoreText::of(s));
-                SyncWait::run(provider.addScheibe(std::move(result)));
-                out << line << '\n';
-                out.flush();
-            } catch (const std::exception &error) {
-                ++failures;
-                context.err() << id << '\t' << shown(errorDisplayText(error)) << '\n';
+        // The import screen's loop: a failed entry is reported and skipped, the others go on.
+        const auto report = [&](qint64 id, const Scheibe *stored, const std::exception *error) {
+            if (error) {
+                context.err() << id << '\t' << shown(errorDisplayText(*error)) << '\n';
                 context.err().flush();
+                return;
             }
-        }
-        return failures == 0 ? 0 : 1;
+            out << QStringLiteral("%1\timportiert\t%2\t%3\t%4")
+                       .arg(QString::number(id), shown(stored->shooterName), shown(stored->discipline),
+                            ScoreText::of(*stored))
+                << '\n';
+            out.flush();
+        };
+        const ServerImport::Summary summary =
+            SyncWait::run(ServerImport::importEntries(api, ids, context.provider(), report));
+        return summary.failed == 0 ? 0 : 1;
     } else if (command == QLatin1String("users")) {
         RecordMap users = RecordMap::array();
         for (RecordMap &user : SyncWait::run(api.listUsers()))

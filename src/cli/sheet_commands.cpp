@@ -29,14 +29,12 @@ int runImportCommand(CliContext &context)
         const std::optional<QString> text = NativePath::toText(path);
         absolutePaths << (text ? QFile::encodeName(QFileInfo(*text).absoluteFilePath()) : NativePath::absolute(path));
     }
-    bool failed = false;
     const auto report = [&](qsizetype index, const MeytonImportService::Imported *imported,
                             const std::exception *error) {
         const QString &path = context.args().at(index);
         if (error) {
             context.err() << path << ": Fehler: " << errorDisplayText(*error) << "\n";
             context.err().flush();
-            failed = true;
             return;
         }
         context.out() << path << ": gespeichert als Eintrag " << imported->id;
@@ -47,6 +45,8 @@ int runImportCommand(CliContext &context)
         context.out() << "\n";
         context.out().flush();
     };
-    SyncWait::run(MeytonImportService::importFiles(absolutePaths, AppPaths::attachmentsDirectory(), provider, report));
-    return failed ? 1 : 0;
+    // The file screen's batch: read ahead on other threads, stored one by one in the given order.
+    const MeytonImportService::Summary summary = SyncWait::run(
+        MeytonImportService::importFiles(absolutePaths, AppPaths::attachmentsDirectory(), provider, report));
+    return summary.failed == 0 ? 0 : 1;
 }

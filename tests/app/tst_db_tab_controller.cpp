@@ -33,6 +33,19 @@ QStringList keysOf(const QVariantList &rows, bool editableOnly = false)
     return keys;
 }
 
+// Every stored field of a result with its series and shots, ids included.
+QString textOf(const ResultRecord &record)
+{
+    RecordMap all = RecordMap::array({record.scheibe.toMap()});
+    for (const Serie &serie : record.serien)
+        all.push_back(serie.toMap());
+    for (const QList<Treffer> &shots : record.treffer) {
+        for (const Treffer &shot : shots)
+            all.push_back(shot.toMap());
+    }
+    return QString::fromStdString(all.dump());
+}
+
 } // namespace
 
 class TestDbTabController : public QObject
@@ -257,12 +270,29 @@ private Q_SLOTS:
         }
         QVERIFY(QFile::rename(moved, path));
         SyncWait::run(provider().updateDbField(QStringLiteral("scheiben"), controller->scheibeId(), QStringLiteral("pdfPath"), path));
-        QFile::remove(path);
-        SyncWait::run(controller->reparseScheibe());
-        QCOMPARE(closed.size(), 1);
-        QCOMPARE(notices.size(), 1);
-        QVERIFY2(notices.first().startsWith("error:Fehler: "), qPrintable(notices.first()));
-        QCOMPARE(provider().scheiben().size(), 2);
+        // A file that is gone or no longer reads as a sheet: the old result stays as it was, with
+        // its id, its series and shots, and the tab stays open with the reason.
+        const qint64 keptId = controller->scheibeId();
+        const std::optional<ResultRecord> before = provider().getResult(keptId);
+        QVERIFY(before && !before->serien.isEmpty());
+        QFile garbage(path);
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write("%PDF-1.4\nnothing else\n");
+        garbage.close();
+        for (const bool gone : {false, true}) {
+            if (gone)
+                QVERIFY(QFile::remove(path));
+            notices.clear();
+            SyncWait::run(controller->reparseScheibe());
+            QCOMPARE(closed.size(), 1);
+            QCOMPARE(notices.size(), 1);
+            QVERIFY2(notices.first().startsWith("error:Fehler: "), qPrintable(notices.first()));
+            QVERIFY(!controller->busy());
+            QCOMPARE(provider().scheiben().size(), 2);
+            const std::optional<ResultRecord> after = provider().getResult(keptId);
+            QVERIFY(after);
+            QCOMPARE(textOf(*after), textOf(*before));
+        }
     }
 };
 

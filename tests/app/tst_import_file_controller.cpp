@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace TestSupport;
 
 class TestImportFileController : public QObject
@@ -197,8 +199,50 @@ private Q_SLOTS:
         QCOMPARE(app->provider->scheiben().size(), 3);
     }
 
+    // A sheet whose name is not UTF-8 (Latin-1 "Ergebnis_ä.pdf" from an old stick): a file
+    // manager's URL carries the bytes of the name, the file dialog's only the name as decoded text
+    // (U+FFFD for the byte that is not UTF-8), from which the file is found again. Either way the
+    // sheet is read by its bytes, and the result keeps a copy under a UTF-8 name that opens again.
+    void nameThatIsNotUtf8Imported_data()
+    {
+        QTest::addColumn<bool>("fromDialog");
+        QTest::newRow("dropped") << false;
+        QTest::newRow("chosen in the dialog") << true;
+    }
+
+    void nameThatIsNotUtf8Imported()
+    {
+        QFETCH(bool, fromDialog);
+        const QByteArray folder = QFile::encodeName(app->dir.path()) + '/';
+        const QByteArray sheet = SheetPdfWriter()
+                                     .textLines(SheetPdfWriter::sheetText({{9.5, 10.1}}, true, QStringLiteral("LG")))
+                                     .drawing(SheetDrawing::matrixSheet({{100, 100}, {-50, 20}}).text())
+                                     .build();
+        QVERIFY(writeNativeFile(folder + latin1SheetName(), sheet));
+        const QUrl url = fromDialog ? QUrl::fromLocalFile(QFile::decodeName(folder + latin1SheetName()))
+                                    : QUrl::fromEncoded("file://" + (folder + latin1SheetName()).toPercentEncoding("/"));
+        QVERIFY(!QFile::exists(url.toLocalFile())); // what the URL's text alone names
+        const QString copies = app->dir.filePath(QStringLiteral("anhang"));
+        controller->setCopyFolder(copies);
+        QSignalSpy notices(controller.get(), &ImportFileController::notice);
+        controller->chooseFiles({url});
+        QCOMPARE(controller->fileName(), QStringLiteral("Ergebnis_\uFFFD.pdf"));
+        controller->startImport();
+        waitForTheEnd();
+        QCOMPARE(::unlink((folder + latin1SheetName()).constData()), 0); // QTemporaryDir cannot name it
+        QVERIFY2(controller->error().isEmpty(), qPrintable(controller->error()));
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.at(0).at(0).toString(), QStringLiteral("Importiert: Ergebnis_\uFFFD.pdf"));
+        QCOMPARE(app->provider->scheiben().size(), 1);
+        const QString copy = QDir(copies).filePath(QStringLiteral("Ergebnis__.pdf"));
+        QCOMPARE(app->provider->scheiben().first().pdfPath, std::optional<QString>(copy));
+        QFile copied(copy);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), sheet);
+    }
+
     // The screen is left while the first of three files is being stored: that one is kept, the
-    // rest is never read, and nothing crashes.
+    // ones read ahead meanwhile are not stored, and nothing crashes.
     void leavingTheScreenStopsTheQueue()
     {
         const QMetaObject::Connection leave = connect(app->provider.get(), &AppProvider::listChanged, this, [this] {

@@ -13,6 +13,8 @@
 
 using namespace TestSupport;
 
+Q_DECLARE_METATYPE(Scheibe)
+
 namespace {
 
 QList<qint64> idsOf(const QList<Scheibe> &scheiben)
@@ -204,6 +206,56 @@ private Q_SLOTS:
         SyncWait::run(p.deleteScheibe(replaced));
         check();
         QCOMPARE(p.scheiben().size(), 4);
+    }
+
+    // After a store the list entry is built from what was written and the new id, without reading
+    // the row back; it is exactly what a fresh read of the file gives. Where a read would not give
+    // the written value back (a text that is not valid UTF-16, a negative zero), the row is read.
+    void storedEntryIsWhatAFreshReadGives_data()
+    {
+        QTest::addColumn<Scheibe>("scheibe");
+        QTest::addColumn<bool>("known"); // built without reading
+        const Scheibe usual = makeScheibe(11);
+        QTest::newRow("usual") << usual << true;
+        Scheibe precise = makeScheibe(12, QStringLiteral("2024-12-31T23:15:00.123456Z"));
+        precise.bestTeiler = 12.345678;
+        precise.totalRing01 = 104.7;
+        precise.pdfPath = QStringLiteral("/tmp/Übung ß.pdf");
+        QTest::newRow("UTC with microseconds, fractions, umlauts") << precise << true;
+        Scheibe bare = makeScheibe(0);
+        bare.bestTeiler.reset();
+        bare.pdfPath.reset();
+        bare.shooterClass.clear();
+        bare.targetType.clear();
+        QTest::newRow("nulls and empty texts") << bare << true;
+        Scheibe emptyPath = makeScheibe(13);
+        emptyPath.pdfPath = QString();
+        QTest::newRow("empty path") << emptyPath << true;
+        Scheibe surrogate = makeScheibe(14);
+        surrogate.shooterName = QStringLiteral("Muster") + QChar(0xD800);
+        QTest::newRow("lone surrogate: read back") << surrogate << false;
+        Scheibe negativeZero = makeScheibe(15);
+        negativeZero.totalRing = -0.0;
+        QTest::newRow("negative zero: read back") << negativeZero << false;
+    }
+
+    void storedEntryIsWhatAFreshReadGives()
+    {
+        QFETCH(Scheibe, scheibe);
+        QFETCH(bool, known);
+        TempApp app;
+        AppProvider &p = *app.provider;
+        SyncWait::run(p.loadData());
+        const qint64 id = SyncWait::run(p.addScheibe(scheibe, makeSerien(1), makeTreffer(1, 3)));
+        QCOMPARE(DatabaseHelper::asRead(scheibe, id).has_value(), known);
+        DatabaseHelper fresh(app.databasePath());
+        const std::optional<Scheibe> read = fresh.getScheibe(id);
+        QVERIFY(read);
+        QCOMPARE(p.scheiben().size(), 1);
+        QCOMPARE(QString::fromStdString(p.scheiben().first().toMap().dump()), QString::fromStdString(read->toMap().dump()));
+        if (known)
+            QCOMPARE(QString::fromStdString(DatabaseHelper::asRead(scheibe, id)->toMap().dump()),
+                     QString::fromStdString(read->toMap().dump()));
     }
 
     void duplicateRule()

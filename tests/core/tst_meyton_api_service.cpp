@@ -5,7 +5,7 @@
 #include "services/meyton_api_error.h"
 #include "services/endpoint_security.h"
 #include "services/meyton_api_service.h"
-#include "services/network_error.h"
+#include "platform/network_error.h"
 #include "sync_wait.h"
 #include "test_support.h"
 

@@ -50,6 +50,15 @@ class TestMeytonImportService : public QObject
         return path;
     }
 
+    QString writeSheetFile(const QString &name, const QByteArray &content)
+    {
+        QFile file(m_app->dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(name));
+        file.write(content);
+        return file.fileName();
+    }
+
     qint64 importFile(const QString &path)
     {
         return SyncWait::run(MeytonImportService::importFile(path, provider())).id;
@@ -180,7 +189,7 @@ private Q_SLOTS:
         QList<qint64> ids;
         QString failure;
         QString copy;
-        SyncWait::run(MeytonImportService::importFiles(
+        const MeytonImportService::Summary summary = SyncWait::run(MeytonImportService::importFiles(
             nativePaths, copies.path(), provider(),
             [&](qsizetype index, const MeytonImportService::Imported *imported, const std::exception *error) {
                 order << index;
@@ -195,6 +204,8 @@ private Q_SLOTS:
                     QVERIFY(imported->copy.isEmpty());
             }));
         QCOMPARE(order, QList<qsizetype>({0, 1, 2, 3, 4, 5}));
+        QCOMPARE(summary.imported, 5);
+        QCOMPARE(summary.failed, 1);
         QCOMPARE(copy, QDir(copies.path()).filePath(QStringLiteral("Ergebnis__.pdf")));
         QCOMPARE(failure, failureOf([&] { importFile(paths[3]); }));
         QVERIFY(failure.contains(QLatin1String("fehlt.pdf")));
@@ -205,6 +216,69 @@ private Q_SLOTS:
             QVERIFY(s.pdfPath != paths[3]);
         QCOMPARE(provider().scheiben().at(1).pdfPath, std::optional<QString>(copy)); // the newest but one
         QCOMPARE(::unlink(nativePaths[4].constData()), 0); // QTemporaryDir cannot name it
+    }
+
+    // The batch both front ends use: each sheet is reported as soon as it is stored or has failed
+    // (the progress), a bad sheet in the middle does not stop the rest, sheets handed in while it
+    // runs join it, and the summary counts what happened. Stopped, it stores nothing more and
+    // leaves no copy of a sheet it had read ahead.
+    void batchReportsEachSheetAndStops()
+    {
+        QList<QByteArray> queue;
+        const auto sheet = [&](int i, bool withDrawing = true) {
+            QStringList text = SheetPdfWriter::sheetText({{9.5, 10.1, 8.0 + 0.1 * i}}, true, QStringLiteral("LG"));
+            text.removeIf([](const QString &line) { return line.startsWith(QLatin1String("ID:")); });
+            // Without a drawing the sheet is stored without positions.
+            const QList<ShotCoordinate> positions{{100, 100}, {-50, 20}, {0, 300}};
+            return QFile::encodeName(writeSheet(QStringLiteral("stapel_%1.pdf").arg(i), text,
+                                                withDrawing ? SheetDrawing::matrixSheet(positions).text() : QByteArray()));
+        };
+        queue << sheet(0) << sheet(1, false) << QFile::encodeName(m_app->dir.filePath(QStringLiteral("notizen.txt")))
+              << QFile::encodeName(writeSheetFile(QStringLiteral("kaputt.pdf"), "%PDF-1.4 nothing else")) << sheet(2);
+        QStringList outcomes;
+        MeytonImportService::Batch batch;
+        batch.next = [&]() -> std::optional<QByteArray> {
+            if (queue.isEmpty())
+                return std::nullopt;
+            return queue.takeFirst();
+        };
+        batch.report = [&](qsizetype index, const MeytonImportService::Imported *imported, const std::exception *error) {
+            QVERIFY((imported == nullptr) != (error == nullptr));
+            outcomes << QStringLiteral("%1:%2").arg(index).arg(imported ? QStringLiteral("stored") : errorDisplayText(*error).section(QLatin1Char(':'), 0, 1));
+            QCOMPARE(provider().scheiben().size(), outcomes.filter(QStringLiteral("stored")).size());
+            if (index == 3)
+                queue << sheet(3); // handed in while the batch runs
+        };
+        batch.pdfNamesOnly = true;
+        const QTemporaryDir copies;
+        MeytonImportService::Summary summary = SyncWait::run(MeytonImportService::importBatch(batch, copies.path(), provider()));
+        QCOMPARE(outcomes.size(), 6);
+        QCOMPARE(outcomes.mid(0, 3), QStringList({"0:stored", "1:stored", "2:Exception: Keine PDF-Datei"}));
+        QVERIFY2(outcomes.at(3).startsWith(QLatin1String("3:Exception")), qPrintable(outcomes.at(3)));
+        QCOMPARE(outcomes.mid(4), QStringList({"4:stored", "5:stored"}));
+        QCOMPARE(summary.imported, 4);
+        QCOMPARE(summary.failed, 2);
+        QCOMPARE(summary.withoutPositions, 1);
+        QCOMPARE(provider().scheiben().size(), 4);
+
+        // Stopped after the first sheet: the ones read ahead (one of them copied for its name) are
+        // not stored and leave nothing behind.
+        const QByteArray folder = QFile::encodeName(m_app->dir.path()) + '/';
+        QVERIFY(writeNativeFile(folder + latin1SheetName(), SheetPdfWriter().textLines(SheetPdfWriter::sheetText({{7.7}}, true, QStringLiteral("LP"))).build()));
+        queue = {sheet(10), folder + latin1SheetName(), sheet(11), sheet(12)};
+        outcomes.clear();
+        bool stop = false;
+        batch.report = [&](qsizetype index, const MeytonImportService::Imported *, const std::exception *) {
+            outcomes << QString::number(index);
+            stop = true;
+        };
+        batch.stop = [&] { return stop; };
+        summary = SyncWait::run(MeytonImportService::importBatch(batch, copies.path(), provider()));
+        QCOMPARE(outcomes, QStringList{"0"});
+        QCOMPARE(summary.imported, 1);
+        QCOMPARE(provider().scheiben().size(), 5);
+        QVERIFY(QDir(copies.path()).entryList(QDir::Files).isEmpty());
+        QCOMPARE(::unlink((folder + latin1SheetName()).constData()), 0);
     }
 
     // A file whose name is not UTF-8 (Latin-1 "Ergebnis_ä.pdf") cannot be named by a QString:
@@ -231,7 +305,7 @@ private Q_SLOTS:
         QVERIFY(copied.open(QIODevice::ReadOnly));
         QCOMPARE(copied.readAll(), sheet);
         // The copy is what a re-import reads.
-        const qint64 again = SyncWait::run(provider().reimportScheibe(provider().scheiben().first()));
+        const qint64 again = SyncWait::run(MeytonImportService::reimport(provider().scheiben().first(), provider()));
         QCOMPARE(shotsOf(again).size(), 30);
 
         // A second import of the same name gets a copy of its own (and replaces the first result,
@@ -295,7 +369,7 @@ private Q_SLOTS:
         writeSheet(QStringLiteral("re.pdf"), SheetPdfWriter::sheetText({{9.5, 10.1}}, true, QStringLiteral("LP")));
 
         const Scheibe stored = provider().scheiben().first();
-        const qint64 newId = SyncWait::run(provider().reimportScheibe(stored));
+        const qint64 newId = SyncWait::run(MeytonImportService::reimport(stored, provider()));
         QVERIFY(newId != oldId);
         QCOMPARE(provider().scheiben().size(), 1);
         QCOMPARE(*provider().scheiben().first().id, newId);
@@ -321,15 +395,15 @@ private Q_SLOTS:
 
         Scheibe withoutPath = stored;
         withoutPath.pdfPath.reset();
-        QCOMPARE(failureOf([&] { SyncWait::run(provider().reimportScheibe(withoutPath)); }),
+        QCOMPARE(failureOf([&] { SyncWait::run(MeytonImportService::reimport(withoutPath, provider())); }),
                  QStringLiteral("Exception: Kein gespeichertes PDF für diesen Eintrag"));
         withoutPath.pdfPath = QString();
-        QCOMPARE(failureOf([&] { SyncWait::run(provider().reimportScheibe(withoutPath)); }),
+        QCOMPARE(failureOf([&] { SyncWait::run(MeytonImportService::reimport(withoutPath, provider())); }),
                  QStringLiteral("Exception: Kein gespeichertes PDF für diesen Eintrag"));
         unchanged();
 
         QVERIFY(QFile::rename(path, path + QStringLiteral(".moved")));
-        QCOMPARE(failureOf([&] { SyncWait::run(provider().reimportScheibe(stored)); }),
+        QCOMPARE(failureOf([&] { SyncWait::run(MeytonImportService::reimport(stored, provider())); }),
                  QStringLiteral("Exception: Die Datei gibt es nicht: ") + path);
         unchanged();
 
@@ -337,7 +411,7 @@ private Q_SLOTS:
         QVERIFY(garbage.open(QIODevice::WriteOnly));
         garbage.write("%PDF-1.4\nnothing else\n");
         garbage.close();
-        QVERIFY(failureOf([&] { SyncWait::run(provider().reimportScheibe(stored)); }) != QStringLiteral("(no failure)"));
+        QVERIFY(failureOf([&] { SyncWait::run(MeytonImportService::reimport(stored, provider())); }) != QStringLiteral("(no failure)"));
         unchanged();
     }
 };

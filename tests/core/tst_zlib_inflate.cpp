@@ -1,3 +1,4 @@
+#include "services/pdf_streams.h"
 #include "services/zlib_inflate.h"
 #include "sheet_pdf_writer.h"
 
@@ -39,6 +40,47 @@ private Q_SLOTS:
         QCOMPARE(ZlibInflate::inflate(TestSupport::zlibOfZeros(ZlibInflate::maxInflatedSize))->size(),
                  ZlibInflate::maxInflatedSize);
         QVERIFY(!ZlibInflate::inflate(TestSupport::zlibOfZeros(256LL * 1024 * 1024)));
+    }
+
+    // A file's streams in file order, each inflated when first asked and then kept, so the
+    // target-type scan and the drawing reader share one inflating: the keyword's line end is
+    // told, data that is not zlib has nothing, and past the last stream there is none.
+    void streamsOfAFile()
+    {
+        const QByteArray first = "q 1 0 0 1 0 0 cm Q";
+        const QByteArray second = "[60 30 ] 0 d";
+        const QByteArray pdf = "%PDF-1.4\n1 0 obj <<>> stream\n" + TestSupport::zlibCompress(first)
+                               + "\nendstream endobj\n2 0 obj <<>> stream\r\n" + TestSupport::zlibCompress(second)
+                               + "\r\nendstream endobj\n3 0 obj <<>> stream\nplain text\nendstream endobj\n%%EOF\n";
+        PdfStreams streams(pdf);
+        const PdfStreams::Stream *one = streams.at(0);
+        QVERIFY(one);
+        QCOMPARE(one->crLf, false);
+        QCOMPARE(one->inflated, std::optional<QByteArray>(first));
+        // Asked for a later one first: the earlier ones stay where they were.
+        const PdfStreams::Stream *three = streams.at(2);
+        QVERIFY(three);
+        QVERIFY(!three->inflated);
+        QCOMPARE(streams.at(0), one);
+        QCOMPARE(streams.at(1)->crLf, true);
+        QCOMPARE(streams.at(1)->inflated, std::optional<QByteArray>(second));
+        QVERIFY(!streams.at(3));
+        QVERIFY(!streams.at(3)); // and stays at the end
+        QVERIFY(!PdfStreams(QByteArrayView()).at(0));
+    }
+
+    // Thousands of streams that each inflate to the cap end the list once the file's budget is spent.
+    void streamsWithinOneBudget()
+    {
+        const QByteArray zeros = TestSupport::zlibOfZeros(ZlibInflate::maxInflatedSize);
+        QByteArray pdf;
+        for (int i = 0; i < 20; ++i)
+            pdf += "stream\n" + zeros + "\nendstream\n";
+        PdfStreams streams(pdf);
+        std::size_t count = 0;
+        while (streams.at(count))
+            ++count;
+        QCOMPARE(count, std::size_t(ZlibInflate::Budget::defaultBytes / ZlibInflate::maxInflatedSize));
     }
 };
 

@@ -1032,7 +1032,25 @@ DatabaseHelper::StoredResult DatabaseHelper::insertResult(const ResultRecord &re
                 insert.treffer(shot, serieId);
         }
     });
+    stored.scheibe = asRead(record.scheibe, stored.id);
     return stored;
+}
+
+std::optional<Scheibe> DatabaseHelper::asRead(const Scheibe &written, qint64 id)
+{
+    // Texts are stored as UTF-8 (a lone surrogate would come back replaced); SQLite keeps a whole
+    // REAL as an integer, so -0.0 comes back as 0.0. Integers, dates (checked storable), the other
+    // doubles and null come back as they went in.
+    const auto keepsText = [](const QString &text) { return text.isValidUtf16(); };
+    const auto keepsNumber = [](double value) { return !(value == 0 && std::signbit(value)); };
+    if (!keepsText(written.shooterName) || !keepsText(written.discipline) || !keepsText(written.shooterClass)
+        || !keepsText(written.targetType) || !keepsText(written.scoringFormat)
+        || (written.pdfPath && !keepsText(*written.pdfPath)) || !keepsNumber(written.totalRing)
+        || !keepsNumber(written.totalRing01) || (written.bestTeiler && !keepsNumber(*written.bestTeiler)))
+        return std::nullopt;
+    Scheibe scheibe = written;
+    scheibe.id = id;
+    return scheibe;
 }
 
 void DatabaseHelper::updateField(const QString &tableName, qint64 id, const QString &columnName, const QVariant &value)

@@ -78,10 +78,17 @@ public:
     {
         qint64 id = 0;             // of the new Scheibe
         QList<qint64> removedIds;  // results the duplicate rule removed
+        // The new Scheibe as a read of it gives it, built from what was written and the new id
+        // without reading; nothing in the rare case that a read would not give the written value
+        // back exactly (a text that is not valid UTF-16, a negative zero): then read it.
+        std::optional<Scheibe> scheibe;
     };
     // The one writer of a result: the duplicate rule, then the Scheibe, its series and their shots,
     // in one transaction (or inside the caller's). Ids of the record are ignored; parent ids are set.
     StoredResult insertResult(const ResultRecord &record, bool allowDuplicates);
+    // The written Scheibe with its new id when a read of the row gives exactly that (see
+    // StoredResult::scheibe).
+    static std::optional<Scheibe> asRead(const Scheibe &written, qint64 id);
 
     // Sets one column of one row. Table and column must be names of the fixed schema; a value the
     // record reader could not read back (text in a number column, a fraction in an integer column,

@@ -19,8 +19,15 @@ std::optional<QString> toText(const QByteArray &path);
 QString displayText(const QByteArray &path);
 
 // The bytes of a local file URL's path. A dropped file's URL keeps them percent-encoded
-// ("file:///…/Ergebnis_%E4.pdf"); QUrl::toLocalFile() would decode them as UTF-8.
+// ("file:///…/Ergebnis_%E4.pdf"); QUrl::toLocalFile() would decode them as UTF-8. A file dialog's
+// URL carries the name as decoded text instead; it is found again (resolve).
 QByteArray fromUrl(const QUrl &url);
+
+// A path that came through a UTF-8 decoding (a file dialog hands over names so) names no file when
+// a name was not UTF-8: its bytes became U+FFFD. Each such part of the path is matched against the
+// entries of its folder by their text; the file is taken when exactly one entry matches. Any other
+// path is returned as it is.
+QByteArray resolve(const QByteArray &path);
 
 // A file URL carrying the bytes of the path, made absolute against the current folder.
 QUrl toUrl(const QByteArray &path);

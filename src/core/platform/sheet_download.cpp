@@ -1,7 +1,7 @@
 #include "sheet_download.h"
 
 #include "ringfolio_error.h"
-#include "services/network_error.h"
+#include "platform/network_error.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>

@@ -5,7 +5,6 @@
 #include "services/backup_document_writer.h"
 #include "services/backup_rows.h"
 #include "services/endpoint_security.h"
-#include "services/meyton_import_service.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -30,16 +29,18 @@ void readList(DatabaseHelper &db, ScheibenList &list)
     list.reset(std::move(scheiben), db.skippedRows());
 }
 
-// Reads the stored result back on the worker's connection, in the same job as its write, and
-// changes the worker's list to match. A row that cannot be read is left to the caller (it then
-// reloads the list).
-Written listAfterWrite(DatabaseHelper &db, ScheibenList &list, const DatabaseHelper::StoredResult &stored)
+// Changes the worker's list to match a write, in the same job: with the stored result as the writer
+// knows it, or, where it cannot know it, as read back on the worker's connection. A row that cannot
+// be read is left to the caller (it then reloads the list).
+Written listAfterWrite(DatabaseHelper &db, ScheibenList &list, DatabaseHelper::StoredResult stored)
 {
-    std::optional<Scheibe> scheibe;
-    try {
-        scheibe = db.getScheibe(stored.id);
-    } catch (const std::exception &error) {
-        qCWarning(lcProvider).noquote() << "reading a stored result back failed:" << errorDisplayText(error);
+    std::optional<Scheibe> scheibe = std::move(stored.scheibe);
+    if (!scheibe) {
+        try {
+            scheibe = db.getScheibe(stored.id);
+        } catch (const std::exception &error) {
+            qCWarning(lcProvider).noquote() << "reading a stored result back failed:" << errorDisplayText(error);
+        }
     }
     const bool complete = scheibe.has_value();
     list.apply(stored.removedIds, std::move(scheibe));
@@ -287,18 +288,13 @@ QCoro::Task<qint64> AppProvider::addScheibe(ResultRecord record)
     refuseWhileUnreadable();
     // One transaction: a failure stores nothing and removes nothing.
     auto write = [list = m_list, record = std::move(record), allow = m_devModeAllowDuplicates](DatabaseHelper &db) {
-        const DatabaseHelper::StoredResult stored = db.insertResult(record, allow);
-        return listAfterWrite(db, *list, stored);
+        DatabaseHelper::StoredResult stored = db.insertResult(record, allow);
+        return listAfterWrite(db, *list, std::move(stored));
     };
     DatabaseWorker::Job<Written> job = m_worker->run(std::move(write));
     Written written = co_await job;
     co_await showStored(std::move(written.snapshot), written.complete);
     co_return written.id;
-}
-
-QCoro::Task<qint64> AppProvider::reimportScheibe(Scheibe scheibe)
-{
-    co_return co_await MeytonImportService::reimport(std::move(scheibe), *this);
 }
 
 QCoro::Task<qint64> AppProvider::replaceScheibe(qint64 oldId, Scheibe scheibe, QList<Serie> serien,
@@ -319,7 +315,7 @@ QCoro::Task<qint64> AppProvider::replaceScheibe(qint64 oldId, ResultRecord recor
             stored = db.insertResult(record, allow);
         });
         stored.removedIds.append(oldId);
-        return listAfterWrite(db, *list, stored);
+        return listAfterWrite(db, *list, std::move(stored));
     };
     DatabaseWorker::Job<Written> job = m_worker->run(std::move(write));
     Written written = co_await job;

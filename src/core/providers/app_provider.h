@@ -105,9 +105,6 @@ public:
     QCoro::Task<qint64> replaceScheibe(qint64 oldId, Scheibe scheibe, QList<Serie> serien,
                                        QList<QList<Treffer>> treffer);
     QCoro::Task<qint64> replaceScheibe(qint64 oldId, ResultRecord record) override;
-    // Replaces a stored result by a fresh import of its stored PDF (MeytonImportService::reimport):
-    // the file is parsed first, so a file that cannot be read leaves the old result untouched.
-    QCoro::Task<qint64> reimportScheibe(Scheibe scheibe);
     QCoro::Task<void> deleteScheibe(qint64 id);
     QCoro::Task<void> updateDbField(QString table, qint64 id, QString column, QString text);
     QCoro::Task<void> importData(RecordMap rows);

@@ -2,7 +2,7 @@
 
 #include "meyton_api_document.h"
 #include "meyton_api_error.h"
-#include "network_error.h"
+#include "platform/network_error.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>

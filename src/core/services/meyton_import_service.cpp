@@ -13,92 +13,155 @@
 
 QCoro::Task<MeytonImportService::Imported> MeytonImportService::importFile(QString path, ResultStore &store)
 {
-    const MeytonParseResult result = co_await MeytonPdfParser::parseFile(path);
-    // Named, not a temporary in the co_await: g++ 12 destroys such temporaries twice.
-    ResultRecord record = toRecord(result, path);
-    const qint64 id = co_await store.addScheibe(std::move(record));
-    co_return Imported{id, result.positionsUnreadable, QString()};
+    // A name given as text is UTF-8 as bytes: it is read and kept where it is.
+    QCoro::Task<Imported> importing = importNativeFile(QFile::encodeName(path), QString(), store);
+    co_return co_await std::move(importing);
 }
 
 QCoro::Task<MeytonImportService::Imported> MeytonImportService::importNativeFile(QByteArray path, QString copyFolder,
                                                                                 ResultStore &store)
 {
-    if (const std::optional<QString> text = NativePath::toText(path))
-        co_return co_await importFile(*text, store);
-    QCoro::Task<Staged> reading = stage(std::move(path), std::move(copyFolder));
-    const Staged staged = co_await std::move(reading);
-    co_return co_await commit(staged, store);
+    QCoro::Task<Staged> reading = stage(std::move(path), std::move(copyFolder), false);
+    Staged staged = co_await std::move(reading);
+    QCoro::Task<Imported> committing = commit(std::move(staged), store);
+    co_return co_await std::move(committing);
 }
 
-QCoro::Task<void> MeytonImportService::importFiles(QList<QByteArray> paths, QString copyFolder, ResultStore &store,
-                                                   Report report)
+QCoro::Task<MeytonImportService::Summary> MeytonImportService::importFiles(QList<QByteArray> paths, QString copyFolder,
+                                                                          ResultStore &store, Report report)
+{
+    Batch batch;
+    batch.next = [paths = std::move(paths), next = qsizetype(0)]() mutable -> std::optional<QByteArray> {
+        if (next >= paths.size())
+            return std::nullopt;
+        return paths.at(next++);
+    };
+    batch.report = std::move(report);
+    QCoro::Task<Summary> importing = importBatch(std::move(batch), std::move(copyFolder), store);
+    co_return co_await std::move(importing);
+}
+
+QCoro::Task<MeytonImportService::Summary> MeytonImportService::importBatch(Batch batch, QString copyFolder,
+                                                                          ResultStore &store)
 {
     // Each sheet is read on a thread of its own from the moment its task is created; the tasks are
-    // awaited, and their results stored, strictly in the given order.
+    // awaited, and their results stored, strictly in the order the sheets were handed out.
     const qsizetype ahead = std::max(1, QThread::idealThreadCount());
     const PdfTextExtractor::WarmTables warm;
     std::deque<QCoro::Task<Staged>> reading;
-    qsizetype next = 0;
-    while (next < paths.size() && qsizetype(reading.size()) < ahead)
-        reading.push_back(stage(paths.at(next++), copyFolder));
-    for (qsizetype index = 0; index < paths.size(); ++index) {
+    const auto readAhead = [&] {
+        while (qsizetype(reading.size()) < ahead) {
+            std::optional<QByteArray> path = batch.next();
+            if (!path)
+                break;
+            reading.push_back(stage(std::move(*path), copyFolder, batch.pdfNamesOnly));
+        }
+    };
+    const auto stopped = [&batch] { return batch.stop && batch.stop(); };
+    Summary summary;
+    readAhead();
+    for (qsizetype index = 0; !reading.empty(); ++index) {
         QCoro::Task<Staged> current = std::move(reading.front());
         reading.pop_front();
-        if (next < paths.size())
-            reading.push_back(stage(paths.at(next++), copyFolder));
+        readAhead();
         Imported imported;
         bool stored = false;
         try {
-            const Staged staged = co_await std::move(current);
-            imported = co_await commit(staged, store);
+            Staged staged = co_await std::move(current);
+            if (stopped()) {
+                if (staged.copy)
+                    QFile::remove(*staged.record.scheibe.pdfPath);
+                break;
+            }
+            QCoro::Task<Imported> committing = commit(std::move(staged), store);
+            imported = co_await std::move(committing);
             stored = true;
         } catch (const std::exception &error) {
-            report(index, nullptr, &error);
+            if (stopped())
+                break;
+            ++summary.failed;
+            batch.report(index, nullptr, &error);
         }
-        if (stored)
-            report(index, &imported, nullptr);
+        if (stopped())
+            break;
+        if (stored) {
+            ++summary.imported;
+            if (imported.positionsUnreadable)
+                ++summary.withoutPositions;
+            batch.report(index, &imported, nullptr);
+        }
+        readAhead(); // sheets added meanwhile join
     }
+    // Stopped: what is still being read is let finish and left unstored.
+    while (!reading.empty()) {
+        QCoro::Task<Staged> left = std::move(reading.front());
+        reading.pop_front();
+        try {
+            const Staged staged = co_await std::move(left);
+            if (staged.copy)
+                QFile::remove(*staged.record.scheibe.pdfPath);
+        } catch (const std::exception &) {
+        }
+    }
+    co_return summary;
 }
 
-QCoro::Task<MeytonImportService::Staged> MeytonImportService::stage(QByteArray path, QString copyFolder)
+QCoro::Task<MeytonImportService::Staged> MeytonImportService::stage(QByteArray path, QString copyFolder,
+                                                                   bool pdfNamesOnly)
 {
-    Staged staged;
+    const QString shown = NativePath::displayText(path);
+    if (pdfNamesOnly && !shown.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        throw RingfolioError(QStringLiteral("Keine PDF-Datei"), shown);
     if (const std::optional<QString> text = NativePath::toText(path)) {
-        staged.path = *text;
-    } else {
-        // Copied off this thread: a file on a share that does not answer must not hold the window.
-        const MeytonPdfParser::Limits limits;
-        QCoro::Task<QString> copying = OffThread::run<QString>(
-            [path, copyFolder, limits] { return SheetFile::copyInto(path, copyFolder, limits.maxFileSize); },
-            limits.timeLimit,
-            RingfolioError(PdfTextExtractor::tooSlowMessage(),
-                           QStringLiteral("time limit passed copying %1").arg(NativePath::displayText(path))));
-        staged.path = co_await std::move(copying);
-        staged.copy = true;
+        // Read by the bytes it came with; the result keeps the same name as text.
+        QCoro::Task<Staged> reading = readSheet(std::move(path), *text);
+        co_return co_await std::move(reading);
     }
+    // Copied off this thread: a file on a share that does not answer must not hold the window.
+    const MeytonPdfParser::Limits limits;
+    QCoro::Task<QString> copying = OffThread::run<QString>(
+        [path, copyFolder, limits] { return SheetFile::copyInto(path, copyFolder, limits.maxFileSize); },
+        limits.timeLimit,
+        RingfolioError(PdfTextExtractor::tooSlowMessage(), QStringLiteral("time limit passed copying %1").arg(shown)));
+    const QString copy = co_await std::move(copying);
+    Staged staged;
     try {
-        QCoro::Task<MeytonParseResult> parsing = MeytonPdfParser::parseFile(staged.path);
-        staged.result = co_await std::move(parsing);
+        QCoro::Task<Staged> reading = readSheet(QFile::encodeName(copy), copy);
+        staged = co_await std::move(reading);
     } catch (...) {
-        if (staged.copy)
-            QFile::remove(staged.path);
+        QFile::remove(copy);
         throw;
     }
+    staged.copy = true;
     co_return staged;
 }
 
-QCoro::Task<MeytonImportService::Imported> MeytonImportService::commit(const Staged &staged, ResultStore &store)
+QCoro::Task<MeytonImportService::Staged> MeytonImportService::readSheet(QByteArray path, QString keptPath)
 {
-    ResultRecord record = toRecord(staged.result, staged.path);
+    // Not a coroutine itself (see OffThread::run); the task it returns is.
+    const MeytonPdfParser::Limits limits;
+    const auto deadline = std::chrono::steady_clock::now() + limits.timeLimit;
+    RingfolioError timeout = MeytonPdfParser::timeLimitError(path);
+    return OffThread::run<Staged>(
+        [path = std::move(path), keptPath = std::move(keptPath), limits, deadline] {
+            const MeytonParseResult result = MeytonPdfParser::parseNativeFileHere(path, limits, deadline);
+            return Staged{toRecord(result, keptPath), result.positionsUnreadable, false};
+        },
+        limits.timeLimit, std::move(timeout));
+}
+
+QCoro::Task<MeytonImportService::Imported> MeytonImportService::commit(Staged staged, ResultStore &store)
+{
     Imported imported;
-    imported.positionsUnreadable = staged.result.positionsUnreadable;
+    imported.positionsUnreadable = staged.positionsUnreadable;
+    const QString kept = staged.record.scheibe.pdfPath.value_or(QString());
     if (staged.copy)
-        imported.copy = staged.path;
+        imported.copy = kept;
     try {
-        imported.id = co_await store.addScheibe(std::move(record));
+        imported.id = co_await store.addScheibe(std::move(staged.record));
     } catch (...) {
         if (staged.copy)
-            QFile::remove(staged.path);
+            QFile::remove(kept);
         throw;
     }
     co_return imported;
@@ -118,9 +181,9 @@ QCoro::Task<qint64> MeytonImportService::reimport(Scheibe scheibe, ResultStore &
                              QStringLiteral("reimport of a Scheibe without id"));
 
     const QString path = *scheibe.pdfPath;
-    const MeytonParseResult result = co_await MeytonPdfParser::parseFile(path);
-    ResultRecord record = toRecord(result, path);
-    co_return co_await store.replaceScheibe(*scheibe.id, std::move(record));
+    QCoro::Task<Staged> reading = readSheet(QFile::encodeName(path), path);
+    Staged staged = co_await std::move(reading);
+    co_return co_await store.replaceScheibe(*scheibe.id, std::move(staged.record));
 }
 
 ResultRecord MeytonImportService::toRecord(const MeytonParseResult &result, const QString &path)

@@ -7,7 +7,7 @@
 #include "platform/sheet_file.h"
 #include "ringfolio_error.h"
 #include "services/meyton_vector_parser.h"
-#include "services/zlib_inflate.h"
+#include "services/pdf_streams.h"
 
 #include <QDate>
 #include <QFile>
@@ -187,13 +187,22 @@ QCoro::Task<MeytonParseResult> MeytonPdfParser::parseNativeFile(QByteArray path,
 {
     // Not a coroutine itself (see OffThread::run); the task it returns is.
     const auto deadline = std::chrono::steady_clock::now() + limits.timeLimit;
-    const QString name = NativePath::displayText(path);
+    RingfolioError timeout = timeLimitError(path);
     return OffThread::run<MeytonParseResult>(
-        [path, limits, deadline] {
-            return parseBytes(SheetFile::read(path, limits.maxFileSize), limits.maxPages, deadline);
-        },
-        limits.timeLimit,
-        RingfolioError(PdfTextExtractor::tooSlowMessage(), QStringLiteral("time limit passed: %1").arg(name)));
+        [path, limits, deadline] { return parseNativeFileHere(path, limits, deadline); }, limits.timeLimit,
+        std::move(timeout));
+}
+
+MeytonParseResult MeytonPdfParser::parseNativeFileHere(const QByteArray &path, const Limits &limits,
+                                                       std::chrono::steady_clock::time_point deadline)
+{
+    return parseBytes(SheetFile::read(path, limits.maxFileSize), limits.maxPages, deadline);
+}
+
+RingfolioError MeytonPdfParser::timeLimitError(const QByteArray &path)
+{
+    return RingfolioError(PdfTextExtractor::tooSlowMessage(),
+                          QStringLiteral("time limit passed: %1").arg(NativePath::displayText(path)));
 }
 
 MeytonParseResult MeytonPdfParser::parseBytes(const QByteArray &bytes, int maxPages,
@@ -209,12 +218,14 @@ MeytonParseResult MeytonPdfParser::parseBytes(const QByteArray &bytes, int maxPa
     if (!looksLikeSheet(text))
         throw RingfolioError(noSheetMessage());
 
-    const QString targetType = detectTargetType(bytes);
+    // Both scans of the drawing share one inflating of each stream.
+    PdfStreams streams(bytes);
+    const QString targetType = detectTargetType(streams);
     qCDebug(lcMeyton).noquote() << QStringLiteral("[Meyton] targetType=") + targetType;
 
     std::optional<QList<ShotCoordinate>> positions;
     try {
-        positions = MeytonVectorParser::parse(bytes).shots;
+        positions = MeytonVectorParser::parse(streams).shots;
         qCDebug(lcMeyton).noquote() << QStringLiteral("[Meyton] Vector parser: %1 shot coords").arg(positions->size());
     } catch (const std::exception &error) {
         qCDebug(lcMeyton).noquote() << QStringLiteral("[Meyton] Vector parser failed (no coords): ") + errorDisplayText(error);
@@ -446,40 +457,15 @@ QString MeytonPdfParser::tab2space(const QString &text)
     return result.trimmed();
 }
 
-QString MeytonPdfParser::detectTargetType(QByteArrayView bytes)
+QString MeytonPdfParser::detectTargetType(PdfStreams &streams)
 {
-    if (bytes.isEmpty())
-        return QStringLiteral("unknown");
-    try {
-        return detectLpInStreams(bytes);
-    } catch (...) {
-        return QStringLiteral("unknown");
-    }
-}
-
-QString MeytonPdfParser::detectLpInStreams(QByteArrayView bytes)
-{
-    static constexpr QByteArrayView keyword("stream\n");
-    static constexpr QByteArrayView endKeyword("endstream");
+    // The air-pistol target's dash pattern in a stream whose keyword ends in a plain LF.
     static constexpr QByteArrayView dashPattern("[60 30 ]");
-
-    const qsizetype length = bytes.size();
-    // Only a keyword that ends before the last byte counts, and only an "endstream" that does.
-    const QByteArrayView searchable = bytes.first(std::max<qsizetype>(0, length - 1));
-    ZlibInflate::Budget budget;
-    qsizetype pos = 0;
-    while (pos < length - 7 && !budget.spent()) {
-        const qsizetype at = searchable.indexOf(keyword, pos);
-        if (at < 0)
-            break;
-        const qsizetype start = at + keyword.size();
-        qsizetype end = searchable.indexOf(endKeyword, start);
-        if (end < 0)
-            end = std::max(start, length - endKeyword.size());
-        const auto inflated = zlibDecompress(bytes.sliced(start, end - start), budget);
-        if (inflated && containsPattern(*inflated, dashPattern))
+    if (streams.fileIsEmpty())
+        return QStringLiteral("unknown");
+    for (std::size_t i = 0; const PdfStreams::Stream *stream = streams.at(i); ++i) {
+        if (!stream->crLf && stream->inflated && containsPattern(*stream->inflated, dashPattern))
             return QStringLiteral("lp");
-        pos = end + endKeyword.size();
     }
     return QStringLiteral("lg");
 }
@@ -487,9 +473,4 @@ QString MeytonPdfParser::detectLpInStreams(QByteArrayView bytes)
 bool MeytonPdfParser::containsPattern(QByteArrayView bytes, QByteArrayView pattern)
 {
     return bytes.indexOf(pattern) >= 0;
-}
-
-std::optional<QByteArray> MeytonPdfParser::zlibDecompress(QByteArrayView data, ZlibInflate::Budget &budget)
-{
-    return budget.inflate(data);
 }

@@ -2,7 +2,7 @@
 
 #include "services/meyton_parse_result.h"
 #include "services/vector_parse_result.h"
-#include "services/zlib_inflate.h"
+#include "services/pdf_streams.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -13,6 +13,7 @@
 #include <optional>
 
 class QRegularExpression;
+class RingfolioError;
 
 // Reads a Meyton result-sheet PDF: header (discipline, class, shooter, date), totals and scoring
 // format, inner tens, best Teiler, document id, and every series with its shots. The text comes
@@ -48,6 +49,13 @@ public:
         return parseNativeFile(std::move(path), Limits());
     }
 
+    // The work of parseNativeFile on the calling thread, for a job that already runs off the
+    // window's thread: gives up at the deadline. timeLimitError is what parseNativeFile throws
+    // when the time limit passes first.
+    static MeytonParseResult parseNativeFileHere(const QByteArray &path, const Limits &limits,
+                                                 std::chrono::steady_clock::time_point deadline);
+    static RingfolioError timeLimitError(const QByteArray &path);
+
     // The text half of parseFile: everything but the target-type scan, the drawing and the test
     // for signs of a sheet, so missing pieces never fail here. Line ends must already be "\n".
     // targetType is what the stream scan found; the discipline overrides it.
@@ -68,10 +76,8 @@ private:
     static QList<QList<double>> parseBestTeilerBlocks(const QString &text);
     static DateTimeValue parseDate(const QString &text);
     static QString tab2space(const QString &text);
-    static QString detectTargetType(QByteArrayView bytes);
-    static QString detectLpInStreams(QByteArrayView bytes);
+    static QString detectTargetType(PdfStreams &streams);
     static bool containsPattern(QByteArrayView bytes, QByteArrayView pattern);
-    static std::optional<QByteArray> zlibDecompress(QByteArrayView data, ZlibInflate::Budget &budget);
 
     static const QRegularExpression &reHeader();
     static const QRegularExpression &reHeaderCompact();

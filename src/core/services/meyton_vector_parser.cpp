@@ -1,7 +1,7 @@
 #include "meyton_vector_parser.h"
 
 #include "ringfolio_error.h"
-#include "services/zlib_inflate.h"
+#include "services/pdf_streams.h"
 
 #include <array>
 #include <charconv>
@@ -146,24 +146,17 @@ std::optional<std::pair<double, double>> pointOperator(Line line, std::string_vi
     return std::pair{*x, *y};
 }
 
-bool findFrom(QByteArrayView bytes, QByteArrayView keyword, qsizetype from, qsizetype &found)
-{
-    // An occurrence may start only below (length - keyword length).
-    const qsizetype lastStart = bytes.size() - keyword.size() - 1;
-    if (from > lastStart)
-        return false;
-    const qsizetype at = bytes.sliced(0, lastStart + keyword.size()).indexOf(keyword, from);
-    if (at < 0)
-        return false;
-    found = at;
-    return true;
-}
-
 } // namespace
 
 VectorParseResult MeytonVectorParser::parse(QByteArrayView pdfBytes)
 {
-    const QByteArray stream = extractFirstStream(pdfBytes);
+    PdfStreams streams(pdfBytes);
+    return parse(streams);
+}
+
+VectorParseResult MeytonVectorParser::parse(PdfStreams &streams)
+{
+    const QByteArray stream = extractFirstStream(streams);
     const Lines lines = splitLines(stream);
     if (detectFormat(lines) == PdfFormat::bezierDirect)
         return parseOldFormat(lines);
@@ -172,52 +165,21 @@ VectorParseResult MeytonVectorParser::parse(QByteArrayView pdfBytes)
     return VectorParseResult{extractShots(lines, frame, scale)};
 }
 
-QByteArray MeytonVectorParser::extractFirstStream(QByteArrayView bytes)
+QByteArray MeytonVectorParser::extractFirstStream(PdfStreams &streams)
 {
-    static constexpr QByteArrayView keywordLf("stream\n");
-    static constexpr QByteArrayView keywordCrLf("stream\r\n");
-    static constexpr QByteArrayView endKeyword("endstream");
-
-    std::optional<QByteArray> firstInflated;
-    ZlibInflate::Budget budget;
-    qsizetype pos = 0;
-    const qsizetype length = bytes.size();
-    while (pos < length && !budget.spent()) {
-        qsizetype atLf = -1;
-        qsizetype atCrLf = -1;
-        const bool hasLf = findFrom(bytes, keywordLf, pos, atLf);
-        const bool hasCrLf = findFrom(bytes, keywordCrLf, pos, atCrLf);
-        if (!hasLf && !hasCrLf)
-            break;
-        qsizetype dataStart;
-        if (hasLf && (!hasCrLf || atLf < atCrLf))
-            dataStart = atLf + keywordLf.size();
-        else
-            dataStart = atCrLf + keywordCrLf.size();
-
-        // The data runs up to "endstream", or to where the search gave up near the file end.
-        qsizetype dataEnd = dataStart;
-        if (dataStart <= length - endKeyword.size()) {
-            const qsizetype at = bytes.indexOf(endKeyword, dataStart);
-            dataEnd = at >= 0 ? at : length - endKeyword.size() + 1;
-        }
-
-        if (const auto inflated = zlibDecompress(bytes.sliced(dataStart, dataEnd - dataStart), budget)) {
-            if (inflated->contains("W* n") || inflated->contains("W n"))
-                return *inflated;
-            if (!firstInflated)
-                firstInflated = *inflated;
-        }
-        pos = dataEnd + endKeyword.size();
+    // The first stream that clips (the target frame), else the first that inflates.
+    const QByteArray *firstInflated = nullptr;
+    for (std::size_t i = 0; const PdfStreams::Stream *stream = streams.at(i); ++i) {
+        if (!stream->inflated)
+            continue;
+        if (stream->inflated->contains("W* n") || stream->inflated->contains("W n"))
+            return *stream->inflated;
+        if (!firstInflated)
+            firstInflated = &*stream->inflated;
     }
     if (firstInflated)
         return *firstInflated;
     throw RingfolioError(QStringLiteral("Meyton: Kein dekomprimierbarer PDF-Stream gefunden"));
-}
-
-std::optional<QByteArray> MeytonVectorParser::zlibDecompress(QByteArrayView data, ZlibInflate::Budget &budget)
-{
-    return budget.inflate(data);
 }
 
 MeytonVectorParser::Lines MeytonVectorParser::splitLines(const QByteArray &text)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/vector_parse_result.h"
-#include "services/zlib_inflate.h"
+#include "services/pdf_streams.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -21,6 +21,8 @@ class MeytonVectorParser
 {
 public:
     static VectorParseResult parse(QByteArrayView pdfBytes);
+    // The same over streams another reader of the file may already have inflated.
+    static VectorParseResult parse(PdfStreams &streams);
 
 private:
     // A trimmed line of the inflated stream (one character per byte).
@@ -52,8 +54,7 @@ private:
         double radius;
     };
 
-    static QByteArray extractFirstStream(QByteArrayView bytes);
-    static std::optional<QByteArray> zlibDecompress(QByteArrayView data, ZlibInflate::Budget &budget);
+    static QByteArray extractFirstStream(PdfStreams &streams);
     static Lines splitLines(const QByteArray &text);
     static PdfFormat detectFormat(const Lines &lines);
     static TargetFrame findTargetCenter(const Lines &lines);

@@ -3,6 +3,7 @@
 #include "app_logging.h"
 #include "db_value_text.h"
 #include "ringfolio_error.h"
+#include "services/meyton_import_service.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -268,8 +269,11 @@ QCoro::Task<void> DbTabController::reparseScheibe()
     Q_EMIT busyChanged();
     Q_EMIT rowsChanged();
     try {
-        // The stored record as it is now: a pdfPath edited in this tab counts.
-        co_await state->reimportScheibe(current());
+        // The stored record as it is now: a pdfPath edited in this tab counts. The sheet is parsed
+        // first and the state replaces the old result only then, so a file that cannot be read
+        // leaves it untouched.
+        Scheibe stored = current(); // named: g++ 12 destroys temporaries in a co_await twice
+        co_await MeytonImportService::reimport(std::move(stored), *state);
     } catch (const std::exception &e) {
         if (self) {
             m_busy = false;

@@ -5,11 +5,9 @@
 #include "ringfolio_error.h"
 #include "services/meyton_import_service.h"
 
-#include <QCoroTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <chrono>
 
 ImportFileController::ImportFileController(QObject *parent)
     : ScreenController(NoInput, parent) // only stores
@@ -123,40 +121,51 @@ QCoro::Task<void> ImportFileController::runImport()
     m_total = int(m_queue.size());
     Q_EMIT stateChanged();
 
+    QPointer<AppProvider> state = provider();
+    QList<File> handedOut; // in the order the batch reports them
     QList<File> imported;
     QList<QPair<File, QString>> failures;
     QStringList withoutPositions; // stored, but the drawing could not be read
-    while (true) {
-        // Parsing and storing run on this thread: between files the window gets to draw the
-        // progress and to take further drops.
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (!self) // the screen was left; the remaining files are not imported
+    if (!state) {
+        const QString notReady = errorDisplayText(RingfolioError(QStringLiteral("Die Anwendung ist nicht bereit")));
+        for (const File &file : std::as_const(m_queue))
+            failures.append({file, notReady});
+        m_done = m_total;
+        m_queue.clear();
+    }
+    // The sheets are read on threads of their own and stored one by one; files dropped meanwhile
+    // join the queue (a drop after the batch's last look starts one more round).
+    while (state && !m_queue.isEmpty()) {
+        const qsizetype first = handedOut.size();
+        MeytonImportService::Batch batch;
+        batch.next = [self, &handedOut]() -> std::optional<QByteArray> {
+            if (!self || self->m_queue.isEmpty())
+                return std::nullopt;
+            handedOut << self->m_queue.takeFirst();
+            return handedOut.last().nativePath;
+        };
+        batch.report = [this, first, &handedOut, &imported, &failures, &withoutPositions](
+                           qsizetype index, const MeytonImportService::Imported *stored, const std::exception *error) {
+            const File &file = handedOut.at(first + index);
+            if (stored) {
+                imported << file;
+                if (stored->positionsUnreadable)
+                    withoutPositions << file.name;
+            } else {
+                failures.append({file, errorDisplayText(*error)});
+            }
+            ++m_done;
+            Q_EMIT stateChanged();
+        };
+        // The screen was left (or the application is closing): the remaining files are not stored.
+        batch.stop = [self, state] { return !self || !state; };
+        // A dropped file of another kind is reported, not skipped.
+        batch.pdfNamesOnly = true;
+        QCoro::Task<MeytonImportService::Summary> round =
+            MeytonImportService::importBatch(std::move(batch), m_copyFolder, *state);
+        co_await std::move(round);
+        if (!self)
             co_return;
-        if (m_queue.isEmpty())
-            break;
-        const File file = m_queue.takeFirst();
-        QString failure;
-        try {
-            // A dropped file of another kind is reported, not skipped.
-            if (!file.path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-                throw RingfolioError(QStringLiteral("Keine PDF-Datei"), file.path);
-            AppProvider *state = provider();
-            if (!state)
-                throw RingfolioError(QStringLiteral("Die Anwendung ist nicht bereit"));
-            const auto stored = co_await MeytonImportService::importNativeFile(file.nativePath, m_copyFolder, *state);
-            if (stored.positionsUnreadable)
-                withoutPositions << file.name;
-        } catch (const std::exception &e) {
-            failure = errorDisplayText(e);
-        }
-        if (!self) // the screen was left; the remaining files are not imported
-            co_return;
-        if (failure.isEmpty())
-            imported << file;
-        else
-            failures.append({file, failure});
-        ++m_done;
-        Q_EMIT stateChanged();
     }
     finish(imported, failures, withoutPositions);
 }

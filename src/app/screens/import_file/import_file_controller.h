@@ -8,8 +8,8 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-// The "Datei öffnen" screen: the chosen result-sheet PDFs and their import, one after another
-// through the import service. One file behaves as a single import (notice "Importiert: NAME",
+// The "Datei öffnen" screen: the chosen result-sheet PDFs and their import as one batch of the
+// import service (read ahead off this thread, stored one after another). One file behaves as a single import (notice "Importiert: NAME",
 // error card "Fehler: ..."); several, from the dialog or dropped on the window, show a progress
 // and end in one notice with the counts, the failed files listed in the error card.
 class ImportFileController : public ScreenController

@@ -4,7 +4,8 @@
 #include "meyton_api_texts.h"
 #include "ringfolio_error.h"
 #include "services/meyton_api_service.h"
-#include "services/network_error.h"
+#include "services/server_import.h"
+#include "platform/network_error.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -238,43 +239,38 @@ QCoro::Task<void> MeytonApiImportController::importSelected()
         m_importErrors.remove(id);
     m_model.setErrors(m_importErrors);
 
-    int successes = 0;
     QSet<qint64> failed;
-    for (qint64 id : chosen) {
-        if (!self)
-            co_return;
-        QPointer<AppProvider> state = provider();
-        try {
-            ResultRecord result = co_await service->fetchImportData(id);
-            if (!self)
-                co_return;
-            if (!state) // the application is closing
-                co_return;
-            co_await state->addScheibe(std::move(result));
-            ++successes;
+    QPointer<AppProvider> state = provider();
+    if (!state)
+        co_return;
+    const auto report = [this, &failed](qint64 id, const Scheibe *stored, const std::exception *error) {
+        if (stored) {
             setConnectionLost(false);
-        } catch (const std::exception &e) {
-            if (!self)
-                co_return;
+        } else {
             // The server is gone (stopped, network down): the header must not say "Verbunden".
-            if (dynamic_cast<const NetworkError *>(&e))
+            if (dynamic_cast<const NetworkError *>(error))
                 setConnectionLost(true);
             failed.insert(id);
-            m_importErrors.insert(id, errorDisplayText(e));
+            m_importErrors.insert(id, errorDisplayText(*error));
         }
-        if (!self)
-            co_return;
         setImportedCount(m_importedCount + 1);
-    }
+    };
+    // Ends before the next entry once the screen was left or the application is closing.
+    const auto stop = [self, state] { return !self || !state; };
+    QCoro::Task<ServerImport::Summary> imports = ServerImport::importEntries(*service, chosen, *state, report, stop);
+    const ServerImport::Summary summary = co_await std::move(imports);
+    if (!self || !state)
+        co_return;
 
     m_model.setErrors(m_importErrors);
     setLoading(false);
     // Failed entries stay selected, so that one more press retries them.
     setSelected(failed);
     if (failed.isEmpty()) {
-        Q_EMIT notice(MeytonApiTexts::scheiben(successes) + QStringLiteral(" importiert"), QStringLiteral("success"));
+        Q_EMIT notice(MeytonApiTexts::scheiben(summary.imported) + QStringLiteral(" importiert"),
+                      QStringLiteral("success"));
     } else {
-        Q_EMIT notice(QStringLiteral("%1 importiert, %2 fehlgeschlagen").arg(successes).arg(failed.size()),
+        Q_EMIT notice(QStringLiteral("%1 importiert, %2 fehlgeschlagen").arg(summary.imported).arg(summary.failed),
                       QStringLiteral("partial"));
     }
 }
