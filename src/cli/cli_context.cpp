@@ -29,7 +29,7 @@ AppProvider &CliContext::provider(Load load)
     if (!m_provider) {
         auto settings = std::make_unique<SettingsService>(std::make_unique<QSettings>(),
                                                           std::make_unique<KeychainCredentialStore>());
-        m_provider = std::make_unique<AppProvider>(std::make_unique<DatabaseHelper>(databasePath()),
+        m_provider = std::make_unique<AppProvider>(databasePath(),
                                                    std::move(settings));
         m_provider->loadFilters();
     }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 // The file forms of a backup around the export rows of the database: a JSON document (pretty,
@@ -49,7 +50,10 @@ public:
     // With attachments, a result's file goes into the archive when it is a PDF or a picture
     // (AttachmentFile); a missing file or any other kind is left out (its path stays), one that
     // exists but cannot be read fails the export.
-    static Payload buildPayload(const RecordMap &rows, bool includeAttachments, qint64 timestampMs);
+    // progress (optional, called on the building thread) hears done of total steps.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+    static Payload buildPayload(RecordMap rows, bool includeAttachments, qint64 timestampMs,
+                                const Progress &progress = {});
     // The JSON export file of a document already written, with the given time stamp.
     static Payload documentPayload(QByteArray document, qint64 timestampMs);
     // The entry name of an attachment: scheibenId, "_" and the file's name (without folders).
@@ -65,7 +69,9 @@ public:
 
     // Reads a backup file: ".zip" as an archive whose attachments are staged for attachmentsDir,
     // any other name as a JSON document. Throws FormatError (German message) on a broken file.
-    static BackupArchive read(const QString &path, const QString &attachmentsDir, const Limits &limits);
+    // progress (optional, called on the reading thread) hears the entries extracted of all.
+    static BackupArchive read(const QString &path, const QString &attachmentsDir, const Limits &limits,
+                              const Progress &progress = {});
     static BackupArchive read(const QString &path, const QString &attachmentsDir) { return read(path, attachmentsDir, Limits()); }
 
     BackupArchive(BackupArchive &&) noexcept;
@@ -86,7 +92,7 @@ public:
 
 private:
     BackupArchive() = default;
-    void readZip(const QString &path, const Limits &limits);
+    void readZip(const QString &path, const Limits &limits, const Progress &progress);
     // Picks each staged attachment's name in the attachments folder.
     void chooseNames();
     // Drops a "pdfPath" that is neither an extracted attachment nor an acceptable file.
