@@ -646,6 +646,7 @@ void DatabaseHelper::open()
             if (v <= schemaVersion) // a newer program's file keeps its own layout
                 createIndexes();
         });
+        useWriteAheadLog();
     } catch (...) {
         m_statements.clear();
         {
@@ -656,6 +657,26 @@ void DatabaseHelper::open()
         m_open = false;
         throw;
     }
+}
+
+void DatabaseHelper::useWriteAheadLog()
+{
+    // Outside a transaction, after the file has proven to be ours: a damaged or foreign file has
+    // failed with its own message by now.
+    QSqlQuery query(database());
+    if (query.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
+        return;
+    const QSqlError error = query.lastError();
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    // A file that may only be read, or that another program holds right now, is read in the mode
+    // it has.
+    if (ok && (code == 8 /* SQLITE_READONLY */ || code == 5 /* SQLITE_BUSY */ || code == 6 /* SQLITE_LOCKED */)) {
+        qCWarning(lcDatabase).noquote() << "journal mode kept:" << error.text();
+        return;
+    }
+    throw failure(error, QStringLiteral("Datenbankfehler (Journalmodus): %1").arg(error.databaseText()),
+                  error.text() + QStringLiteral(" in PRAGMA journal_mode = WAL"));
 }
 
 void DatabaseHelper::createIndexes()
@@ -1130,7 +1151,8 @@ DatabaseHelper::TableRows DatabaseHelper::exportAll()
     return rows;
 }
 
-void DatabaseHelper::importAll(const QList<ResultRecord> &records, bool allowDuplicates)
+void DatabaseHelper::importAll(const QList<ResultRecord> &records, bool allowDuplicates,
+                               const std::function<void(qsizetype stored)> &stored)
 {
     transaction([&] {
         // The document ids already stored, read once: the duplicate rule then runs only where a
@@ -1143,9 +1165,12 @@ void DatabaseHelper::importAll(const QList<ResultRecord> &records, bool allowDup
                 storedIds.insert(query.value(0).toLongLong());
             query.finish();
         }
+        qsizetype count = 0;
         for (const ResultRecord &record : records) {
             const bool cannotMatch = storedIds.insert(record.scheibe.scheibenId).second;
             insertResult(record, allowDuplicates || cannotMatch);
+            if (stored && (++count % 64 == 0 || count == records.size()))
+                stored(count);
         }
     });
 }
