@@ -659,6 +659,22 @@ void DatabaseHelper::open()
     }
 }
 
+namespace {
+
+// Whether a statement failed only because the file may not be written now (read-only, or held by
+// another program); such a failure is logged with what was skipped.
+bool readOnlyOrBusy(const QSqlError &error, const char *skipped)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    if (!ok || (code != 8 /* SQLITE_READONLY */ && code != 5 /* SQLITE_BUSY */ && code != 6 /* SQLITE_LOCKED */))
+        return false;
+    qCWarning(lcDatabase).noquote() << skipped << error.text();
+    return true;
+}
+
+} // namespace
+
 void DatabaseHelper::useWriteAheadLog()
 {
     // Outside a transaction, after the file has proven to be ours: a damaged or foreign file has
@@ -667,14 +683,10 @@ void DatabaseHelper::useWriteAheadLog()
     if (query.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
         return;
     const QSqlError error = query.lastError();
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
     // A file that may only be read, or that another program holds right now, is read in the mode
     // it has.
-    if (ok && (code == 8 /* SQLITE_READONLY */ || code == 5 /* SQLITE_BUSY */ || code == 6 /* SQLITE_LOCKED */)) {
-        qCWarning(lcDatabase).noquote() << "journal mode kept:" << error.text();
+    if (readOnlyOrBusy(error, "journal mode kept:"))
         return;
-    }
     throw failure(error, QStringLiteral("Datenbankfehler (Journalmodus): %1").arg(error.databaseText()),
                   error.text() + QStringLiteral(" in PRAGMA journal_mode = WAL"));
 }
@@ -686,14 +698,10 @@ void DatabaseHelper::createIndexes()
         if (query.exec(QString::fromLatin1(statement)))
             continue;
         const QSqlError error = query.lastError();
-        bool ok = false;
-        const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
         // A file that may only be read (or that another program is writing right now) is still
         // read, only more slowly; the indexes follow on a later open.
-        if (ok && (code == 8 /* SQLITE_READONLY */ || code == 5 /* SQLITE_BUSY */ || code == 6 /* SQLITE_LOCKED */)) {
-            qCWarning(lcDatabase).noquote() << "indexes not created:" << error.text();
+        if (readOnlyOrBusy(error, "indexes not created:"))
             return;
-        }
         throw failure(error, QStringLiteral("Datenbankfehler (Index anlegen): %1").arg(error.databaseText()),
                       error.text() + QStringLiteral(" in ") + QLatin1String(statement));
     }
