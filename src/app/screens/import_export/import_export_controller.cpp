@@ -3,7 +3,6 @@
 #include "providers/app_provider.h"
 #include "ringfolio_error.h"
 #include "services/backup_service.h"
-#include "services/csv_export.h"
 
 #include <QDir>
 #include <QFileInfo>
