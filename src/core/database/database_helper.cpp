@@ -646,7 +646,8 @@ void DatabaseHelper::open()
             if (v <= schemaVersion) // a newer program's file keeps its own layout
                 createIndexes();
         });
-        useWriteAheadLog();
+        if (m_openedVersion <= schemaVersion) // a newer program's file keeps its journal too
+            useWriteAheadLog();
     } catch (...) {
         m_statements.clear();
         {
