@@ -35,7 +35,9 @@ public:
     // Bounds against hostile archives, checked on the bytes actually extracted.
     struct Limits
     {
-        qint64 maxEntries = 10'000;
+        // The sheets of 10,000 results and the document: the application's own backup of that
+        // many results with attachments must come back.
+        qint64 maxEntries = 10'001;
         qint64 maxEntryBytes = qint64(200) << 20;
         qint64 maxTotalBytes = qint64(2) << 30;
         // The backup document itself (the JSON file, or "data.json" in the archive): the bound of
