@@ -638,6 +638,23 @@ private Q_SLOTS:
         QCOMPARE(QDir(files->filePath(QStringLiteral("docs"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList());
     }
+    // The application's own backup of 10,000 results, each with its sheet, comes back: the bound on
+    // entries leaves room for the document beside the attachments.
+    void tenThousandAttachmentsAndTheDocument()
+    {
+        ZipFixture::Entries entries;
+        for (int i = 0; i < 10000; ++i)
+            entries.append({QStringLiteral("attachments/%1.pdf").arg(i), "%PDF"});
+        entries.append({QStringLiteral("data.json"), "[]"});
+        const QString path = file(QStringLiteral("Sicherung.zip"));
+        ZipFixture::write(path, entries);
+        QCOMPARE(failureOf([&] { BackupArchive::read(path, attachmentsDir()); }), QStringLiteral("(no failure)"));
+        entries.append({QStringLiteral("attachments/zu-viel.pdf"), "%PDF"});
+        ZipFixture::write(path, entries);
+        QCOMPARE(failureOf([&] { BackupArchive::read(path, attachmentsDir()); }),
+                 QStringLiteral("FormatException: Das ZIP-Archiv hat zu viele Einträge (mehr als 10001)."));
+    }
+
     // Every export form and the restore report how far they have come, from the thread doing the
     // work: the share only grows, is seen between the ends, and ends at the whole.
     void progressGrowsToTheWhole()
