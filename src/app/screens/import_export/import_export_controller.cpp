@@ -193,7 +193,9 @@ QCoro::Task<void> ImportExportController::save(QString path)
     followProgress();
     QString failure;
     try {
-        QCoro::Task<void> writing = BackupService::writeFile(path, m_pending.bytes, m_work->part(0, 1));
+        // The bytes go with the writer, which also lets them go: freeing a backup of a gigabyte
+        // takes the window a noticeable moment.
+        QCoro::Task<void> writing = BackupService::writeFile(path, std::move(m_pending.bytes), m_work->part(0, 1));
         co_await std::move(writing);
     } catch (const std::exception &error) {
         failure = errorDisplayText(error);
