@@ -301,10 +301,21 @@ private Q_SLOTS:
             QCOMPARE(dialog->property("message").toString(),
                      QStringLiteral("Die Ergebnisse aus der Datei werden zu den vorhandenen hinzugefügt. Vorhandene "
                                     "Ergebnisse mit derselben Scheiben-ID werden dabei ersetzt."));
+            // The button as each change of the busy flag leaves it (the restore may end within one
+            // turn of the event loop).
+            QStringList buttonTexts;
+            QList<bool> barShown;
+            auto *bar = screen->findChild<QQuickItem *>(QStringLiteral("importProgress"));
+            QVERIFY(bar);
+            connect(screenController, &ImportExportController::importingChanged, this, [&] {
+                buttonTexts << text("importButton");
+                barShown << bar->isVisible();
+            });
             auto *confirm = dialog->findChild<QQuickItem *>(QStringLiteral("confirmButton"));
             clickItem(screens.window(), confirm);
-            QTRY_COMPARE(text("importButton"), QStringLiteral("Bitte warten…"));
-            QTRY_COMPARE(text("importButton"), QStringLiteral("Datei wählen & importieren"));
+            QTRY_COMPARE(buttonTexts.size(), 2);
+            QCOMPARE(buttonTexts, (QStringList{QStringLiteral("Bitte warten…"), QStringLiteral("Datei wählen & importieren")}));
+            QCOMPARE(barShown, (QList<bool>{true, false}));
             QCOMPARE(screens.notices(), QStringList{QStringLiteral("success:Import erfolgreich: 1 Ergebnis wiederhergestellt")});
             QCOMPARE(app->provider->scheibenCount(), 1);
         }
