@@ -138,13 +138,12 @@ void readFloor(sqlite3 *db, Rows &out)
 void ReadAll100kVsSqliteFloor(benchmark::State &state)
 {
     const QString path = database(100000);
-    // The helper is kept before it moves into the state, for the read alone.
-    auto helper = std::make_unique<DatabaseHelper>(path);
-    DatabaseHelper &db = *helper;
+    // A connection of its own for the typed read alone; the state reads through its worker's.
+    DatabaseHelper db(path);
     auto settings = std::make_unique<SettingsService>(
         std::make_unique<QSettings>(workDir().filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat),
         std::make_unique<InMemoryCredentialStore>());
-    AppProvider provider(std::move(helper), std::move(settings));
+    AppProvider provider(path, std::move(settings));
     sqlite3 *floorDb = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &floorDb, SQLITE_OPEN_READONLY, nullptr);
 

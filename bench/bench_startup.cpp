@@ -10,14 +10,18 @@
 //   bench_startup [benchmark options]
 //   bench_startup --trace             (one start of each, printing when its phases ended)
 //   bench_startup --child DATADIR     (one start; used by the benchmark itself)
-//   bench_startup --gaps DATADIR      (one start, then an import, a delete and a re-import; prints
-//                                      the longest pause of the UI thread in each; used by UiGaps)
+//   bench_startup --gaps DATADIR      (one start, then an import, a delete, a re-import, the two
+//                                      exports and a restore; prints the longest pause of the UI
+//                                      thread in each; used by UiGaps)
 //
 // UiGaps/100000 runs the application over 100,000 results with a 5 ms timer on the UI thread and
 // reports the longest interval between two of its ticks (goal: at most 50 ms) while it starts (from
 // the first frame until the selected result is shown complete beside the list), while another
-// result is selected, while a sheet is imported, while a result is deleted and while a result is
-// re-imported (each until the frame after its change).
+// result is selected, while a sheet is imported, while a result is deleted, while a result is
+// re-imported (each until the frame after its change), while the "Import / Export" screen's
+// controller exports everything as JSON and as a ZIP and writes the file (export_json,
+// export_zip), and while it restores a ZIP backup of 10,000 results with an attachment each
+// (restore; until the frame after the restored list is shown).
 
 #include "app_setup.h"
 #include "bench_support.h"
@@ -25,10 +29,14 @@
 #include "ergebnis_detail_controller.h"
 #include "ergebnisse_controller.h"
 #include "ergebnisse_list_model.h"
+#include "import_export_controller.h"
+#include "services/backup_archive.h"
+#include "services/backup_service.h"
 #include "sync_wait.h"
 #include "in_memory_credential_store.h"
 #include "providers/app_provider.h"
 #include "record_builders.h"
+#include "services/backup_rows.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -105,7 +113,7 @@ std::unique_ptr<AppProvider> startProvider(const QString &dataDir)
         std::make_unique<QSettings>(QDir(dataDir).filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat),
         std::make_unique<InMemoryCredentialStore>());
     auto provider = std::make_unique<AppProvider>(
-        std::make_unique<DatabaseHelper>(QDir(dataDir).filePath(QStringLiteral("ringfolio.db"))), std::move(settings));
+        QDir(dataDir).filePath(QStringLiteral("ringfolio.db")), std::move(settings));
     provider->readAhead();
     return provider;
 }
@@ -291,6 +299,35 @@ ResultRecord sheet(qint64 scheibenId, const QString &date)
                         TestSupport::makeTreffer(5, 10)};
 }
 
+// A ZIP backup of 10,000 results (4 to 6 series of 10 shots), each with a small sheet of its own,
+// made beside the data folder's database; yields its path.
+QString restoreSource(const QString &dataDir)
+{
+    const QDir dir(QDir(dataDir).filePath(QStringLiteral("backup")));
+    QDir().mkpath(dir.filePath(QStringLiteral("sheets")));
+    const QString database = dir.filePath(QStringLiteral("source.db"));
+    BenchFill::fillDatabase(database, manyResults);
+    RecordMap rows;
+    {
+        DatabaseHelper db(database);
+        rows = BackupRows::exportRows(db.exportAll());
+    }
+    const QByteArray sheetBytes = "%PDF-1.4\n" + QByteArray(4000, 'x') + "\n%%EOF\n";
+    for (RecordMap &row : rows) {
+        const QString path = dir.filePath(QStringLiteral("sheets/%1.pdf").arg(row["scheibenId"].get<qint64>()));
+        QFile sheetFile(path);
+        if (!sheetFile.open(QIODevice::WriteOnly) || sheetFile.write(sheetBytes) != sheetBytes.size())
+            std::exit(4);
+        row["pdfPath"] = path.toStdString();
+    }
+    const QString zip = dir.filePath(QStringLiteral("Sicherung.zip"));
+    QFile out(zip);
+    const QByteArray bytes = BackupArchive::buildPayload(std::move(rows), true, 1).bytes;
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        std::exit(4);
+    return zip;
+}
+
 int runGapsChild(int argc, char **argv, const QString &dataDir)
 {
     // When missing (a run by hand): 100,000 results, or as many as BENCH_GAPS_RESULTS says.
@@ -368,6 +405,38 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     QCoro::Task<void> reimport = provider.replaceScheibe(*old.id, fresh).then([&](qint64) { done = true; });
     waitThenFrame(window, [&] { return done; });
     std::printf("reimport %.1f\n", meter.longestMs());
+
+    // The two exports, as the "Import / Export" screen runs them: building, then (as after the
+    // save dialog) writing the file.
+    ImportExportController transfer;
+    transfer.setProvider(&provider);
+    transfer.setAttachmentsDirectory(QDir(dataDir).filePath(QStringLiteral("attachments")));
+    QObject::connect(&transfer, &ImportExportController::notice, &app, [](const QString &text, const QString &kind) {
+        if (kind != QLatin1String("success"))
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
+    for (const bool zip : {false, true}) {
+        transfer.setIncludeAttachments(zip);
+        meter.reset();
+        bool requested = false;
+        const auto connection =
+            QObject::connect(&transfer, &ImportExportController::saveRequested, &app, [&] { requested = true; });
+        transfer.exportSave();
+        waitThenFrame(window, [&] { return requested || !transfer.exporting(); });
+        QObject::disconnect(connection);
+        QCoro::Task<void> saving =
+            transfer.save(QDir(dataDir).filePath(zip ? QStringLiteral("export.zip") : QStringLiteral("export.json")));
+        waitThenFrame(window, [&] { return !transfer.exporting(); });
+        std::printf("%s %.1f\n", zip ? "export_zip" : "export_json", meter.longestMs());
+        QFile::remove(QDir(dataDir).filePath(zip ? QStringLiteral("export.zip") : QStringLiteral("export.json")));
+    }
+
+    // A backup of 10,000 results, each with its sheet, restored over the 100,000.
+    const QString backup = restoreSource(dataDir);
+    meter.reset();
+    QCoro::Task<void> restoring = transfer.importFile(backup);
+    waitThenFrame(window, [&] { return !transfer.importing(); });
+    std::printf("restore %.1f\n", meter.longestMs());
     std::printf("results %d %d\n", before, provider.scheibenCount());
     std::fflush(stdout);
     return 0;
@@ -513,7 +582,7 @@ std::unique_ptr<AppProvider> providerOver(const QString &data)
         std::make_unique<QSettings>(QDir(data).filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat),
         std::make_unique<InMemoryCredentialStore>());
     return std::make_unique<AppProvider>(
-        std::make_unique<DatabaseHelper>(QDir(data).filePath(QStringLiteral("ringfolio.db"))), std::move(settings));
+        QDir(data).filePath(QStringLiteral("ringfolio.db")), std::move(settings));
 }
 
 void ReadAllScheiben10000(benchmark::State &state)

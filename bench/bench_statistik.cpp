@@ -67,7 +67,7 @@ std::unique_ptr<AppProvider> stateWith(int n)
         std::make_unique<QSettings>(QDir(dir).filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat),
         std::make_unique<InMemoryCredentialStore>());
     auto provider = std::make_unique<AppProvider>(
-        std::make_unique<DatabaseHelper>(QDir(dir).filePath(QStringLiteral("ringfolio.db"))), std::move(settings));
+        QDir(dir).filePath(QStringLiteral("ringfolio.db")), std::move(settings));
     SyncWait::run(provider->loadData());
     return provider;
 }

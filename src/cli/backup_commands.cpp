@@ -92,11 +92,12 @@ int runExportCommand(CliContext &context)
         qsizetype count = 0;
         if (attachments) {
             AppProvider &provider = context.provider();
-            writeOutput(context, target, BackupService::exportPayload(provider, true).bytes);
+            writeOutput(context, target, SyncWait::run(BackupService::buildExport(provider, true)).bytes);
             count = provider.scheibenCount();
         } else { // the document as it is written: no list to load, no copy of the whole file in memory
             AppProvider &provider = context.provider(CliContext::Load::SwitchesOnly);
-            writeOutput(context, target, [&](const Sink &sink) { count = provider.writeExportDocument(sink); });
+            writeOutput(context, target,
+                        [&](const Sink &sink) { count = SyncWait::run(BackupService::writeDocument(provider, sink)); });
         }
         if (target != QLatin1String("-"))
             context.out() << count << " Ergebnisse exportiert\n";
@@ -133,8 +134,7 @@ int runCsvCommand(CliContext &context)
         return 2;
     }
     try {
-        const RecordMap rows = context.provider().exportData();
-        writeOutput(context, target, shots ? CsvExport::shots(rows) : CsvExport::results(rows));
+        writeOutput(context, target, SyncWait::run(BackupService::buildCsv(context.provider(), shots)).bytes);
         return 0;
     } catch (const std::exception &error) {
         return fail(context, QStringLiteral("Speichern fehlgeschlagen: "), error);

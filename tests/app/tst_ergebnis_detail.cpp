@@ -246,6 +246,45 @@ private Q_SLOTS:
         QCOMPARE(rowValue(c->personRows(), "Schütze"), "Muster, Max");
     }
 
+    // The series are read on the worker. A read answered after another result was opened is
+    // dropped: the page never shows the series of the result it has left, and settles only with
+    // the answer for the one now opened.
+    void readForAnEarlierSelectionIsDropped()
+    {
+        const qint64 first = store(true); // four series
+        Scheibe second = makeScheibe(4712, QStringLiteral("2024-03-02T10:00:00.000"));
+        second.seriesCount = 2;
+        const qint64 secondId = SyncWait::run(app->provider->addScheibe(second, makeSerien(2), makeTreffer(2, 10)));
+        const auto entry = [&](qint64 id) {
+            for (const Scheibe &s : app->provider->scheiben()) {
+                if (s.id == id)
+                    return s;
+            }
+            return Scheibe();
+        };
+        ErgebnisDetailController controller;
+        controller.setProvider(app->provider.get());
+        QList<qsizetype> shown;
+        connect(&controller, &ErgebnisDetailController::loadedChanged, this, [&] {
+            if (controller.settled())
+                shown << (controller.hasSerien() ? controller.data().serien->size() : 0);
+        });
+        controller.setOpened(entry(first));
+        controller.reload(); // the first result's read is under way
+        controller.setOpened(entry(secondId));
+        QVERIFY(!controller.settled());
+        QTRY_VERIFY(controller.settled());
+        QCOMPARE(shown, QList<qsizetype>{2});
+        QCOMPARE(controller.data().serien->size(), 2);
+        // And reading again while a read is under way keeps only the last answer.
+        shown.clear();
+        controller.reload();
+        controller.reload();
+        // The worker answers in order: once a later read is back, both answers have arrived.
+        SyncWait::run(app->provider->getResult(first));
+        QCOMPARE(shown, QList<qsizetype>{2});
+    }
+
     void deletingClosesTheScreen()
     {
         storedId = store(true);
@@ -254,7 +293,7 @@ private Q_SLOTS:
         SyncWait::run(c->deleteResult());
         QCOMPARE(closed.count(), 1);
         QVERIFY(app->provider->scheiben().isEmpty());
-        QVERIFY(app->provider->getSerienForScheibe(storedId).isEmpty());
+        QVERIFY(app->db->getSerienForScheibe(storedId).isEmpty());
     }
 
     void developerModeAddsTheDbTab()

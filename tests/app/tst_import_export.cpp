@@ -1,6 +1,7 @@
 // The "Import / Export" screen: export runs (save, share, CSV, cancel, failure), the import run with
 // its question, and the screen itself loading and wiring its dialogs without a QML warning.
 
+#include "services/backup_service.h"
 #include "app_setup.h"
 #include "import_export_controller.h"
 #include "frame_wait.h"
@@ -16,6 +17,7 @@
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
@@ -97,7 +99,7 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression(QStringLiteral("^ringfolio_export_\\d{13}\\.zip$")).match(request.value(1).toString()).hasMatch());
         QCOMPARE(request.value(2).toString(), QStringLiteral("ZIP-Datei (*.zip)"));
         QVERIFY(controller->exporting());
-        controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("Sicherung.zip"))));
+        SyncWait::run(controller->save(path(QStringLiteral("Sicherung.zip"))));
         QCOMPARE(lastNotice(), QStringLiteral("success:Gespeichert: Sicherung.zip"));
         QVERIFY(!controller->exporting());
         const auto entries = ZipFixture::read(readAll(path(QStringLiteral("Sicherung.zip"))));
@@ -107,7 +109,7 @@ private Q_SLOTS:
         controller->setIncludeAttachments(false);
         request = requestDialog(&ImportExportController::exportSave);
         QCOMPARE(request.value(2).toString(), QStringLiteral("JSON-Datei (*.json)"));
-        controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("s.json"))));
+        SyncWait::run(controller->save(path(QStringLiteral("s.json"))));
         QVERIFY(readAll(path(QStringLiteral("s.json"))).startsWith("[\n  {\n    \"id\": 1,"));
     }
 
@@ -120,7 +122,7 @@ private Q_SLOTS:
         controller->cancelExport();
         QVERIFY(!controller->exporting());
         QVERIFY(notices->isEmpty());
-        controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("spaet.zip"))));
+        SyncWait::run(controller->save(path(QStringLiteral("spaet.zip"))));
         QVERIFY(!QFile::exists(path(QStringLiteral("spaet.zip"))));
         QVERIFY(!requestDialog(&ImportExportController::exportSave).isEmpty());
     }
@@ -140,12 +142,12 @@ private Q_SLOTS:
         const QVariantList request = requestDialog(&ImportExportController::exportShare);
         QCOMPARE(request.value(0).toString(), QStringLiteral("Ringfolio – Datensicherung"));
         QCOMPARE(tempEntries(), QStringList());
-        controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("fehlt/ordner/x.zip"))));
+        SyncWait::run(controller->save(path(QStringLiteral("fehlt/ordner/x.zip"))));
         QVERIFY2(lastNotice().startsWith(QStringLiteral("error:Export fehlgeschlagen: Exception: Die Datei ")), qPrintable(lastNotice()));
         QVERIFY(!controller->exporting());
 
         requestDialog(&ImportExportController::exportShare);
-        controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("geteilt.zip"))));
+        SyncWait::run(controller->save(path(QStringLiteral("geteilt.zip"))));
         QCOMPARE(lastNotice(), QStringLiteral("success:Gespeichert: geteilt.zip"));
         const auto entries = ZipFixture::read(readAll(path(QStringLiteral("geteilt.zip"))));
         QCOMPARE(entries.size(), 2);
@@ -163,13 +165,13 @@ private Q_SLOTS:
         const QVariantList request = requestDialog(&ImportExportController::exportCsv);
         QVERIFY(request.value(1).toString().startsWith(QStringLiteral("ringfolio_export_")));
         QCOMPARE(request.value(2).toString(), QStringLiteral("CSV-Datei (*.csv)"));
-        controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("e.csv"))));
+        SyncWait::run(controller->save(path(QStringLiteral("e.csv"))));
         QVERIFY(readAll(path(QStringLiteral("e.csv"))).startsWith("\xEF\xBB\xBF" "Datum;Schütze;Klasse;"));
 
         const QVariantList shots = requestDialog(&ImportExportController::exportShotsCsv);
         QVERIFY(shots.value(1).toString().startsWith(QStringLiteral("ringfolio_schuesse_")));
         QCOMPARE(shots.value(2).toString(), QStringLiteral("CSV-Datei (*.csv)"));
-        controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("s.csv"))));
+        SyncWait::run(controller->save(path(QStringLiteral("s.csv"))));
         const QByteArray written = readAll(path(QStringLiteral("s.csv")));
         QVERIFY(written.startsWith("\xEF\xBB\xBF" "Datum;Schütze;Disziplin;"));
         QVERIFY(written.count("\r\n") > 1);
@@ -179,7 +181,7 @@ private Q_SLOTS:
     void import()
     {
         QVERIFY(!requestDialog(&ImportExportController::exportSave).isEmpty());
-        controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("Sicherung.ZIP"))));
+        SyncWait::run(controller->save(path(QStringLiteral("Sicherung.ZIP"))));
         SyncWait::run(app->provider->setDevModeAllowDuplicates(true));
 
         QVERIFY(controller->importQuestion().contains(QStringLiteral("Duplikate sind erlaubt")));
@@ -200,13 +202,50 @@ private Q_SLOTS:
         QCOMPARE(app->provider->scheibenCount(), 2);
     }
 
+    // Building, writing and restoring each show a determinate bar: its share starts from 0 for
+    // each step, only grows and ends at the whole.
+    void progressEndsAtTheWhole()
+    {
+        QList<double> shares;
+        connect(controller.get(), &ImportExportController::progressChanged, this,
+                [&] { shares << controller->progress(); });
+        QVERIFY(!requestDialog(&ImportExportController::exportSave).isEmpty());
+        QCOMPARE(controller->progress(), 1.0);
+        SyncWait::run(controller->save(path(QStringLiteral("Sicherung.zip"))));
+        QCOMPARE(lastNotice(), QStringLiteral("success:Gespeichert: Sicherung.zip"));
+        QCOMPARE(controller->progress(), 1.0);
+        SyncWait::run(controller->importFile(path(QStringLiteral("Sicherung.zip"))));
+        QCOMPARE(lastNotice(), QStringLiteral("success:Import erfolgreich: 1 Ergebnis wiederhergestellt"));
+        QCOMPARE(controller->progress(), 1.0);
+
+        QCOMPARE(shares.count(1.0), 3);
+        for (qsizetype i = 1; i < shares.size(); ++i)
+            QVERIFY(shares[i] > shares[i - 1] || shares[i] == 0);
+    }
+
+    // The application has one database connection, its worker's: exports, a save, a restore and
+    // the reads and edits of the database view open none on this thread.
+    void oneConnection()
+    {
+        QVERIFY(!requestDialog(&ImportExportController::exportCsv).isEmpty());
+        SyncWait::run(controller->save(path(QStringLiteral("e.csv"))));
+        QVERIFY(!requestDialog(&ImportExportController::exportSave).isEmpty());
+        SyncWait::run(controller->save(path(QStringLiteral("Sicherung.zip"))));
+        SyncWait::run(controller->importFile(path(QStringLiteral("Sicherung.zip"))));
+        const qint64 id = app->provider->scheiben().first().id.value();
+        SyncWait::run(app->provider->updateDbField(QStringLiteral("scheiben"), id, QStringLiteral("shooterName"),
+                                                   QStringLiteral("Neu, Nina")));
+        QVERIFY(SyncWait::run(app->provider->getResult(id)).has_value());
+        QCOMPARE(QSqlDatabase::connectionNames().size(), 1);
+    }
+
     // Moving the attachments fails after the rows were stored (a file stands where the attachments
     // folder belongs): the notice says the results were restored and where the files are, and
     // the files are kept.
     void attachmentsNotMovedAreKept()
     {
         QVERIFY(!requestDialog(&ImportExportController::exportSave).isEmpty());
-        controller->saveTo(QUrl::fromLocalFile(path(QStringLiteral("Sicherung.zip"))));
+        SyncWait::run(controller->save(path(QStringLiteral("Sicherung.zip"))));
         QVERIFY(QDir().mkpath(path(QStringLiteral("docs"))));
         QFile blocker(path(QStringLiteral("docs/attachments")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -249,7 +288,7 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(toggle, "toggled");
             QTRY_COMPARE(text("formatText"), QStringLiteral("Export als JSON-Datei"));
 
-            const auto payload = BackupArchive::buildPayload(app->provider->exportData(), false, 1);
+            const auto payload = BackupArchive::buildPayload(SyncWait::run(BackupService::exportRows(*app->provider)), false, 1);
             QFile file(path(QStringLiteral("s.json")));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(payload.bytes);
@@ -262,10 +301,21 @@ private Q_SLOTS:
             QCOMPARE(dialog->property("message").toString(),
                      QStringLiteral("Die Ergebnisse aus der Datei werden zu den vorhandenen hinzugefügt. Vorhandene "
                                     "Ergebnisse mit derselben Scheiben-ID werden dabei ersetzt."));
+            // The button as each change of the busy flag leaves it (the restore may end within one
+            // turn of the event loop).
+            QStringList buttonTexts;
+            QList<bool> barShown;
+            auto *bar = screen->findChild<QQuickItem *>(QStringLiteral("importProgress"));
+            QVERIFY(bar);
+            connect(screenController, &ImportExportController::importingChanged, this, [&] {
+                buttonTexts << text("importButton");
+                barShown << bar->isVisible();
+            });
             auto *confirm = dialog->findChild<QQuickItem *>(QStringLiteral("confirmButton"));
             clickItem(screens.window(), confirm);
-            QTRY_COMPARE(text("importButton"), QStringLiteral("Bitte warten…"));
-            QTRY_COMPARE(text("importButton"), QStringLiteral("Datei wählen & importieren"));
+            QTRY_COMPARE(buttonTexts.size(), 2);
+            QCOMPARE(buttonTexts, (QStringList{QStringLiteral("Bitte warten…"), QStringLiteral("Datei wählen & importieren")}));
+            QCOMPARE(barShown, (QList<bool>{true, false}));
             QCOMPARE(screens.notices(), QStringList{QStringLiteral("success:Import erfolgreich: 1 Ergebnis wiederhergestellt")});
             QCOMPARE(app->provider->scheibenCount(), 1);
         }

@@ -320,7 +320,7 @@ private Q_SLOTS:
         for (const Scheibe &s : state.scheiben()) {
             QVERIFY(s.scheibenId == ids[0] || s.scheibenId == ids[2]);
             QVERIFY(!s.pdfPath);
-            const QList<Serie> serien = state.getSerienForScheibe(*s.id);
+            const QList<Serie> serien = m_app->db->getSerienForScheibe(*s.id);
             QCOMPARE(serien.size(), s.seriesCount);
             QVERIFY(!serien.isEmpty());
         }

@@ -140,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(app.provider->scheiben().size(), 1);
         QCOMPARE(app.provider->scheiben().first().id.value(), id);
         QVERIFY(id != 999);
-        const auto serien = app.provider->getSerienForScheibe(id);
+        const auto serien = app.db->getSerienForScheibe(id);
         QCOMPARE(serien.size(), 2);
         QCOMPARE(app.db->getTrefferForSerie(serien[0].id.value()).size(), 10);
         QCOMPARE(app.db->counts().treffer, 10);
@@ -534,7 +534,7 @@ private Q_SLOTS:
 
         // A database that cannot be opened: the load fails and the waiting ends.
         QTemporaryDir dir;
-        AppProvider broken(std::make_unique<DatabaseHelper>(dir.path()), app.makeSettingsService());
+        AppProvider broken(dir.path(), app.makeSettingsService());
         QVERIFY(broken.loading());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, SyncWait::run(broken.loadData()));
         QVERIFY(!broken.loading());
@@ -570,7 +570,7 @@ private Q_SLOTS:
         auto refusal = [&](auto &&write) { return failureOf([&] { SyncWait::run(write()); }); };
         const QString expected = QStringLiteral("Exception: ") + message;
         QCOMPARE(refusal([&] { return broken->addScheibe(makeScheibe(7), makeSerien(1), makeTreffer(1, 10)); }), expected);
-        QCOMPARE(refusal([&] { return broken->importData(RecordMap{}); }), expected);
+        QCOMPARE(refusal([&] { return broken->addResults({}, {}); }), expected);
         QCOMPARE(refusal([&] { return broken->deleteScheibe(1); }), expected);
         QCOMPARE(refusal([&] { return broken->updateDbField(QStringLiteral("scheiben"), 1, QStringLiteral("shooterName"), QStringLiteral("X")); }), expected);
         broken.reset();

@@ -20,6 +20,9 @@
 #include <QTest>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <mutex>
+
 using namespace TestSupport;
 
 namespace {
@@ -115,9 +118,9 @@ class TestBackupArchive : public QObject
     // What the restore failure shows; the database must still hold exactly `before`.
     QString failedRestore(const QString &path)
     {
-        const RecordMap before = app->provider->exportData();
+        const RecordMap before = SyncWait::run(BackupService::exportRows(*app->provider));
         const QString failure = failureOf([&] { restore(*app->provider, path); });
-        if (app->provider->exportData() != before)
+        if (SyncWait::run(BackupService::exportRows(*app->provider)) != before)
             return QStringLiteral("database changed");
         return failure;
     }
@@ -134,7 +137,7 @@ private Q_SLOTS:
     void jsonPayload()
     {
         store(7, std::nullopt, 1, 1);
-        const auto payload = BackupArchive::buildPayload(app->provider->exportData(), false, 1700000000123);
+        const auto payload = BackupArchive::buildPayload(SyncWait::run(BackupService::exportRows(*app->provider)), false, 1700000000123);
         QCOMPARE(payload.fileName, QStringLiteral("ringfolio_export_1700000000123.json"));
         const QString text = QString::fromUtf8(payload.bytes);
         QVERIFY2(text.startsWith(QStringLiteral("[\n  {\n    \"id\": 1,\n    \"scheibenId\": 7,\n    \"shooterName\": ")), qPrintable(text.left(80)));
@@ -272,7 +275,7 @@ private Q_SLOTS:
         store(44, QString());
         store(45, file(QStringLiteral("Foto.jpg")));
 
-        const auto payload = BackupArchive::buildPayload(app->provider->exportData(), true, 99);
+        const auto payload = BackupArchive::buildPayload(SyncWait::run(BackupService::exportRows(*app->provider)), true, 99);
         QCOMPARE(payload.fileName, QStringLiteral("ringfolio_export_99.zip"));
         const auto entries = ZipFixture::read(payload.bytes);
         QCOMPARE(names(entries), QStringList({"attachments/42_Scheibe.pdf", "attachments/42_Scheibe_2.pdf",
@@ -305,7 +308,7 @@ private Q_SLOTS:
                 QSKIP("no unreadable file available");
         }
         store(1, path);
-        const QString failure = failureOf([&] { BackupArchive::buildPayload(app->provider->exportData(), true, 1); });
+        const QString failure = failureOf([&] { BackupArchive::buildPayload(SyncWait::run(BackupService::exportRows(*app->provider)), true, 1); });
         QVERIFY2(failure.startsWith(QStringLiteral("Exception: Der Anhang ")), qPrintable(failure));
     }
 
@@ -322,7 +325,7 @@ private Q_SLOTS:
         b.bestTeiler.reset();
         b.shooterClass = QStringLiteral("Herren \"A\"; 1");
         SyncWait::run(app->provider->addScheibe(b, {}, {}));
-        const RecordMap exported = app->provider->exportData();
+        const RecordMap exported = SyncWait::run(BackupService::exportRows(*app->provider));
 
         for (bool zip : {false, true}) {
             const auto payload = BackupArchive::buildPayload(exported, zip, 1);
@@ -331,7 +334,7 @@ private Q_SLOTS:
             TempApp empty;
             SyncWait::run(empty.provider->loadData());
             QCOMPARE(restore(*empty.provider, path), 2);
-            const RecordMap back = empty.provider->exportData();
+            const RecordMap back = SyncWait::run(BackupService::exportRows(*empty.provider));
             QCOMPARE(QString::fromStdString(withoutIds(back).dump()), QString::fromStdString(withoutIds(exported).dump()));
             QVERIFY(back[0]["bestTeiler"].is_null());
             QVERIFY(back[1]["bestTeiler"].is_number_integer());
@@ -349,7 +352,7 @@ private Q_SLOTS:
     {
         writeFile(file(QStringLiteral("orig/Scheibe.pdf")), "%PDF sheet");
         store(42, file(QStringLiteral("orig/Scheibe.pdf")));
-        const auto payload = BackupArchive::buildPayload(app->provider->exportData(), true, 1);
+        const auto payload = BackupArchive::buildPayload(SyncWait::run(BackupService::exportRows(*app->provider)), true, 1);
         const QString path = file(QStringLiteral("Sicherung.ZIP"));
         writeFile(path, payload.bytes);
 
@@ -509,7 +512,7 @@ private Q_SLOTS:
         QVERIFY(BackupService::droppedPathsNote(summary.droppedPaths).startsWith(QStringLiteral(" (8 Anhänge nicht übernommen")));
 
         // Nor does the next export ship what such a path named before.
-        const auto entries = ZipFixture::read(BackupArchive::buildPayload(app->provider->exportData(), true, 1).bytes);
+        const auto entries = ZipFixture::read(BackupArchive::buildPayload(SyncWait::run(BackupService::exportRows(*app->provider)), true, 1).bytes);
         QCOMPARE(names(entries), QStringList({"attachments/1_Blatt.pdf", "attachments/2_Foto.png", "data.json"}));
     }
 
@@ -522,7 +525,7 @@ private Q_SLOTS:
         store(1, text);
         store(2, QStringLiteral("/proc/self/environ"));
         store(3, QStringLiteral("/dev/zero"));
-        const auto entries = ZipFixture::read(BackupArchive::buildPayload(app->provider->exportData(), true, 1).bytes);
+        const auto entries = ZipFixture::read(BackupArchive::buildPayload(SyncWait::run(BackupService::exportRows(*app->provider)), true, 1).bytes);
         QCOMPARE(names(entries), QStringList{"data.json"});
         const RecordMap rows = RecordMap::parse(entries.last().second.toStdString());
         QCOMPARE(RecordFields::toQString(rows[0]["pdfPath"]) + RecordFields::toQString(rows[1]["pdfPath"])
@@ -634,6 +637,76 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(attachmentsDir()));
         QCOMPARE(QDir(files->filePath(QStringLiteral("docs"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList());
+    }
+    // The application's own backup of 10,000 results, each with its sheet, comes back: the bound on
+    // entries leaves room for the document beside the attachments.
+    void tenThousandAttachmentsAndTheDocument()
+    {
+        ZipFixture::Entries entries;
+        for (int i = 0; i < 10000; ++i)
+            entries.append({QStringLiteral("attachments/%1.pdf").arg(i), "%PDF"});
+        entries.append({QStringLiteral("data.json"), "[]"});
+        const QString path = file(QStringLiteral("Sicherung.zip"));
+        ZipFixture::write(path, entries);
+        QCOMPARE(failureOf([&] { BackupArchive::read(path, attachmentsDir()); }), QStringLiteral("(no failure)"));
+        entries.append({QStringLiteral("attachments/zu-viel.pdf"), "%PDF"});
+        ZipFixture::write(path, entries);
+        QCOMPARE(failureOf([&] { BackupArchive::read(path, attachmentsDir()); }),
+                 QStringLiteral("FormatException: Das ZIP-Archiv hat zu viele Einträge (mehr als 10001)."));
+    }
+
+    // Every export form and the restore report how far they have come, from the thread doing the
+    // work: the share only grows, is seen between the ends, and ends at the whole.
+    void progressGrowsToTheWhole()
+    {
+        QList<ResultRecord> records;
+        for (int i = 0; i < 300; ++i) {
+            const QString pdf = file(QStringLiteral("orig/%1.pdf").arg(i));
+            writeFile(pdf, "%PDF " + QByteArray::number(i));
+            Scheibe s = makeScheibe(1000 + i);
+            s.pdfPath = pdf;
+            s.seriesCount = 4;
+            records.append({s, makeSerien(4), makeTreffer(4, 10)});
+        }
+        SyncWait::run(app->provider->addResults(records, {}));
+
+        std::mutex mutex;
+        QList<double> shares;
+        const WorkProgress::Report report = [&](qint64 done, qint64 total) {
+            const std::lock_guard lock(mutex);
+            shares.append(double(done) / double(total));
+        };
+        const auto check = [&](const char *what) {
+            const std::lock_guard lock(mutex);
+            QVERIFY2(!shares.isEmpty(), what);
+            QVERIFY2(std::is_sorted(shares.cbegin(), shares.cend()), what);
+            QVERIFY2(std::any_of(shares.cbegin(), shares.cend(), [](double x) { return x > 0 && x < 1; }), what);
+            QVERIFY2(shares.last() == 1.0, what);
+            shares.clear();
+        };
+
+        const auto zip = SyncWait::run(BackupService::buildExport(*app->provider, true, report));
+        check("ZIP");
+        SyncWait::run(BackupService::buildExport(*app->provider, false, report));
+        check("JSON");
+        SyncWait::run(BackupService::buildCsv(*app->provider, true, report));
+        check("CSV");
+        const QString path = file(QStringLiteral("Sicherung.zip"));
+        SyncWait::run(BackupService::writeFile(path, zip.bytes, report));
+        QCOMPARE(readAll(path), zip.bytes);
+        {
+            const std::lock_guard lock(mutex);
+            QCOMPARE(shares.last(), 1.0); // one piece: no share between the ends
+            shares.clear();
+        }
+
+        TempApp other;
+        SyncWait::run(other.provider->loadData());
+        const auto summary =
+            SyncWait::run(BackupService::restoreFile(*other.provider, path, attachmentsDir(), report));
+        QCOMPARE(summary.results, 300);
+        QCOMPARE(other.provider->scheibenCount(), 300);
+        check("restore");
     }
 };
 

@@ -1,5 +1,6 @@
 // The spreadsheet export: German separators, RFC 4180 quoting, the formula guard.
 
+#include "services/backup_service.h"
 #include "services/csv_export.h"
 #include "sync_wait.h"
 #include "temp_app.h"
@@ -60,7 +61,7 @@ private Q_SLOTS:
         r.bestTeiler.reset();
         r.seriesCount = 0;
         SyncWait::run(app.provider->addScheibe(r, {}, {}));
-        const RecordMap rows = app.provider->exportData();
+        const RecordMap rows = SyncWait::run(BackupService::exportRows(*app.provider));
 
         const QByteArray results = CsvExport::results(rows);
         QVERIFY(results.startsWith("\xEF\xBB\xBF"));

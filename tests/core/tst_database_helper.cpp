@@ -763,7 +763,10 @@ private Q_SLOTS:
             other->setDatabaseName(path);
             QVERIFY(other->open());
             QSqlQuery q(*other);
+            // Readers of the write-ahead log wait only for a program that holds the whole file.
+            QVERIFY(q.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")));
             QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM treffer")));
         }
         const QByteArray before = QFileInfo(path).isFile() ? [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }() : QByteArray();
         {
@@ -782,6 +785,31 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QVERIFY(f.readAll() == before);
         }
+    }
+
+    // The file keeps a write-ahead log: a reader (ringfolio-cli beside the running application)
+    // goes on while another connection writes, and sees what was committed before.
+    void readerDoesNotWaitForAWriter()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ringfolio.db"));
+        { DatabaseHelper db(path); storeResult(db, makeScheibe(1), 1, 1); }
+        {
+            QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            writer.setDatabaseName(path);
+            QVERIFY(writer.open());
+            QSqlQuery q(writer);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+            QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM scheiben")));
+            DatabaseHelper reader(path); // would wait for the lock, then fail, with a rollback journal
+            QCOMPARE(reader.getAllScheiben().size(), 1);
+            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+            q.finish();
+            writer.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
     }
 
     // A full disk says so, and the write leaves nothing behind.

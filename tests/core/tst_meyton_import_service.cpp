@@ -67,7 +67,7 @@ class TestMeytonImportService : public QObject
     QList<Treffer> shotsOf(qint64 scheibeId)
     {
         QList<Treffer> all;
-        for (const Serie &serie : provider().getSerienForScheibe(scheibeId))
+        for (const Serie &serie : m_app->db->getSerienForScheibe(scheibeId))
             all.append(m_app->db->getTrefferForSerie(*serie.id));
         return all;
     }
@@ -105,7 +105,7 @@ private Q_SLOTS:
         QCOMPARE(s.targetType, QStringLiteral("lg"));
         QCOMPARE(s.scoringFormat, QStringLiteral("zehntel"));
 
-        const QList<Serie> serien = provider().getSerienForScheibe(id);
+        const QList<Serie> serien = m_app->db->getSerienForScheibe(id);
         QCOMPARE(serien.size(), 3);
         for (int k = 0; k < 3; ++k) {
             QCOMPARE(serien[k].serieNumber, k + 1);
@@ -130,7 +130,7 @@ private Q_SLOTS:
         const qint64 id = importFile(
             writeSheet(QStringLiteral("mit.pdf"), text, SheetDrawing::bezierSheet(positions).text()));
 
-        const QList<Serie> serien = provider().getSerienForScheibe(id);
+        const QList<Serie> serien = m_app->db->getSerienForScheibe(id);
         QCOMPARE(serien.size(), 2);
         QCOMPARE(m_app->db->getTrefferForSerie(*serien[1].id).size(), 0);
         const QList<Treffer> shots = shotsOf(id);
@@ -375,7 +375,7 @@ private Q_SLOTS:
         QCOMPARE(*provider().scheiben().first().id, newId);
         QCOMPARE(provider().scheiben().first().discipline, QStringLiteral("LP"));
         QCOMPARE(provider().scheiben().first().pdfPath, std::optional<QString>(path));
-        QVERIFY(provider().getSerienForScheibe(oldId).isEmpty());
+        QVERIFY(m_app->db->getSerienForScheibe(oldId).isEmpty());
         QCOMPARE(shotsOf(newId).size(), 2);
     }
 

@@ -6,9 +6,9 @@ namespace TestSupport {
 
 TempApp::TempApp()
 {
-    auto database = std::make_unique<DatabaseHelper>(databasePath());
-    db = database.get();
-    provider = std::make_unique<AppProvider>(std::move(database), makeSettingsService());
+    checking = std::make_unique<DatabaseHelper>(databasePath());
+    db = checking.get();
+    provider = std::make_unique<AppProvider>(databasePath(), makeSettingsService());
 }
 
 QString TempApp::databasePath() const
@@ -23,7 +23,7 @@ QString TempApp::preferencesPath() const
 
 std::unique_ptr<AppProvider> TempApp::reopen() const
 {
-    return std::make_unique<AppProvider>(std::make_unique<DatabaseHelper>(databasePath()), makeSettingsService());
+    return std::make_unique<AppProvider>(databasePath(), makeSettingsService());
 }
 
 std::unique_ptr<SettingsService> TempApp::makeSettingsService() const

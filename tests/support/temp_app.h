@@ -25,7 +25,9 @@ struct TempApp
     QTemporaryDir dir;
     std::shared_ptr<InMemoryCredentialStore::State> keyring = std::make_shared<InMemoryCredentialStore::State>();
     std::unique_ptr<AppProvider> provider;
-    // The database under provider (owned by it), for checks of what was stored.
+    // A connection of the test's own to the database under provider, for checks of what was
+    // stored (opened on its first use; the application itself has only its worker's).
+    std::unique_ptr<DatabaseHelper> checking;
     DatabaseHelper *db = nullptr;
 };
 

@@ -223,7 +223,7 @@ bool shootLoading(const QTemporaryDir &data, Shooter &finished, const QSize &siz
     auto settings = std::make_unique<SettingsService>(
         std::make_unique<QSettings>(data.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat),
         std::make_unique<GatedCredentialStore>(&gate));
-    AppProvider provider(std::make_unique<DatabaseHelper>(data.filePath(QStringLiteral("ringfolio.db"))),
+    AppProvider provider(data.filePath(QStringLiteral("ringfolio.db")),
                          std::move(settings));
     QQmlApplicationEngine engine;
     QQuickWindow *window = openMainWindow(engine, provider, size);
@@ -244,7 +244,7 @@ std::unique_ptr<AppProvider> makeProvider(const QTemporaryDir &data)
     auto settings = std::make_unique<SettingsService>(
         std::make_unique<QSettings>(data.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat),
         std::make_unique<MemoryCredentialStore>());
-    return std::make_unique<AppProvider>(std::make_unique<DatabaseHelper>(data.filePath(QStringLiteral("ringfolio.db"))),
+    return std::make_unique<AppProvider>(data.filePath(QStringLiteral("ringfolio.db")),
                                          std::move(settings));
 }
 
@@ -332,7 +332,7 @@ bool shootAll(const QString &outDir, const QSize &size, const QString &suffix, d
     auto settings = std::make_unique<SettingsService>(
         std::make_unique<QSettings>(data.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat),
         std::make_unique<MemoryCredentialStore>());
-    AppProvider provider(std::make_unique<DatabaseHelper>(data.filePath(QStringLiteral("ringfolio.db"))),
+    AppProvider provider(data.filePath(QStringLiteral("ringfolio.db")),
                          std::move(settings));
     const SampleResults::Stored samples = SampleResults::store(provider, data.filePath(QStringLiteral("anhang")));
     if (fontSize != 14)

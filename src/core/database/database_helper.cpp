@@ -646,6 +646,8 @@ void DatabaseHelper::open()
             if (v <= schemaVersion) // a newer program's file keeps its own layout
                 createIndexes();
         });
+        if (m_openedVersion <= schemaVersion) // a newer program's file keeps its journal too
+            useWriteAheadLog();
     } catch (...) {
         m_statements.clear();
         {
@@ -658,6 +660,38 @@ void DatabaseHelper::open()
     }
 }
 
+namespace {
+
+// Whether a statement failed only because the file may not be written now (read-only, or held by
+// another program); such a failure is logged with what was skipped.
+bool readOnlyOrBusy(const QSqlError &error, const char *skipped)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    if (!ok || (code != 8 /* SQLITE_READONLY */ && code != 5 /* SQLITE_BUSY */ && code != 6 /* SQLITE_LOCKED */))
+        return false;
+    qCWarning(lcDatabase).noquote() << skipped << error.text();
+    return true;
+}
+
+} // namespace
+
+void DatabaseHelper::useWriteAheadLog()
+{
+    // Outside a transaction, after the file has proven to be ours: a damaged or foreign file has
+    // failed with its own message by now.
+    QSqlQuery query(database());
+    if (query.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
+        return;
+    const QSqlError error = query.lastError();
+    // A file that may only be read, or that another program holds right now, is read in the mode
+    // it has.
+    if (readOnlyOrBusy(error, "journal mode kept:"))
+        return;
+    throw failure(error, QStringLiteral("Datenbankfehler (Journalmodus): %1").arg(error.databaseText()),
+                  error.text() + QStringLiteral(" in PRAGMA journal_mode = WAL"));
+}
+
 void DatabaseHelper::createIndexes()
 {
     for (const char *statement : indexStatements) {
@@ -665,14 +699,10 @@ void DatabaseHelper::createIndexes()
         if (query.exec(QString::fromLatin1(statement)))
             continue;
         const QSqlError error = query.lastError();
-        bool ok = false;
-        const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
         // A file that may only be read (or that another program is writing right now) is still
         // read, only more slowly; the indexes follow on a later open.
-        if (ok && (code == 8 /* SQLITE_READONLY */ || code == 5 /* SQLITE_BUSY */ || code == 6 /* SQLITE_LOCKED */)) {
-            qCWarning(lcDatabase).noquote() << "indexes not created:" << error.text();
+        if (readOnlyOrBusy(error, "indexes not created:"))
             return;
-        }
         throw failure(error, QStringLiteral("Datenbankfehler (Index anlegen): %1").arg(error.databaseText()),
                       error.text() + QStringLiteral(" in ") + QLatin1String(statement));
     }
@@ -1148,7 +1178,8 @@ DatabaseHelper::TableRows DatabaseHelper::exportAll()
     return rows;
 }
 
-void DatabaseHelper::importAll(const QList<ResultRecord> &records, bool allowDuplicates)
+void DatabaseHelper::importAll(const QList<ResultRecord> &records, bool allowDuplicates,
+                               const std::function<void(qsizetype stored)> &stored)
 {
     transaction([&] {
         // The document ids already stored, read once: the duplicate rule then runs only where a
@@ -1161,9 +1192,12 @@ void DatabaseHelper::importAll(const QList<ResultRecord> &records, bool allowDup
                 storedIds.insert(query.value(0).toLongLong());
             query.finish();
         }
+        qsizetype count = 0;
         for (const ResultRecord &record : records) {
             const bool cannotMatch = storedIds.insert(record.scheibe.scheibenId).second;
             insertResult(record, allowDuplicates || cannotMatch);
+            if (stored && (++count % 64 == 0 || count == records.size()))
+                stored(count);
         }
     });
 }

@@ -28,8 +28,9 @@ public:
 };
 
 // The one place that speaks SQL. Owns the SQLite file with the tables scheiben, serien and treffer
-// (schema version 4 in the user version), opens it on first use and keeps it open. Table and column
-// names in SQL text come only from the fixed schema; every value is a bound parameter.
+// (schema version 4 in the user version, write-ahead log), opens it on first use and keeps it
+// open. Table and column names in SQL text come only from the fixed schema; every value is a bound
+// parameter.
 class DatabaseHelper
 {
 public:
@@ -113,8 +114,9 @@ public:
     // come first, so that a writer can nest them under the parents read last.
     void readExportRows(const std::function<void(ExportTable, const RowCells &)> &visit);
     // Stores the results in order (each under the duplicate rule) in one transaction; any failure
-    // stores nothing and deletes nothing.
-    void importAll(const QList<ResultRecord> &records, bool allowDuplicates);
+    // stores nothing and deletes nothing. stored, when set, hears how many are written so far.
+    void importAll(const QList<ResultRecord> &records, bool allowDuplicates,
+                   const std::function<void(qsizetype stored)> &stored = {});
 
     // Runs work inside one transaction: commit when it returns, roll back when it throws.
     void transaction(const std::function<void()> &work);
@@ -147,6 +149,10 @@ private:
     DatabaseError failure(const QSqlError &error, const QString &otherwise, const QString &detail) const;
     void refuseForeignTables();
     void createIndexes();
+    // The write-ahead log: a reader (ringfolio-cli beside the running application) never waits
+    // for a writer, and a commit syncs less. The mode stays with the file; it keeps the log in
+    // "-wal" and "-shm" files beside it while a connection is open.
+    void useWriteAheadLog();
     // Results of "SELECT <every column> FROM scheiben <clause>", read by column index; the clause
     // may hold one parameter for the argument.
     QList<Scheibe> readScheiben(const char *clause, std::optional<qint64> argument);

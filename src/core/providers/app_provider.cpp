@@ -2,8 +2,6 @@
 
 #include "ringfolio_logging.h"
 #include "ringfolio_error.h"
-#include "services/backup_document_writer.h"
-#include "services/backup_rows.h"
 #include "services/endpoint_security.h"
 
 #include <QFileInfo>
@@ -49,11 +47,9 @@ Written listAfterWrite(DatabaseHelper &db, ScheibenList &list, DatabaseHelper::S
 
 } // namespace
 
-AppProvider::AppProvider(std::unique_ptr<DatabaseHelper> db, std::unique_ptr<SettingsService> settingsService,
-                         QObject *parent)
+AppProvider::AppProvider(QString databasePath, std::unique_ptr<SettingsService> settingsService, QObject *parent)
     : QObject(parent)
-    , m_db(std::move(db))
-    , m_worker(std::make_unique<DatabaseWorker>(m_db->filePath()))
+    , m_worker(std::make_unique<DatabaseWorker>(std::move(databasePath)))
     , m_settingsService(std::move(settingsService))
 {
 }
@@ -83,23 +79,22 @@ QStringList AppProvider::disciplines() const
     return m_disciplines;
 }
 
-QList<Serie> AppProvider::getSerienForScheibe(qint64 scheibeId)
+QCoro::Task<std::optional<ResultRecord>> AppProvider::getResult(qint64 scheibeId)
 {
-    return m_db->getSerienForScheibe(scheibeId);
-}
-
-std::optional<ResultRecord> AppProvider::getResult(qint64 scheibeId)
-{
-    std::optional<Scheibe> scheibe = m_db->getScheibe(scheibeId);
-    if (!scheibe)
-        return std::nullopt;
-    ResultRecord record{std::move(*scheibe), m_db->getSerienForScheibe(scheibeId), {}};
-    QHash<qint64, QList<Treffer>> bySerie;
-    for (Treffer &shot : m_db->getTrefferForScheibe(scheibeId))
-        bySerie[shot.serieId].append(std::move(shot));
-    for (const Serie &serie : std::as_const(record.serien))
-        record.treffer.append(serie.id ? bySerie.value(*serie.id) : QList<Treffer>());
-    return record;
+    auto read = [scheibeId](DatabaseHelper &db) -> std::optional<ResultRecord> {
+        std::optional<Scheibe> scheibe = db.getScheibe(scheibeId);
+        if (!scheibe)
+            return std::nullopt;
+        ResultRecord record{std::move(*scheibe), db.getSerienForScheibe(scheibeId), {}};
+        QHash<qint64, QList<Treffer>> bySerie;
+        for (Treffer &shot : db.getTrefferForScheibe(scheibeId))
+            bySerie[shot.serieId].append(std::move(shot));
+        for (const Serie &serie : std::as_const(record.serien))
+            record.treffer.append(serie.id ? bySerie.value(*serie.id) : QList<Treffer>());
+        return record;
+    };
+    DatabaseWorker::Job<std::optional<ResultRecord>> job = m_worker->run(std::move(read));
+    co_return co_await job;
 }
 
 QCoro::Task<QHash<qint64, qint64>> AppProvider::shotCountsByScheibe()
@@ -109,14 +104,10 @@ QCoro::Task<QHash<qint64, qint64>> AppProvider::shotCountsByScheibe()
     co_return co_await job;
 }
 
-RecordMap AppProvider::exportData()
+QCoro::Task<void> AppProvider::readStored(std::function<void(DatabaseHelper &)> read)
 {
-    return BackupRows::exportRows(m_db->exportAll());
-}
-
-qsizetype AppProvider::writeExportDocument(const std::function<void(const char *, qsizetype)> &sink)
-{
-    return BackupDocumentWriter::write(*m_db, sink);
+    DatabaseWorker::Job<void> job = m_worker->run(std::move(read));
+    co_await job;
 }
 
 void AppProvider::readAhead()
@@ -376,12 +367,17 @@ QCoro::Task<void> AppProvider::updateDbField(QString table, qint64 id, QString c
     co_await reloadAfterWrite();
 }
 
-QCoro::Task<void> AppProvider::importData(RecordMap rows)
+QCoro::Task<void> AppProvider::addResults(QList<ResultRecord> records,
+                                           std::function<void(qint64 stored, qint64 total)> progress)
 {
     refuseWhileUnreadable();
-    // Read completely before anything is stored: a fault anywhere in the file stores nothing.
-    auto write = [rows = std::move(rows), allow = m_devModeAllowDuplicates](DatabaseHelper &db) {
-        db.importAll(BackupRows::readRows(rows), allow);
+    auto write = [records = std::move(records), allow = m_devModeAllowDuplicates,
+                  progress = std::move(progress)](DatabaseHelper &db) {
+        const qint64 total = records.size();
+        db.importAll(records, allow, [&](qsizetype stored) {
+            if (progress)
+                progress(stored, total);
+        });
     };
     DatabaseWorker::Job<void> job = m_worker->run(std::move(write));
     co_await job;

@@ -8,6 +8,7 @@
 #include "providers/scheiben_list.h"
 #include "services/result_store.h"
 #include "services/settings_service.h"
+#include "services/stored_rows_reader.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -28,9 +29,9 @@
 // one after another in the order they were started; their results come back to this thread in that
 // order and change the state in one step. The worker also keeps the list itself (ScheibenList) and
 // hands this thread a shared copy after each change, so that a long list is never copied, sorted
-// into names or freed on this thread. The quick reads of one result (getResult, the database
-// view) use this thread's own connection.
-class AppProvider : public QObject, public ResultStore
+// into names or freed on this thread. The worker's connection is the only one: reads of one result
+// (getResult) and of the whole database (readStored, for exports) are jobs on it too.
+class AppProvider : public QObject, public ResultStore, public StoredRowsReader
 {
     Q_OBJECT
     // Settings
@@ -53,8 +54,7 @@ class AppProvider : public QObject, public ResultStore
     Q_PROPERTY(bool devModeAllowDuplicates READ devModeAllowDuplicates NOTIFY switchesChanged)
 
 public:
-    AppProvider(std::unique_ptr<DatabaseHelper> db, std::unique_ptr<SettingsService> settingsService,
-                QObject *parent = nullptr);
+    AppProvider(QString databasePath, std::unique_ptr<SettingsService> settingsService, QObject *parent = nullptr);
     ~AppProvider() override;
 
     // Reading (no notification)
@@ -75,17 +75,14 @@ public:
     QList<Scheibe> filteredScheiben() const;
     QStringList shooterNames() const;
     QStringList disciplines() const;
-    QList<Serie> getSerienForScheibe(qint64 scheibeId);
-    // A stored result with its series and their shots (three reads, whatever the number of
-    // series), or nothing when it is not stored.
-    std::optional<ResultRecord> getResult(qint64 scheibeId);
-    RecordMap exportData();
+    // A stored result with its series and their shots (three reads on the worker, whatever the
+    // number of series), or nothing when it is not stored.
+    QCoro::Task<std::optional<ResultRecord>> getResult(qint64 scheibeId);
     // The number of shots of each stored result with series (DatabaseHelper::shotCountsByScheibe),
     // read on the worker.
     QCoro::Task<QHash<qint64, qint64>> shotCountsByScheibe();
-    // The JSON backup document of every stored result (what exportData gives, as the backup file
-    // holds it), handed to sink piece by piece; yields the number of results.
-    qsizetype writeExportDocument(const std::function<void(const char *, qsizetype)> &sink);
+    // Runs read on the worker's connection, after every write given before it.
+    QCoro::Task<void> readStored(std::function<void(DatabaseHelper &)> read) override;
 
     // Starts reading the stored results on the worker at once (at start-up, while the window is
     // being made). The first loadData takes that reading instead of reading again, unless anything
@@ -107,7 +104,8 @@ public:
     QCoro::Task<qint64> replaceScheibe(qint64 oldId, ResultRecord record) override;
     QCoro::Task<void> deleteScheibe(qint64 id);
     QCoro::Task<void> updateDbField(QString table, qint64 id, QString column, QString text);
-    QCoro::Task<void> importData(RecordMap rows);
+    QCoro::Task<void> addResults(QList<ResultRecord> records,
+                                 std::function<void(qint64 stored, qint64 total)> progress) override;
     QCoro::Task<void> updateSettings(AppSettings settings);
     // The folder where a file dialog for this purpose opens: the one last chosen in (while it
     // exists), else fallback. Kept in the preferences, group "dialogs".
@@ -176,7 +174,6 @@ private:
     // Throws the load error when the stored results could not be read.
     void refuseWhileUnreadable() const;
 
-    std::unique_ptr<DatabaseHelper> m_db; // this thread's connection: quick reads only
     // Changed only by the worker's jobs, one after another; shared with them so that jobs still
     // queued when this object goes can run.
     std::shared_ptr<ScheibenList> m_list = std::make_shared<ScheibenList>();

@@ -11,7 +11,7 @@ std::unique_ptr<AppProvider> open(const QString &databasePath)
 {
     auto settings = std::make_unique<SettingsService>(std::make_unique<QSettings>(),
                                                       std::make_unique<KeychainCredentialStore>());
-    return std::make_unique<AppProvider>(std::make_unique<DatabaseHelper>(databasePath), std::move(settings));
+    return std::make_unique<AppProvider>(databasePath, std::move(settings));
 }
 
 } // namespace AppState

@@ -73,8 +73,14 @@ public:
         }
     }
 
-    QByteArray close()
+    // Writes the archive out (libzip compresses here); written hears the share done, 0 to 1.
+    QByteArray close(const std::function<void(double)> &written = {})
     {
+        if (written)
+            zip_register_progress_callback_with_state(
+                m_archive, 0.01,
+                [](zip_t *, double share, void *state) { (*static_cast<const std::function<void(double)> *>(state))(share); },
+                nullptr, const_cast<std::function<void(double)> *>(&written));
         if (zip_close(m_archive) < 0)
             throw RingfolioError(QStringLiteral("Das ZIP-Archiv kann nicht geschrieben werden."),
                                  QString::fromUtf8(zip_strerror(m_archive)));
@@ -245,17 +251,21 @@ QString BackupArchive::entryFileName(const RecordMap &scheibenId, const QString 
     return idText + QLatin1Char('_') + QFileInfo(path).fileName();
 }
 
-BackupArchive::Payload BackupArchive::buildPayload(const RecordMap &rows, bool includeAttachments, qint64 timestampMs)
+BackupArchive::Payload BackupArchive::buildPayload(RecordMap rows, bool includeAttachments, qint64 timestampMs,
+                                                   const Progress &progress)
 {
     if (!includeAttachments)
         return documentPayload(documentBytes(rows), timestampMs);
     const QString stem = QStringLiteral("ringfolio_export_") + QString::number(timestampMs);
 
     ZipWriter zip;
-    RecordMap copies = RecordMap::array();
     QSet<QString> usedNames; // lower case: the names must stay apart on case-blind file systems too
-    for (const RecordMap &row : rows) {
-        RecordMap copy = row;
+    // Half the work is reading the files, half compressing them.
+    const qint64 total = 2 * qint64(rows.size()) + 2;
+    qint64 done = 0;
+    for (RecordMap &row : rows) {
+        if (progress && ++done % 16 == 0)
+            progress(done, total);
         const auto pdfPath = row.is_object() ? row.find("pdfPath") : row.end();
         if (pdfPath != row.end() && pdfPath->is_string()) {
             const QString path = RecordFields::toQString(*pdfPath);
@@ -280,13 +290,21 @@ BackupArchive::Payload BackupArchive::buildPayload(const RecordMap &rows, bool i
                 usedNames.insert(name.toLower());
                 const QString entry = attachmentsPrefix + name;
                 zip.add(entry, std::move(bytes));
-                copy["pdfPath"] = RecordFields::text(entry);
+                *pdfPath = RecordFields::text(entry);
             }
         }
-        copies.push_back(std::move(copy));
     }
-    zip.add(QStringLiteral("data.json"), documentBytes(copies));
-    return {zip.close(), stem + QStringLiteral(".zip")};
+    zip.add(QStringLiteral("data.json"), documentBytes(rows));
+    rows = {};
+    const qint64 half = total / 2;
+    Payload payload{zip.close([&](double share) {
+                        if (progress)
+                            progress(half + qint64(share * double(total - half)), total);
+                    }),
+                    stem + QStringLiteral(".zip")};
+    if (progress)
+        progress(total, total);
+    return payload;
 }
 
 BackupArchive::Payload BackupArchive::documentPayload(QByteArray document, qint64 timestampMs)
@@ -332,12 +350,13 @@ bool BackupArchive::isZipPath(const QString &path)
     return dot >= 0 && path.mid(dot + 1).toLower() == QLatin1String("zip");
 }
 
-BackupArchive BackupArchive::read(const QString &path, const QString &attachmentsDir, const Limits &limits)
+BackupArchive BackupArchive::read(const QString &path, const QString &attachmentsDir, const Limits &limits,
+                                  const Progress &progress)
 {
     BackupArchive archive;
     archive.m_attachmentsDir = attachmentsDir;
     if (isZipPath(path)) {
-        archive.readZip(path, limits);
+        archive.readZip(path, limits, progress);
         return archive;
     }
     QFile file(path);
@@ -370,7 +389,7 @@ void BackupArchive::checkPath(RecordMap &pdfPath)
     ++m_droppedPaths;
 }
 
-void BackupArchive::readZip(const QString &path, const Limits &limits)
+void BackupArchive::readZip(const QString &path, const Limits &limits, const Progress &progress)
 {
     ZipReader zip(path);
     const zip_int64_t count = zip_get_num_entries(zip.archive(), 0);
@@ -411,6 +430,8 @@ void BackupArchive::readZip(const QString &path, const Limits &limits)
                              m_staging->errorString());
     QSet<QString> staged;
     for (zip_int64_t i = 0; i < count; ++i) {
+        if (progress && i % 16 == 0)
+            progress(i, count);
         const char *rawName = zip_get_name(zip.archive(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!rawName)
             continue;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 // The file forms of a backup around the export rows of the database: a JSON document (pretty,
@@ -34,7 +35,9 @@ public:
     // Bounds against hostile archives, checked on the bytes actually extracted.
     struct Limits
     {
-        qint64 maxEntries = 10'000;
+        // The sheets of 10,000 results and the document: the application's own backup of that
+        // many results with attachments must come back.
+        qint64 maxEntries = 10'001;
         qint64 maxEntryBytes = qint64(200) << 20;
         qint64 maxTotalBytes = qint64(2) << 30;
         // The backup document itself (the JSON file, or "data.json" in the archive): the bound of
@@ -49,7 +52,10 @@ public:
     // With attachments, a result's file goes into the archive when it is a PDF or a picture
     // (AttachmentFile); a missing file or any other kind is left out (its path stays), one that
     // exists but cannot be read fails the export.
-    static Payload buildPayload(const RecordMap &rows, bool includeAttachments, qint64 timestampMs);
+    // progress (optional, called on the building thread) hears done of total steps.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+    static Payload buildPayload(RecordMap rows, bool includeAttachments, qint64 timestampMs,
+                                const Progress &progress = {});
     // The JSON export file of a document already written, with the given time stamp.
     static Payload documentPayload(QByteArray document, qint64 timestampMs);
     // The entry name of an attachment: scheibenId, "_" and the file's name (without folders).
@@ -65,7 +71,9 @@ public:
 
     // Reads a backup file: ".zip" as an archive whose attachments are staged for attachmentsDir,
     // any other name as a JSON document. Throws FormatError (German message) on a broken file.
-    static BackupArchive read(const QString &path, const QString &attachmentsDir, const Limits &limits);
+    // progress (optional, called on the reading thread) hears the entries extracted of all.
+    static BackupArchive read(const QString &path, const QString &attachmentsDir, const Limits &limits,
+                              const Progress &progress = {});
     static BackupArchive read(const QString &path, const QString &attachmentsDir) { return read(path, attachmentsDir, Limits()); }
 
     BackupArchive(BackupArchive &&) noexcept;
@@ -86,7 +94,7 @@ public:
 
 private:
     BackupArchive() = default;
-    void readZip(const QString &path, const Limits &limits);
+    void readZip(const QString &path, const Limits &limits, const Progress &progress);
     // Picks each staged attachment's name in the attachments folder.
     void chooseNames();
     // Drops a "pdfPath" that is neither an extracted attachment nor an acceptable file.

@@ -205,7 +205,7 @@ void appendIndent(std::string &out, int indent)
 
 } // namespace
 
-qsizetype BackupDocumentWriter::write(DatabaseHelper &db, const Sink &sink)
+qsizetype BackupDocumentWriter::write(DatabaseHelper &db, const Sink &sink, const Progress &progress)
 {
     RowLayout shotLayout;
     RowLayout serieLayout;
@@ -252,7 +252,15 @@ qsizetype BackupDocumentWriter::write(DatabaseHelper &db, const Sink &sink)
         out += ']';
     };
 
+    qint64 rowsRead = 0;
+    qint64 rowsTotal = 0;
+    if (progress) {
+        const DatabaseHelper::Counts counts = db.counts();
+        rowsTotal = counts.scheiben + counts.serien + counts.treffer;
+    }
     db.readExportRows([&](DatabaseHelper::ExportTable table, const RowCells &row) {
+        if (progress && ++rowsRead % 4096 == 0)
+            progress(rowsRead, rowsTotal);
         switch (table) {
         case DatabaseHelper::ExportTable::Treffer: {
             shotLayout.init(row, shotIndent, "serieId");
@@ -297,6 +305,8 @@ qsizetype BackupDocumentWriter::write(DatabaseHelper &db, const Sink &sink)
     });
     out += results == 0 ? "[]" : "\n]";
     sink(out.data(), qsizetype(out.size()));
+    if (progress)
+        progress(rowsTotal, rowsTotal);
     return results;
 }
 

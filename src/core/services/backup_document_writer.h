@@ -15,8 +15,11 @@ public:
     // Receives the document in pieces, in order.
     using Sink = std::function<void(const char *data, qsizetype size)>;
 
+    // Rows read so far of all rows (shots, series and results together).
+    using Progress = std::function<void(qint64 rows, qint64 total)>;
+
     // Writes the document; yields the number of results in it.
-    static qsizetype write(DatabaseHelper &db, const Sink &sink);
+    static qsizetype write(DatabaseHelper &db, const Sink &sink, const Progress &progress = {});
     // The document as one byte array.
     static QByteArray bytes(DatabaseHelper &db);
 };

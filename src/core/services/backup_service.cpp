@@ -2,12 +2,17 @@
 
 #include "off_thread.h"
 #include "platform/app_paths.h"
-#include "providers/app_provider.h"
+#include "services/backup_rows.h"
+#include "services/csv_export.h"
+#include "services/result_store.h"
+#include "services/stored_rows_reader.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QSaveFile>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace BackupService {
 
@@ -17,6 +22,33 @@ namespace {
 // attachments into an export, ends well within this.
 constexpr std::chrono::minutes readLimit{10};
 
+// The backup as read on its own thread: the archive (with what it staged) and its rows as results.
+struct ReadBackup
+{
+    std::shared_ptr<BackupArchive> archive;
+    QList<ResultRecord> records;
+};
+
+// Why the attachments could not be moved in, and the folder where they stay.
+struct NotMoved
+{
+    QString message;
+    QString detail;
+    QString kept;
+};
+
+// Lets the last reference to the archive go on a thread of its own: removing what it staged may
+// touch thousands of files.
+QCoro::Task<int> release(std::shared_ptr<BackupArchive> archive)
+{
+    return OffThread::run<int>(
+        [archive = std::move(archive)]() mutable {
+            archive.reset();
+            return 0;
+        },
+        readLimit, RingfolioError(QStringLiteral("Das Aufräumen nach der Wiederherstellung dauert zu lange.")));
+}
+
 } // namespace
 
 QString attachmentsDirectory()
@@ -24,72 +56,161 @@ QString attachmentsDirectory()
     return QDir(AppPaths::documentsDirectory()).filePath(QStringLiteral("attachments"));
 }
 
-BackupArchive::Payload exportPayload(AppProvider &provider, bool includeAttachments)
+QCoro::Task<RecordMap> exportRows(StoredRowsReader &reader)
+{
+    auto rows = std::make_shared<RecordMap>();
+    QCoro::Task<void> reading =
+        reader.readStored([rows](DatabaseHelper &db) { *rows = BackupRows::exportRows(db.exportAll()); });
+    co_await std::move(reading);
+    co_return std::move(*rows);
+}
+
+QCoro::Task<qsizetype> writeDocument(StoredRowsReader &reader, BackupDocumentWriter::Sink sink,
+                                     WorkProgress::Report progress)
+{
+    auto count = std::make_shared<qsizetype>(0);
+    QCoro::Task<void> writing = reader.readStored(
+        [count, sink = std::move(sink), progress = std::move(progress)](DatabaseHelper &db) {
+            *count = BackupDocumentWriter::write(db, sink, progress);
+        });
+    co_await std::move(writing);
+    co_return *count;
+}
+
+QCoro::Task<BackupArchive::Payload> buildExport(StoredRowsReader &reader, bool includeAttachments,
+                                                WorkProgress::Report progress)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (!includeAttachments) { // straight from the rows, without the tree of maps
-        QByteArray document;
-        provider.writeExportDocument([&](const char *data, qsizetype size) { document.append(data, size); });
-        return BackupArchive::documentPayload(std::move(document), now);
+        auto document = std::make_shared<QByteArray>();
+        QCoro::Task<qsizetype> writing = writeDocument(
+            reader, [document](const char *data, qsizetype size) { document->append(data, size); }, progress);
+        co_await std::move(writing);
+        co_return BackupArchive::documentPayload(std::move(*document), now);
     }
-    return BackupArchive::buildPayload(provider.exportData(), true, now);
-}
-
-QCoro::Task<BackupArchive::Payload> buildExport(AppProvider &provider, bool includeAttachments)
-{
-    if (!includeAttachments)
-        co_return exportPayload(provider, false);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QCoro::Task<RecordMap> reading = exportRows(reader);
+    RecordMap rows = co_await std::move(reading);
+    WorkProgress::tell(progress, 1, 10);
+    // The attachments are read and packed on a thread of their own, which also lets the rows go.
     QCoro::Task<BackupArchive::Payload> building = OffThread::run<BackupArchive::Payload>(
-        [rows = provider.exportData(), now] { return BackupArchive::buildPayload(rows, true, now); }, readLimit,
-        RingfolioError(QStringLiteral("Der Export dauert zu lange.")));
+        [rows = std::move(rows), now, packed = WorkProgress::slice(progress, 0.1, 1.0)]() mutable {
+            return BackupArchive::buildPayload(std::move(rows), true, now, packed);
+        },
+        readLimit, RingfolioError(QStringLiteral("Der Export dauert zu lange.")));
     BackupArchive::Payload payload = co_await std::move(building);
     co_return payload;
 }
 
-QCoro::Task<RestoreSummary> restoreFile(AppProvider &provider, QString path, QString attachmentsDir)
+QCoro::Task<BackupArchive::Payload> buildCsv(StoredRowsReader &reader, bool shots, WorkProgress::Report progress)
 {
-    // Parsing, extracting and checking the paths touch large files: never on the caller's thread.
-    // (Each task is held in a variable and awaited as a whole: g++ 12 mishandles temporaries that
-    // live across a co_await.)
-    // The archive comes back in a slot that this frame empties: it is then owned here alone, so
-    // what it staged is removed on this thread as soon as the restore ends, however it ends (a
-    // copy left in the future's result store would keep it until the worker thread lets go).
-    using Slot = std::shared_ptr<std::unique_ptr<BackupArchive>>;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // Read and written in one job on the database's thread: the rows never come to the caller.
+    auto bytes = std::make_shared<QByteArray>();
+    QCoro::Task<void> writing = reader.readStored([bytes, shots, progress = std::move(progress)](DatabaseHelper &db) {
+        RecordMap rows = BackupRows::exportRows(db.exportAll());
+        WorkProgress::tell(progress, 1, 2);
+        *bytes = shots ? CsvExport::shots(rows) : CsvExport::results(rows);
+        WorkProgress::tell(progress, 2, 2);
+    });
+    co_await std::move(writing);
+    co_return BackupArchive::Payload{std::move(*bytes), shots ? CsvExport::shotsFileName(now) : CsvExport::fileName(now)};
+}
+
+QCoro::Task<void> writeFile(QString path, QByteArray bytes, WorkProgress::Report progress)
+{
+    QCoro::Task<int> writing = OffThread::run<int>(
+        [path, bytes = std::move(bytes), progress = std::move(progress)]() mutable {
+            QSaveFile file(path);
+            bool written = file.open(QIODevice::WriteOnly);
+            constexpr qsizetype piece = qsizetype(4) << 20;
+            for (qsizetype at = 0; written && at < bytes.size(); at += piece) {
+                const qsizetype size = std::min(piece, bytes.size() - at);
+                written = file.write(bytes.constData() + at, size) == size;
+                WorkProgress::tell(progress, at + size, bytes.size());
+            }
+            if (!written || !file.commit())
+                throw RingfolioError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(path),
+                                     file.errorString());
+            bytes = {};
+            WorkProgress::tell(progress, 1, 1);
+            return 0;
+        },
+        readLimit, RingfolioError(QStringLiteral("Das Schreiben der Datei %1 dauert zu lange.").arg(path)));
+    co_await std::move(writing);
+}
+
+QCoro::Task<RestoreSummary> restoreFile(ResultStore &store, QString path, QString attachmentsDir,
+                                        WorkProgress::Report progress)
+{
+    // Parsing, extracting, checking the paths and reading the rows into results touch large
+    // files: never on the caller's thread. (Each task is held in a variable and awaited as a
+    // whole: g++ 12 mishandles temporaries that live across a co_await.)
+    // The archive comes back in a slot that this frame empties; its last reference goes on a
+    // thread of its own as soon as the restore ends, however it ends.
+    using Slot = std::shared_ptr<ReadBackup>;
     QCoro::Task<Slot> reading = OffThread::run<Slot>(
-        [path, attachmentsDir] {
-            return std::make_shared<std::unique_ptr<BackupArchive>>(
-                std::make_unique<BackupArchive>(BackupArchive::read(path, attachmentsDir)));
+        [path, attachmentsDir, unpacked = WorkProgress::slice(progress, 0.0, 0.45)] {
+            auto read = std::make_shared<ReadBackup>();
+            read->archive = std::make_shared<BackupArchive>(
+                BackupArchive::read(path, attachmentsDir, BackupArchive::Limits(), unpacked));
+            read->records = BackupRows::readRows(read->archive->rows());
+            read->archive->rows() = {};
+            return read;
         },
         readLimit, RingfolioError(QStringLiteral("Das Lesen der Sicherung dauert zu lange."), path));
     const Slot slot = co_await std::move(reading);
-    const std::unique_ptr<BackupArchive> archive = std::move(*slot);
+    std::shared_ptr<BackupArchive> archive = std::exchange(slot->archive, {});
+    QList<ResultRecord> records = std::exchange(slot->records, {});
     RestoreSummary summary;
-    summary.results = int(archive->rows().size());
+    summary.results = int(records.size());
     summary.droppedPaths = archive->droppedPaths();
-    QCoro::Task<void> storing = provider.importData(std::move(archive->rows()));
-    co_await std::move(storing);
+    WorkProgress::tell(progress, 45, 100);
+    std::exception_ptr failure;
+    std::optional<NotMoved> notMoved;
     try {
-        archive->commitAttachments();
-    } catch (const RingfolioError &error) {
+        QCoro::Task<void> storing = store.addResults(std::move(records), WorkProgress::slice(progress, 0.45, 0.95));
+        co_await std::move(storing);
+        // Moving the attachments in: renames within one file system, but possibly thousands.
+        QCoro::Task<std::optional<NotMoved>> moving = OffThread::run<std::optional<NotMoved>>(
+            [archive]() mutable -> std::optional<NotMoved> {
+                std::optional<NotMoved> notMoved;
+                try {
+                    archive->commitAttachments();
+                } catch (const RingfolioError &error) {
+                    notMoved = NotMoved{error.message(), error.detail(), archive->keepStagedFiles()};
+                }
+                archive.reset(); // before the caller hears of the end: the release below is the last
+                return notMoved;
+            },
+            readLimit, RingfolioError(QStringLiteral("Das Verschieben der Anhänge dauert zu lange."), attachmentsDir));
+        notMoved = co_await std::move(moving);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Whatever happened, what was staged is gone when the restore ends.
+    QCoro::Task<int> releasing = release(std::move(archive));
+    co_await std::move(releasing);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (notMoved) {
         // The rows are stored and point into the attachments folder: the files stay, and the
         // message says where.
-        const QString kept = archive->keepStagedFiles();
         const int count = summary.results;
         throw AttachmentsNotMovedError(
             count,
             QStringLiteral("%1 wiederhergestellt, aber die Anhänge konnten nicht nach „%2“ verschoben werden "
                            "(%3). Sie liegen in „%4“.")
                 .arg(count == 1 ? QStringLiteral("1 Ergebnis") : QStringLiteral("%1 Ergebnisse").arg(count),
-                     attachmentsDir, error.message(), kept),
-            error.detail());
+                     attachmentsDir, notMoved->message, notMoved->kept),
+            notMoved->detail);
     }
+    WorkProgress::tell(progress, 1, 1);
     co_return summary;
 }
 
-QCoro::Task<int> importFile(AppProvider &provider, QString path, QString attachmentsDir)
+QCoro::Task<int> importFile(ResultStore &store, QString path, QString attachmentsDir)
 {
-    QCoro::Task<RestoreSummary> restoring = restoreFile(provider, std::move(path), std::move(attachmentsDir));
+    QCoro::Task<RestoreSummary> restoring = restoreFile(store, std::move(path), std::move(attachmentsDir));
     const RestoreSummary summary = co_await std::move(restoring);
     co_return summary.results;
 }

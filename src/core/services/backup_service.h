@@ -2,14 +2,20 @@
 
 #include "ringfolio_error.h"
 #include "services/backup_archive.h"
+#include "services/backup_document_writer.h"
+#include "work_progress.h"
 
 #include <QCoroTask>
 #include <QString>
 
-class AppProvider;
+class ResultStore;
+class StoredRowsReader;
 
-// Backup export and restore over the application state, shared by the "Import / Export" screen
-// and ringfolio-cli.
+// Backup export and restore, shared by the "Import / Export" screen and ringfolio-cli. The rows
+// are read and stored where the database's connection lives (StoredRowsReader, ResultStore);
+// files are read, packed, unpacked and written on threads of their own, so none of it holds the
+// caller's thread. Each long step can report its progress (WorkProgress::Report, from the thread
+// doing it).
 namespace BackupService {
 
 // The results of a backup were stored, but its attachments could not all be moved into the
@@ -32,10 +38,20 @@ private:
 // "attachments" in the application documents folder: where restored attachments go.
 QString attachmentsDirectory();
 
-// The export file of every stored result with a fresh time stamp.
-BackupArchive::Payload exportPayload(AppProvider &provider, bool includeAttachments);
-// The same for a window: the attachments are read into the archive on a thread of their own.
-QCoro::Task<BackupArchive::Payload> buildExport(AppProvider &provider, bool includeAttachments);
+// The rows of every stored result as a backup holds them (BackupRows::exportRows).
+QCoro::Task<RecordMap> exportRows(StoredRowsReader &reader);
+// The JSON backup document of every stored result, handed to sink piece by piece (on the
+// database's thread); yields the number of results.
+QCoro::Task<qsizetype> writeDocument(StoredRowsReader &reader, BackupDocumentWriter::Sink sink,
+                                     WorkProgress::Report progress = {});
+// The export file of every stored result with a fresh time stamp: JSON, or a ZIP with the
+// attachments.
+QCoro::Task<BackupArchive::Payload> buildExport(StoredRowsReader &reader, bool includeAttachments,
+                                                WorkProgress::Report progress = {});
+// The stored results as a spreadsheet file (CsvExport): one row per result, or one per shot.
+QCoro::Task<BackupArchive::Payload> buildCsv(StoredRowsReader &reader, bool shots, WorkProgress::Report progress = {});
+// Writes bytes to path; an existing file is replaced only once the new one is complete.
+QCoro::Task<void> writeFile(QString path, QByteArray bytes, WorkProgress::Report progress = {});
 
 struct RestoreSummary
 {
@@ -43,14 +59,14 @@ struct RestoreSummary
     int droppedPaths = 0; // attachment paths stored as absent (see BackupArchive)
 };
 
-// Reads a backup file (".zip" in any letter case as an archive, anything else as JSON) on a
-// thread of its own, stores its rows through the application state and only then moves its
-// attachments in. A file that fails before its rows are stored changes neither the database nor
-// the attachments folder; when only moving the attachments fails, it throws
-// AttachmentsNotMovedError.
-QCoro::Task<RestoreSummary> restoreFile(AppProvider &provider, QString path, QString attachmentsDir);
+// Reads a backup file (".zip" in any letter case as an archive, anything else as JSON), stores its
+// rows through store and only then moves its attachments in. A file that fails before its rows
+// are stored changes neither the database nor the attachments folder; when only moving the
+// attachments fails, it throws AttachmentsNotMovedError.
+QCoro::Task<RestoreSummary> restoreFile(ResultStore &store, QString path, QString attachmentsDir,
+                                        WorkProgress::Report progress = {});
 // The same, yielding the number of results the file held.
-QCoro::Task<int> importFile(AppProvider &provider, QString path, QString attachmentsDir);
+QCoro::Task<int> importFile(ResultStore &store, QString path, QString attachmentsDir);
 
 // " (N Anhänge … nicht übernommen)" for a restore that dropped paths, empty otherwise: the tail of
 // the success message.

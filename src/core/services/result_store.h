@@ -3,6 +3,8 @@
 #include "models/result_record.h"
 
 #include <QCoroTask>
+#include <QList>
+#include <functional>
 
 // Where an importer hands a result it has read. The importer stages (reads the source and maps it
 // onto a ResultRecord); the store commits. The application state implements it, so an importer
@@ -17,4 +19,9 @@ public:
     // Deletes the stored result oldId and stores the given one in its place, in one transaction:
     // on failure the old result stays. Yields the id of the new Scheibe.
     virtual QCoro::Task<qint64> replaceScheibe(qint64 oldId, ResultRecord record) = 0;
+    // Stores the results of a backup in order, each under the duplicate rule, in one transaction:
+    // a failure stores nothing and removes nothing. stored (from the storing thread) counts the
+    // results written so far.
+    virtual QCoro::Task<void> addResults(QList<ResultRecord> records,
+                                         std::function<void(qint64 stored, qint64 total)> progress) = 0;
 };

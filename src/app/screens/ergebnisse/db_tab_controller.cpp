@@ -22,12 +22,17 @@ const QStringList shotColumnNames{QStringLiteral("id"),   QStringLiteral("serieI
 
 DbTabController::DbTabController(QObject *parent)
     : ScreenController(List | Switches, parent)
+    , m_result([this](std::optional<ResultRecord> stored) { takeRead(std::move(stored)); },
+               [](const QString &reason) {
+                   // The tab stays in its loading state; the reason goes to the log only.
+                   qCInfo(lcDbTab).noquote() << "Zeilen konnten nicht gelesen werden:" << reason;
+               })
 {
 }
 
 QVariant DbTabController::scheibe() const
 {
-    return m_hasOpened ? QVariant::fromValue(m_opened) : QVariant();
+    return m_result.hasOpened() ? QVariant::fromValue(m_result.opened()) : QVariant();
 }
 
 void DbTabController::setScheibe(const QVariant &scheibe)
@@ -38,8 +43,7 @@ void DbTabController::setScheibe(const QVariant &scheibe)
 
 void DbTabController::setOpened(const Scheibe &scheibe)
 {
-    m_opened = scheibe;
-    m_hasOpened = true;
+    m_result.open(scheibe);
     m_loaded = false;
     m_serien.clear();
     m_treffer.clear();
@@ -65,34 +69,20 @@ void DbTabController::refresh(Inputs)
 
 void DbTabController::scheduleLoad()
 {
-    if (m_loadScheduled || !provider() || !m_hasOpened || m_loaded)
-        return;
-    m_loadScheduled = true;
     // After the tab has been built, so its first frame does not wait for the database.
-    QTimer::singleShot(0, this, [this] {
-        m_loadScheduled = false;
-        load();
-    });
+    if (!m_loaded)
+        m_result.scheduleRead(provider());
 }
 
 void DbTabController::load()
 {
-    if (!provider() || !m_opened.id)
-        return;
-    QList<Serie> serien;
-    QList<QList<Treffer>> treffer;
-    try {
-        if (std::optional<ResultRecord> stored = provider()->getResult(*m_opened.id)) {
-            serien = std::move(stored->serien);
-            treffer = std::move(stored->treffer);
-        }
-    } catch (const std::exception &e) {
-        // The tab stays in its loading state; the reason goes to the log only.
-        qCInfo(lcDbTab) << "Zeilen konnten nicht gelesen werden:" << e.what();
-        return;
-    }
-    m_serien = std::move(serien);
-    m_treffer = std::move(treffer);
+    m_result.read(provider());
+}
+
+void DbTabController::takeRead(std::optional<ResultRecord> stored)
+{
+    m_serien = stored ? std::move(stored->serien) : QList<Serie>();
+    m_treffer = stored ? std::move(stored->treffer) : QList<QList<Treffer>>();
     m_loaded = true;
     Q_EMIT serienChanged();
 }
@@ -104,13 +94,7 @@ void DbTabController::reload()
 
 Scheibe DbTabController::current() const
 {
-    if (provider() && m_opened.id) {
-        for (const Scheibe &s : provider()->scheiben()) {
-            if (s.id == m_opened.id)
-                return s;
-        }
-    }
-    return m_opened;
+    return m_result.storedIn(provider()).value_or(m_result.opened());
 }
 
 QString DbTabController::reparseLabelFor(const std::optional<QString> &pdfPath)
@@ -135,7 +119,7 @@ bool DbTabController::reparseEnabled() const
 
 QString DbTabController::scheibeTitle() const
 {
-    if (!m_hasOpened)
+    if (!m_result.hasOpened())
         return {};
     const Scheibe s = current();
     return QStringLiteral("scheiben (id = %1)").arg(s.id ? QString::number(*s.id) : QStringLiteral("NULL"));
@@ -170,7 +154,7 @@ QVariantList DbTabController::rowsOf(const QString &table, const RecordMap &map)
 
 QVariantList DbTabController::scheibeRows() const
 {
-    return m_hasOpened ? rowsOf(QStringLiteral("scheiben"), current().toMap()) : QVariantList();
+    return m_result.hasOpened() ? rowsOf(QStringLiteral("scheiben"), current().toMap()) : QVariantList();
 }
 
 QVariantList DbTabController::serien() const
@@ -250,8 +234,11 @@ QCoro::Task<void> DbTabController::saveValue(QString table, qint64 id, QString c
     }
     if (!self)
         co_return;
-    load();
-    Q_EMIT edited();
+    // The rows as stored now, before anyone hears of the edit.
+    QCoro::Task<void> reading = m_result.read(state);
+    co_await std::move(reading);
+    if (self)
+        Q_EMIT edited();
 }
 
 void DbTabController::save(const QString &table, qint64 id, const QString &column, const QString &text)
@@ -263,7 +250,7 @@ QCoro::Task<void> DbTabController::reparseScheibe()
 {
     QPointer<DbTabController> self(this);
     QPointer<AppProvider> state = provider();
-    if (!state || m_busy || !m_hasOpened)
+    if (!state || m_busy || !m_result.hasOpened())
         co_return;
     m_busy = true;
     Q_EMIT busyChanged();

@@ -3,6 +3,7 @@
 #include "models/scheibe.h"
 #include "models/serie.h"
 #include "models/treffer.h"
+#include "opened_result.h"
 #include "screen_controller.h"
 
 #include <QCoroTask>
@@ -44,7 +45,7 @@ public:
     QVariant scheibe() const;
     void setScheibe(const QVariant &scheibe);
     void setOpened(const Scheibe &scheibe);
-    qint64 scheibeId() const { return m_opened.id.value_or(0); }
+    qint64 scheibeId() const { return m_result.opened().id.value_or(0); }
 
     bool editing() const { return provider() && provider()->devModeEdit(); }
     // "Kein Anhang gespeichert", "PDF neu parsen" (path ends in .pdf, any letter case) or
@@ -74,7 +75,7 @@ public:
     QCoro::Task<void> reparseScheibe();
     Q_INVOKABLE void reparse();
 
-    // Reads the series and shots again.
+    // Reads the series and shots again (on the database worker; serienChanged follows).
     Q_INVOKABLE void reload();
 
 Q_SIGNALS:
@@ -94,13 +95,13 @@ protected:
 private:
     void scheduleLoad();
     void load();
+    // The answer of the read: the stored series and shots (none once the result is gone).
+    void takeRead(std::optional<ResultRecord> stored);
     // The stored record with the opened id, or the opened record once it is gone.
     Scheibe current() const;
     QVariantList rowsOf(const QString &table, const RecordMap &map) const;
 
-    Scheibe m_opened;
-    bool m_hasOpened = false;
-    bool m_loadScheduled = false;
+    OpenedResult m_result;
     bool m_loaded = false;
     bool m_busy = false;
     QList<Serie> m_serien;

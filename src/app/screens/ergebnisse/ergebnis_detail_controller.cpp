@@ -22,6 +22,8 @@ QVariantList toVariantRows(const QList<ErgebnisDetailTexts::Row> &rows)
 
 ErgebnisDetailController::ErgebnisDetailController(QObject *parent)
     : ScreenController(List | Settings | Switches, parent)
+    , m_result([this](std::optional<ResultRecord> stored) { takeRead(std::move(stored)); },
+               [this](const QString &reason) { readFailed(reason); })
 {
 }
 
@@ -36,7 +38,7 @@ void ErgebnisDetailController::providerSet()
 
 QVariant ErgebnisDetailController::scheibe() const
 {
-    return m_hasOpened ? QVariant::fromValue(m_opened) : QVariant();
+    return m_result.hasOpened() ? QVariant::fromValue(m_result.opened()) : QVariant();
 }
 
 void ErgebnisDetailController::setScheibe(const QVariant &scheibe)
@@ -48,8 +50,7 @@ void ErgebnisDetailController::setScheibe(const QVariant &scheibe)
 
 void ErgebnisDetailController::setOpened(const Scheibe &scheibe)
 {
-    m_opened = scheibe;
-    m_hasOpened = true;
+    m_result.open(scheibe);
     m_data = {};
     updateCurrent();
     updateSelection();
@@ -60,42 +61,48 @@ void ErgebnisDetailController::setOpened(const Scheibe &scheibe)
 
 void ErgebnisDetailController::scheduleLoad()
 {
-    if (m_loadScheduled || !provider() || !m_hasOpened || m_data.loaded())
+    if (!provider() || !m_result.hasOpened() || m_data.loaded())
         return;
-    m_loadScheduled = true;
-    // Loaded after the screen has been built, so its first frame does not wait for the database.
-    QTimer::singleShot(0, this, [this] {
-        m_loadScheduled = false;
-        load();
-    });
+    if (!opened().id) { // nothing stored to read: the page is as complete as it gets
+        QTimer::singleShot(0, this, [this] { settle(); });
+        return;
+    }
+    // Read after the screen has been built, so its first frame does not wait for the database.
+    m_result.scheduleRead(provider());
 }
 
 void ErgebnisDetailController::load()
 {
-    if (!provider())
-        return;
-    if (!m_opened.id) { // nothing stored to read: the page is as complete as it gets
-        m_settled = true;
-        Q_EMIT loadedChanged();
+    if (!opened().id) {
+        settle();
         return;
     }
-    ErgebnisDetailData data;
-    try {
-        // A result deleted meanwhile has no series left.
-        std::optional<ResultRecord> stored = provider()->getResult(*m_opened.id);
-        data.serien = stored ? std::move(stored->serien) : QList<Serie>();
-        for (qsizetype i = 0; stored && i < data.serien->size(); ++i) {
-            if (const auto serieId = (*data.serien)[i].id; serieId && i < stored->treffer.size())
-                data.trefferBySerie.insert(*serieId, std::move(stored->treffer[i]));
-        }
-    } catch (const std::exception &e) {
-        // The screen stays in its loading state; the reason goes to the log only.
-        qCInfo(lcDetail) << "Serien konnten nicht geladen werden:" << e.what();
-        if (!m_settled) {
-            m_settled = true;
-            Q_EMIT loadedChanged();
-        }
+    m_result.read(provider());
+}
+
+void ErgebnisDetailController::settle()
+{
+    if (m_settled)
         return;
+    m_settled = true;
+    Q_EMIT loadedChanged();
+}
+
+void ErgebnisDetailController::readFailed(const QString &reason)
+{
+    // The screen stays in its loading state; the reason goes to the log only.
+    qCInfo(lcDetail).noquote() << "Serien konnten nicht geladen werden:" << reason;
+    settle();
+}
+
+void ErgebnisDetailController::takeRead(std::optional<ResultRecord> stored)
+{
+    // A result deleted meanwhile has no series left.
+    ErgebnisDetailData data;
+    data.serien = stored ? std::move(stored->serien) : QList<Serie>();
+    for (qsizetype i = 0; stored && i < data.serien->size(); ++i) {
+        if (const auto serieId = (*data.serien)[i].id; serieId && i < stored->treffer.size())
+            data.trefferBySerie.insert(*serieId, std::move(stored->treffer[i]));
     }
     data.selectedSerien = m_data.selectedSerien;
     m_data = std::move(data);
@@ -110,7 +117,7 @@ void ErgebnisDetailController::load()
     m_hasPositions = m_data.hasPositions();
     m_allTreffer = m_data.allTreffer();
     m_shotNumbers = m_data.globalShotNumbers();
-    m_serien.setSerien(m_data, m_opened.scoringFormat);
+    m_serien.setSerien(m_data, opened().scoringFormat);
     m_settled = true;
     Q_EMIT loadedChanged();
     updateSelection();
@@ -137,17 +144,9 @@ void ErgebnisDetailController::refresh(Inputs changed)
 
 void ErgebnisDetailController::updateCurrent()
 {
-    m_current = m_opened;
-    m_stored = false;
-    if (provider() && m_opened.id) {
-        for (const Scheibe &s : provider()->scheiben()) {
-            if (s.id == m_opened.id) {
-                m_current = s;
-                m_stored = true;
-                break;
-            }
-        }
-    }
+    std::optional<Scheibe> stored = m_result.storedIn(provider());
+    m_stored = stored.has_value();
+    m_current = stored ? std::move(*stored) : opened();
     Q_EMIT currentChanged();
 }
 
@@ -167,22 +166,22 @@ QStringList ErgebnisDetailController::tabs() const
 
 QString ErgebnisDetailController::title() const
 {
-    return m_hasOpened ? ErgebnisDetailTexts::title(m_current) : QString();
+    return m_result.hasOpened() ? ErgebnisDetailTexts::title(m_current) : QString();
 }
 
 QVariantList ErgebnisDetailController::personRows() const
 {
-    return m_hasOpened ? toVariantRows(ErgebnisDetailTexts::personRows(m_current)) : QVariantList();
+    return m_result.hasOpened() ? toVariantRows(ErgebnisDetailTexts::personRows(m_current)) : QVariantList();
 }
 
 QString ErgebnisDetailController::resultText() const
 {
-    return m_hasOpened ? ScoreText::of(m_current) : QString();
+    return m_result.hasOpened() ? ScoreText::of(m_current) : QString();
 }
 
 QVariantList ErgebnisDetailController::figureRows() const
 {
-    return m_hasOpened ? toVariantRows(ErgebnisDetailTexts::figureRows(m_current)) : QVariantList();
+    return m_result.hasOpened() ? toVariantRows(ErgebnisDetailTexts::figureRows(m_current)) : QVariantList();
 }
 
 TargetStyle ErgebnisDetailController::targetStyle() const
@@ -222,19 +221,19 @@ void ErgebnisDetailController::chooseChip(int index)
 
 QString ErgebnisDetailController::firstColumnHeader() const
 {
-    return m_opened.isZehntel() ? QStringLiteral("Ring (0.1)") : QStringLiteral("Ring");
+    return opened().isZehntel() ? QStringLiteral("Ring (0.1)") : QStringLiteral("Ring");
 }
 
 QString ErgebnisDetailController::secondColumnHeader() const
 {
-    return m_opened.isZehntel() ? QStringLiteral("Ring") : QStringLiteral("Ring (0.1)");
+    return opened().isZehntel() ? QStringLiteral("Ring") : QStringLiteral("Ring (0.1)");
 }
 
 QCoro::Task<void> ErgebnisDetailController::deleteResult()
 {
     QPointer<ErgebnisDetailController> self(this);
     QPointer<AppProvider> provider = this->provider();
-    const std::optional<qint64> id = m_opened.id;
+    const std::optional<qint64> id = opened().id;
     if (!provider || !id)
         co_return;
     try {

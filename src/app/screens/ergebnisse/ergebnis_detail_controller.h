@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ergebnis_detail_data.h"
+#include "opened_result.h"
 #include "screen_controller.h"
 #include "serien_list_model.h"
 #include "target_style.h"
@@ -14,6 +15,8 @@
 // shots, the series filter, and the texts and lists of the overview and series tabs (the
 // attachment tab has its own controller). The title and the overview follow the stored record as
 // the application state reloads it; the series tab keeps the record the screen was opened with.
+// The series and shots are read on the database worker after the page is built; until that read
+// has answered, the page is not settled.
 class ErgebnisDetailController : public ScreenController
 {
     Q_OBJECT
@@ -53,7 +56,7 @@ public:
     void setScheibe(const QVariant &scheibe);
     void setOpened(const Scheibe &scheibe);
 
-    const Scheibe &opened() const { return m_opened; }
+    const Scheibe &opened() const { return m_result.opened(); }
     // The stored record with the opened id, or the opened record once it is gone.
     const Scheibe &current() const { return m_current; }
     const ErgebnisDetailData &data() const { return m_data; }
@@ -77,14 +80,15 @@ public:
     QList<Treffer> filteredTreffer() const { return m_filteredTreffer; }
     QVariantList chips() const;
     SerienListModel *serien() { return &m_serien; }
-    QString openedTargetType() const { return m_opened.targetType; }
+    QString openedTargetType() const { return opened().targetType; }
     QString firstColumnHeader() const;
     QString secondColumnHeader() const;
 
     // Chip 0 is "Alle"; chip i is the i-th series.
     Q_INVOKABLE void chooseChip(int index);
 
-    // Reads the series and shots again (after a change in the database view).
+    // Reads the series and shots again (after a change in the database view); they change when
+    // the read answers.
     Q_INVOKABLE void reload();
 
     // Deletes the result; on success closeRequested() follows while the screen still exists.
@@ -108,14 +112,16 @@ protected:
 private:
     void scheduleLoad();
     void load();
+    // The answer of the read: the stored series and shots (none once the result is gone).
+    void takeRead(std::optional<ResultRecord> stored);
+    void readFailed(const QString &reason);
+    void settle();
     void updateCurrent();
     void updateSelection();
 
-    Scheibe m_opened;
-    bool m_hasOpened = false;
+    OpenedResult m_result;
     Scheibe m_current;
     bool m_stored = false;
-    bool m_loadScheduled = false;
     bool m_settled = false;
     bool m_devMode = false;
 

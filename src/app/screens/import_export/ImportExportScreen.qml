@@ -136,12 +136,16 @@ Item {
                         onClicked: controller.exportSave()
                     }
                 }
-                BusyIndicator {
-                    objectName: "exportBusy"
+                ProgressBar {
+                    objectName: "exportProgress"
                     visible: controller.exporting
-                    running: visible
+                    from: 0
+                    to: 1
+                    value: controller.progress
                     Material.accent: Style.primary
-                    Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: true
+                    Layout.topMargin: 12
+                    Layout.bottomMargin: 12
                 }
                 Flow {
                     Layout.fillWidth: true
@@ -219,6 +223,15 @@ Item {
                         Item { Layout.fillWidth: true }
                     }
                     onClicked: openDialog.openInLastFolder()
+                }
+                ProgressBar {
+                    objectName: "importProgress"
+                    visible: controller.importing
+                    from: 0
+                    to: 1
+                    value: controller.progress
+                    Material.accent: Style.primary
+                    Layout.fillWidth: true
                 }
             }
 

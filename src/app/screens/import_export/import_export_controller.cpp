@@ -3,33 +3,22 @@
 #include "providers/app_provider.h"
 #include "ringfolio_error.h"
 #include "services/backup_service.h"
-#include "services/csv_export.h"
 
-#include <QCoroTimer>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <chrono>
 
 namespace {
 
-// Long work runs on this thread; a short pause first lets the busy indicator reach the screen.
-constexpr auto paintPause = std::chrono::milliseconds(50);
+// How often the progress bar takes the share done from the work.
+constexpr auto progressInterval = std::chrono::milliseconds(50);
 
 QString nameFilterOf(const QString &fileName)
 {
     const QString extension = fileName.mid(fileName.lastIndexOf(QLatin1Char('.')) + 1);
     return QStringLiteral("%1-Datei (*.%2)").arg(extension.toUpper(), extension);
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw RingfolioError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(path), file.errorString());
 }
 
 } // namespace
@@ -38,6 +27,35 @@ ImportExportController::ImportExportController(QObject *parent)
     : ScreenController(List | Switches, parent) // the count; the duplicate switch in the question
     , m_attachmentsDir(BackupService::attachmentsDirectory())
 {
+    m_progressTimer.setInterval(progressInterval);
+    connect(&m_progressTimer, &QTimer::timeout, this, &ImportExportController::showProgress);
+}
+
+void ImportExportController::followProgress()
+{
+    m_work = WorkProgress::create();
+    if (m_progress != 0) {
+        m_progress = 0;
+        Q_EMIT progressChanged();
+    }
+    m_progressTimer.start();
+}
+
+void ImportExportController::showProgress()
+{
+    const double fraction = m_work ? m_work->fraction() : 0;
+    if (fraction != m_progress) {
+        m_progress = fraction;
+        Q_EMIT progressChanged();
+    }
+}
+
+void ImportExportController::endProgress()
+{
+    m_progressTimer.stop();
+    if (m_work)
+        m_work->finish();
+    showProgress();
 }
 
 QString ImportExportController::importQuestion() const
@@ -123,28 +141,20 @@ QCoro::Task<void> ImportExportController::runExport(Kind kind)
     QPointer<ImportExportController> self(this);
     m_kind = kind;
     setExporting(true);
-    co_await QCoro::sleepFor(paintPause);
-    if (!self || !provider()) {
-        if (self)
-            setExporting(false);
-        co_return;
-    }
+    followProgress();
     try {
-        if (kind == Kind::Csv) {
-            m_pending = {CsvExport::results(provider()->exportData()),
-                         CsvExport::fileName(QDateTime::currentMSecsSinceEpoch())};
-        } else if (kind == Kind::ShotsCsv) {
-            m_pending = {CsvExport::shots(provider()->exportData()),
-                         CsvExport::shotsFileName(QDateTime::currentMSecsSinceEpoch())};
-        } else {
-            // The attachments are read on a thread of their own (held in a variable: g++ 12
-            // mishandles temporaries that live across a co_await).
-            QCoro::Task<BackupArchive::Payload> building = BackupService::buildExport(*provider(), m_includeAttachments);
-            BackupArchive::Payload payload = co_await std::move(building);
-            if (!self)
-                co_return;
-            m_pending = std::move(payload);
-        }
+        // Read on the database's thread, packed on one of its own (held in a variable: g++ 12
+        // mishandles temporaries that live across a co_await).
+        const WorkProgress::Report report = m_work->part(0, 1);
+        QCoro::Task<BackupArchive::Payload> building =
+            kind == Kind::Csv || kind == Kind::ShotsCsv
+                ? BackupService::buildCsv(*provider(), kind == Kind::ShotsCsv, report)
+                : BackupService::buildExport(*provider(), m_includeAttachments, report);
+        BackupArchive::Payload payload = co_await std::move(building);
+        if (!self)
+            co_return;
+        m_pending = std::move(payload);
+        endProgress();
         if (kind == Kind::Share) {
             // No share sheet on the desktop: the user picks where the backup goes, and it is
             // written there as "Speichern" does. Nothing lands in the shared temporary folder,
@@ -157,35 +167,57 @@ QCoro::Task<void> ImportExportController::runExport(Kind kind)
         }
     } catch (const std::exception &error) {
         if (self)
-            failExport(error);
+            failExport(errorDisplayText(error));
     }
 }
 
-void ImportExportController::failExport(const std::exception &error)
+void ImportExportController::failExport(const QString &reason)
 {
     const QString prefix = m_kind == Kind::Share ? QStringLiteral("Export fehlgeschlagen: ")
                                                  : QStringLiteral("Speichern fehlgeschlagen: ");
-    Q_EMIT notice(prefix + errorDisplayText(error), QStringLiteral("error"));
+    Q_EMIT notice(prefix + reason, QStringLiteral("error"));
     cancelExport();
 }
 
 void ImportExportController::saveTo(const QUrl &target)
 {
-    if (!m_exporting || m_pending.fileName.isEmpty())
-        return;
-    const QString path = target.isLocalFile() ? target.toLocalFile() : target.toString();
+    save(target.isLocalFile() ? target.toLocalFile() : target.toString());
+}
+
+QCoro::Task<void> ImportExportController::save(QString path)
+{
+    if (!m_exporting || m_saving || m_pending.fileName.isEmpty())
+        co_return;
+    QPointer<ImportExportController> self(this);
+    m_saving = true;
+    followProgress();
+    QString failure;
     try {
-        writeFile(path, m_pending.bytes);
+        // The bytes go with the writer, which also lets them go: freeing a backup of a gigabyte
+        // takes the window a noticeable moment.
+        QCoro::Task<void> writing = BackupService::writeFile(path, std::move(m_pending.bytes), m_work->part(0, 1));
+        co_await std::move(writing);
+    } catch (const std::exception &error) {
+        failure = errorDisplayText(error);
+    }
+    if (!self)
+        co_return;
+    m_saving = false;
+    endProgress();
+    if (failure.isEmpty()) {
         Q_EMIT notice(QStringLiteral("Gespeichert: ") + QFileInfo(path).fileName(), QStringLiteral("success"));
         cancelExport();
-    } catch (const std::exception &error) {
-        failExport(error);
+    } else {
+        failExport(failure);
     }
 }
 
 void ImportExportController::cancelExport()
 {
+    if (m_saving)
+        return; // the file is being written: it ends on its own
     m_pending = {};
+    m_progressTimer.stop();
     setExporting(false);
 }
 
@@ -211,17 +243,14 @@ QCoro::Task<void> ImportExportController::importFile(QString path)
     QPointer<AppProvider> state(provider());
     const QString attachmentsDir = m_attachmentsDir;
     setImporting(true);
-    co_await QCoro::sleepFor(paintPause);
-    if (!self || !state) {
-        if (self)
-            setImporting(false);
-        co_return;
-    }
+    followProgress();
     QString failure;
     QString partly;
     BackupService::RestoreSummary summary;
     try {
-        summary = co_await BackupService::restoreFile(*state, path, attachmentsDir);
+        QCoro::Task<BackupService::RestoreSummary> restoring =
+            BackupService::restoreFile(*state, path, attachmentsDir, m_work->part(0, 1));
+        summary = co_await std::move(restoring);
     } catch (const BackupService::AttachmentsNotMovedError &error) {
         partly = error.message(); // the results are stored: not "fehlgeschlagen"
     } catch (const std::exception &error) {
@@ -229,6 +258,7 @@ QCoro::Task<void> ImportExportController::importFile(QString path)
     }
     if (!self)
         co_return;
+    endProgress();
     if (!partly.isEmpty())
         Q_EMIT notice(QStringLiteral("Import teilweise erfolgreich: ") + partly, QStringLiteral("partial"));
     else if (failure.isEmpty())

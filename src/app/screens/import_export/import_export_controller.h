@@ -2,15 +2,21 @@
 
 #include "screen_controller.h"
 #include "services/backup_archive.h"
+#include "work_progress.h"
 
 #include <QCoroTask>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-// State of the "Import / Export" screen: the switch, the two busy flags, and the export and import
-// runs. The dialogs live in QML: the controller asks for them with a signal and continues with
-// what the user chose (or cancelExport when the dialog was dismissed).
+#include <memory>
+
+// State of the "Import / Export" screen: the switch, the two busy flags with the share done of the
+// running step, and the export and import runs. The dialogs live in QML: the controller asks for
+// them with a signal and continues with what the user chose (or cancelExport when the dialog was
+// dismissed). Reading, packing, unpacking and writing run off the window's thread; their progress
+// is read from the work at most every 50 ms.
 class ImportExportController : public ScreenController
 {
     Q_OBJECT
@@ -22,6 +28,8 @@ class ImportExportController : public ScreenController
     Q_PROPERTY(bool importing READ importing NOTIFY importingChanged)
     Q_PROPERTY(QUrl proposedFolder READ proposedFolder CONSTANT)
     Q_PROPERTY(QString importQuestion READ importQuestion NOTIFY countChanged)
+    // The share done of the running export step (building, then writing) or restore, 0 to 1.
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
 
 public:
     explicit ImportExportController(QObject *parent = nullptr);
@@ -38,6 +46,7 @@ public:
     bool exporting() const { return m_exporting; }
     bool importing() const { return m_importing; }
     QUrl proposedFolder() const;
+    double progress() const { return m_progress; }
 
     // Where restored attachments go (the documents folder's "attachments"; tests choose another).
     void setAttachmentsDirectory(const QString &dir) { m_attachmentsDir = dir; }
@@ -50,8 +59,9 @@ public:
     Q_INVOKABLE void exportCsv();
     // "Schüsse als CSV exportieren": one row per shot, for plotting groups in a spreadsheet.
     Q_INVOKABLE void exportShotsCsv();
-    // The file the user chose in the save or share dialog.
+    // The file the user chose in the save or share dialog; written off the window's thread.
     Q_INVOKABLE void saveTo(const QUrl &target);
+    QCoro::Task<void> save(QString path);
     // The save or share dialog was dismissed: nothing is written, no notice.
     Q_INVOKABLE void cancelExport();
 
@@ -69,6 +79,7 @@ Q_SIGNALS:
     void includeAttachmentsChanged();
     void exportingChanged();
     void importingChanged();
+    void progressChanged();
     // Opens the save dialog with a proposed name and one file type ("JSON-Datei (*.json)").
     void saveRequested(const QString &title, const QString &fileName, const QString &nameFilter);
     void confirmImportRequested();
@@ -82,7 +93,12 @@ private:
     QCoro::Task<void> runExport(Kind kind);
     void setExporting(bool on);
     void setImporting(bool on);
-    void failExport(const std::exception &error);
+    // Ends the export with "… fehlgeschlagen: " and the reason (as errorDisplayText gives it).
+    void failExport(const QString &reason);
+    // Starts following new work from 0; the report of each step is a part of it.
+    void followProgress();
+    void showProgress();
+    void endProgress();
 
     bool m_includeAttachments = true;
     bool m_exporting = false;
@@ -91,4 +107,8 @@ private:
     BackupArchive::Payload m_pending;
     QString m_importPath;
     QString m_attachmentsDir;
+    bool m_saving = false;
+    double m_progress = 0;
+    std::shared_ptr<WorkProgress> m_work;
+    QTimer m_progressTimer;
 };
