@@ -273,7 +273,7 @@ private Q_SLOTS:
         // A file that is gone or no longer reads as a sheet: the old result stays as it was, with
         // its id, its series and shots, and the tab stays open with the reason.
         const qint64 keptId = controller->scheibeId();
-        const std::optional<ResultRecord> before = provider().getResult(keptId);
+        const std::optional<ResultRecord> before = SyncWait::run(provider().getResult(keptId));
         QVERIFY(before && !before->serien.isEmpty());
         QFile garbage(path);
         QVERIFY(garbage.open(QIODevice::WriteOnly));
@@ -289,7 +289,7 @@ private Q_SLOTS:
             QVERIFY2(notices.first().startsWith("error:Fehler: "), qPrintable(notices.first()));
             QVERIFY(!controller->busy());
             QCOMPARE(provider().scheiben().size(), 2);
-            const std::optional<ResultRecord> after = provider().getResult(keptId);
+            const std::optional<ResultRecord> after = SyncWait::run(provider().getResult(keptId));
             QVERIFY(after);
             QCOMPARE(textOf(*after), textOf(*before));
         }
