@@ -171,16 +171,14 @@ void ReadAll100kVsSqliteFloor(benchmark::State &state)
 }
 BENCHMARK(ReadAll100kVsSqliteFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
-// The detail of the result in the middle of the list: its series, then the shots of each.
+// The detail of the result in the middle of the list: the result, its series and their shots, as
+// the detail screen reads them.
 double detailSeconds(DatabaseHelper &db, qint64 id)
 {
     constexpr int repeats = 200;
     return secondsOf([&] {
-               for (int i = 0; i < repeats; ++i) {
-                   const auto serien = db.getSerienForScheibe(id);
-                   for (const Serie &serie : serien)
-                       benchmark::DoNotOptimize(db.getTrefferForSerie(*serie.id).size());
-               }
+               for (int i = 0; i < repeats; ++i)
+                   benchmark::DoNotOptimize(db.getResult(id)->treffer.size());
            })
            / repeats;
 }

@@ -97,7 +97,7 @@ void BM_addScheibe_40shots(benchmark::State &state)
     const auto treffer = makeTreffer(4, 10);
     qint64 scheibenId = 1;
     for (auto _ : state)
-        SyncWait::run(app.provider->addScheibe(makeScheibe(scheibenId++), serien, treffer));
+        SyncWait::run(app.provider->addScheibe(ResultRecord{makeScheibe(scheibenId++), serien, treffer}));
     sqlite3_commit_hook(handle, nullptr, nullptr);
     state.counters["commits_per_result"] = double(commits) / state.iterations();
 }

@@ -3,6 +3,7 @@
 
 #include "cli_commands.h"
 #include "cli_context.h"
+#include "cli_error_text.h"
 #include "providers/app_provider.h"
 #include "ringfolio_error.h"
 #include "services/backup_service.h"
@@ -71,7 +72,7 @@ bool splitArgs(const QStringList &args, const QString &flag, bool &flagSet, QStr
 
 int fail(CliContext &context, const QString &prefix, const std::exception &error)
 {
-    context.err() << prefix << errorDisplayText(error) << "\n";
+    context.err() << prefix << CliErrorText::message(error) << "\n";
     context.err().flush();
     return 1;
 }

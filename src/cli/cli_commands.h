@@ -2,7 +2,7 @@
 
 class CliContext;
 
-// The commands that run in the command module (they open the database, the preferences or the
+// The commands over the application state (they open the database, the preferences or the
 // network). Each returns the process exit code: 0 on success, 1 on failure (message on stderr).
 int runInfoCommand(CliContext &context);
 int runListCommand(CliContext &context);

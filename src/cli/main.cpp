@@ -1,10 +1,10 @@
 #include "cli_commands.h"
 #include "cli_context.h"
+#include "cli_error_text.h"
 #include "off_thread.h"
 #include "parse_command.h"
 #include "platform/app_paths.h"
 #include "platform/native_path.h"
-#include "ringfolio_error.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -48,7 +48,7 @@ int runStateCommand(int (*run)(CliContext &), const QString &databasePath, const
     try {
         code = run(context);
     } catch (const std::exception &error) {
-        context.err() << errorDisplayText(error) << "\n";
+        context.err() << CliErrorText::line(error) << "\n";
     }
     // A sheet that ran past its time limit may still be read on its own thread.
     context.out().flush();
@@ -119,7 +119,7 @@ int main(int argc, char *argv[])
         code = runParseCommand(nativeArgs, out, err);
     } catch (const std::exception &error) {
         out.flush();
-        err << errorDisplayText(error) << "\n";
+        err << CliErrorText::line(error) << "\n";
     }
     // A sheet that ran past its time limit may still be read on its own thread.
     out.flush();

@@ -1,5 +1,5 @@
 // ringfolio-cli parse: the parse result of a result sheet as JSON on standard output; nothing is
-// stored. It runs in the front process itself, which loads only Qt Core and poppler.
+// stored, and neither the database nor the preferences are opened.
 
 #include "parse_command.h"
 

@@ -9,6 +9,7 @@
 
 #include "cli_commands.h"
 #include "cli_context.h"
+#include "cli_error_text.h"
 #include "models/score_text.h"
 #include "providers/app_provider.h"
 #include "services/meyton_api_document.h"
@@ -218,7 +219,7 @@ int runServerCommand(CliContext &context)
         // The import screen's loop: a failed entry is reported and skipped, the others go on.
         const auto report = [&](qint64 id, const Scheibe *stored, const std::exception *error) {
             if (error) {
-                context.err() << id << '\t' << shown(errorDisplayText(*error)) << '\n';
+                context.err() << id << '\t' << shown(CliErrorText::line(*error)) << '\n';
                 context.err().flush();
                 return;
             }

@@ -3,10 +3,10 @@
 
 #include "cli_commands.h"
 #include "cli_context.h"
+#include "cli_error_text.h"
 #include "platform/app_paths.h"
 #include "platform/native_path.h"
 #include "providers/app_provider.h"
-#include "ringfolio_error.h"
 #include "services/meyton_import_service.h"
 #include "sync_wait.h"
 
@@ -33,7 +33,7 @@ int runImportCommand(CliContext &context)
                             const std::exception *error) {
         const QString &path = context.args().at(index);
         if (error) {
-            context.err() << path << ": Fehler: " << errorDisplayText(*error) << "\n";
+            context.err() << path << ": " << CliErrorText::line(*error) << "\n";
             context.err().flush();
             return;
         }

@@ -88,7 +88,7 @@ private Q_SLOTS:
         treffer.append(QList<Treffer>());
         treffer[0][2].posX.reset();
         treffer[0][2].posY.reset();
-        id = SyncWait::run(provider().addScheibe(makeScheibe(77), makeSerien(2), treffer));
+        id = SyncWait::run(provider().addScheibe(ResultRecord{makeScheibe(77), makeSerien(2), treffer}));
         open(id);
     }
 

@@ -283,7 +283,7 @@ private Q_SLOTS:
     void dbTab()
     {
         SyncWait::run(provider().setDevMode(true));
-        const qint64 id = SyncWait::run(provider().addScheibe(makeScheibe(5), makeSerien(1), makeTreffer(1, 2)));
+        const qint64 id = SyncWait::run(provider().addScheibe(ResultRecord{makeScheibe(5), makeSerien(1), makeTreffer(1, 2)}));
         QQuickItem *detail = push(detailUrl, {{"scheibe", QVariant::fromValue(provider().scheiben().first())}});
         detail->setProperty("currentTab", 3);
         QQuickItem *tab = nullptr;

@@ -63,7 +63,7 @@ class TestErgebnisDetail : public QObject
         s.pdfPath = attachment;
         QList<QList<Treffer>> shots = makeTreffer(3, 10, withPositions);
         shots << QList<Treffer>{};
-        return SyncWait::run(app->provider->addScheibe(s, makeSerien(4), shots));
+        return SyncWait::run(app->provider->addScheibe(ResultRecord{s, makeSerien(4), shots}));
     }
 
     std::unique_ptr<ErgebnisDetailController> open(qint64 id)
@@ -254,7 +254,7 @@ private Q_SLOTS:
         const qint64 first = store(true); // four series
         Scheibe second = makeScheibe(4712, QStringLiteral("2024-03-02T10:00:00.000"));
         second.seriesCount = 2;
-        const qint64 secondId = SyncWait::run(app->provider->addScheibe(second, makeSerien(2), makeTreffer(2, 10)));
+        const qint64 secondId = SyncWait::run(app->provider->addScheibe(ResultRecord{second, makeSerien(2), makeTreffer(2, 10)}));
         const auto entry = [&](qint64 id) {
             for (const Scheibe &s : app->provider->scheiben()) {
                 if (s.id == id)

@@ -18,7 +18,7 @@ private Q_SLOTS:
     {
         app = std::make_unique<TempApp>();
         auto add = [&](qint64 id, const QString &date, const QString &shooter, const QString &discipline) {
-            SyncWait::run(app->provider->addScheibe(makeScheibe(id, date, shooter, discipline), {}, {}));
+            SyncWait::run(app->provider->addScheibe(ResultRecord{makeScheibe(id, date, shooter, discipline), {}, {}}));
         };
         add(1, "2024-03-01T10:00:00.000", "Zander", "LG");
         add(2, "2024-03-02T10:00:00.000", "bauer", "LP");
@@ -81,9 +81,7 @@ private Q_SLOTS:
     {
         // 3 results in March 2024 and 20 in February: a grouped list, February collapsed.
         for (int i = 0; i < 20; ++i)
-            SyncWait::run(app->provider->addScheibe(
-                makeScheibe(100 + i, QStringLiteral("2024-02-%1T10:00:00.000").arg(i + 1, 2, 10, QLatin1Char('0'))), {},
-                {}));
+            SyncWait::run(app->provider->addScheibe(ResultRecord{makeScheibe(100 + i, QStringLiteral("2024-02-%1T10:00:00.000").arg(i + 1, 2, 10, QLatin1Char('0'))), {}, {}}));
         ErgebnisseController c;
         c.setProvider(app->provider.get());
         ErgebnisseListModel *model = c.model();

@@ -57,7 +57,7 @@ class TestErgebnisseScreens : public QObject
         Scheibe s = makeScheibe(id, date, QStringLiteral("Muster, Max"), discipline);
         s.pdfPath = path;
         s.targetType = discipline == QLatin1String("LP") ? QStringLiteral("lp") : QStringLiteral("lg");
-        return SyncWait::run(app->provider->addScheibe(s, makeSerien(2), makeTreffer(2, 10, positions)));
+        return SyncWait::run(app->provider->addScheibe(ResultRecord{s, makeSerien(2), makeTreffer(2, 10, positions)}));
     }
 
     QQuickItem *openDetailOf(qint64 id)

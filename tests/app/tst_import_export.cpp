@@ -74,7 +74,7 @@ private Q_SLOTS:
         QVERIFY(sheet.open(QIODevice::WriteOnly));
         sheet.write("%PDF sheet");
         sheet.close();
-        SyncWait::run(app->provider->addScheibe(s, makeSerien(1), makeTreffer(1, 10)));
+        SyncWait::run(app->provider->addScheibe(ResultRecord{s, makeSerien(1), makeTreffer(1, 10)}));
         controller = std::make_unique<ImportExportController>();
         controller->setProvider(app->provider.get());
         controller->setAttachmentsDirectory(path(QStringLiteral("docs/attachments")));

@@ -122,7 +122,7 @@ private Q_SLOTS:
     void mainWindowLoadsWithoutWarningsAndLoadsDataAfterFirstFrame()
     {
         TempApp app;
-        SyncWait::run(app.provider->addScheibe(makeScheibe(1), makeSerien(1), makeTreffer(1, 3)));
+        SyncWait::run(app.provider->addScheibe(ResultRecord{makeScheibe(1), makeSerien(1), makeTreffer(1, 3)}));
         auto provider = app.reopen(); // a fresh state, as at start-up: nothing loaded yet
         SyncWait::run(provider->updateSettings(provider->settings().copyWith({.fontSize = 21.0})));
         QmlWarningRecorder recorder;

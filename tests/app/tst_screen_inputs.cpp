@@ -76,9 +76,8 @@ private Q_SLOTS:
         QFETCH(Wakes, expected);
         TempApp app;
         AppProvider &state = *app.provider;
-        SyncWait::run(state.addScheibe(makeScheibe(1, QStringLiteral("2024-03-01T10:00:00.000"), QStringLiteral("Anna"),
-                                                   QStringLiteral("LG")),
-                                       makeSerien(1), makeTreffer(1, 10)));
+        SyncWait::run(state.addScheibe(ResultRecord{makeScheibe(1, QStringLiteral("2024-03-01T10:00:00.000"), QStringLiteral("Anna"),
+                                                   QStringLiteral("LG")), makeSerien(1), makeTreffer(1, 10)}));
         SyncWait::run(state.loadData());
 
         ErgebnisseController list;
@@ -107,9 +106,8 @@ private Q_SLOTS:
 
         switch (change) {
         case Change::StoreResult:
-            SyncWait::run(state.addScheibe(makeScheibe(2, QStringLiteral("2024-04-01T10:00:00.000"), QStringLiteral("Max"),
-                                                       QStringLiteral("LP")),
-                                           {}, {}));
+            SyncWait::run(state.addScheibe(ResultRecord{makeScheibe(2, QStringLiteral("2024-04-01T10:00:00.000"), QStringLiteral("Max"),
+                                                       QStringLiteral("LP")), {}, {}}));
             break;
         case Change::ChooseFilter:
             state.setFilterDiscipline(QStringLiteral("LP"));

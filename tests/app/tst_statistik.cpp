@@ -391,9 +391,9 @@ private Q_SLOTS:
         noShots.scheibenId = 2;
         Scheibe manual = result(QStringLiteral("2024-03-04T10:00:00.000"), QStringLiteral("LG"), 380, 0);
         manual.scheibenId = 3;
-        SyncWait::run(app.provider->addScheibe(seven, makeSerien(2), makeTreffer(2, 7)));
-        SyncWait::run(app.provider->addScheibe(noShots, makeSerien(3), {{}, {}, {}}));
-        SyncWait::run(app.provider->addScheibe(manual, {}, {}));
+        SyncWait::run(app.provider->addScheibe(ResultRecord{seven, makeSerien(2), makeTreffer(2, 7)}));
+        SyncWait::run(app.provider->addScheibe(ResultRecord{noShots, makeSerien(3), {{}, {}, {}}}));
+        SyncWait::run(app.provider->addScheibe(ResultRecord{manual, {}, {}}));
         SyncWait::run(app.provider->loadData());
 
         StatistikController controller;
@@ -404,7 +404,7 @@ private Q_SLOTS:
         // A new sheet reaches the month too.
         Scheibe more = result(QStringLiteral("2024-03-05T10:00:00.000"), QStringLiteral("LG"), 50, 1);
         more.scheibenId = 4;
-        SyncWait::run(app.provider->addScheibe(more, makeSerien(1), makeTreffer(1, 5)));
+        SyncWait::run(app.provider->addScheibe(ResultRecord{more, makeSerien(1), makeTreffer(1, 5)}));
         QTRY_COMPARE(controller.shotCounts(), QVariantList{49.0});
     }
 
@@ -445,7 +445,7 @@ private Q_SLOTS:
             c.scheibenId = 3;
             c.shooterName = QStringLiteral("Zander");
             for (const Scheibe &s : {a, b, c})
-                SyncWait::run(app.provider->addScheibe(s, {}, {}));
+                SyncWait::run(app.provider->addScheibe(ResultRecord{s, {}, {}}));
 
             auto *chart = screen->findChild<QQuickItem *>(QStringLiteral("verlaufChart"));
             QVERIFY(chart);

@@ -43,9 +43,9 @@ private Q_SLOTS:
     {
         TempApp app;
         AppProvider &p = *app.provider;
-        SyncWait::run(p.addScheibe(makeScheibe(1, QStringLiteral("2024-01-01T10:00:00.000"), QStringLiteral("bauer"), QStringLiteral("LG")), {}, {}));
-        SyncWait::run(p.addScheibe(makeScheibe(2, QStringLiteral("2024-01-02T10:00:00.000"), QStringLiteral("Zander"), QStringLiteral("LG 0.1")), {}, {}));
-        SyncWait::run(p.addScheibe(makeScheibe(3, QStringLiteral("2024-01-03T10:00:00.000"), QStringLiteral("Ärmel"), QStringLiteral("LG")), {}, {}));
+        SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(1, QStringLiteral("2024-01-01T10:00:00.000"), QStringLiteral("bauer"), QStringLiteral("LG")), {}, {}}));
+        SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(2, QStringLiteral("2024-01-02T10:00:00.000"), QStringLiteral("Zander"), QStringLiteral("LG 0.1")), {}, {}}));
+        SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(3, QStringLiteral("2024-01-03T10:00:00.000"), QStringLiteral("Ärmel"), QStringLiteral("LG")), {}, {}}));
         QCOMPARE(p.shooterNames(), QStringList({"Zander", "bauer", "Ärmel"}));
         QCOMPARE(p.disciplines(), QStringList({"LG", "LG 0.1"}));
 
@@ -88,8 +88,8 @@ private Q_SLOTS:
         QFETCH(QVariant, stored);
         QFETCH(bool, filtered);
         TempApp app;
-        SyncWait::run(app.provider->addScheibe(makeScheibe(1, QStringLiteral("2024-01-01T10:00:00.000"), QStringLiteral("bauer")), {}, {}));
-        SyncWait::run(app.provider->addScheibe(makeScheibe(2, QStringLiteral("2024-01-02T10:00:00.000"), QStringLiteral("Zander")), {}, {}));
+        SyncWait::run(app.provider->addScheibe(ResultRecord{makeScheibe(1, QStringLiteral("2024-01-01T10:00:00.000"), QStringLiteral("bauer")), {}, {}}));
+        SyncWait::run(app.provider->addScheibe(ResultRecord{makeScheibe(2, QStringLiteral("2024-01-02T10:00:00.000"), QStringLiteral("Zander")), {}, {}}));
         QSettings(app.preferencesPath(), QSettings::IniFormat).setValue(QStringLiteral("filterName"), stored);
         auto reopened = app.reopen();
         if (!filtered)
@@ -105,8 +105,8 @@ private Q_SLOTS:
     {
         TempApp app;
         AppProvider &p = *app.provider;
-        const qint64 bad = SyncWait::run(p.addScheibe(makeScheibe(1), makeSerien(1), makeTreffer(1, 3)));
-        SyncWait::run(p.addScheibe(makeScheibe(2), makeSerien(1), makeTreffer(1, 3)));
+        const qint64 bad = SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(1), makeSerien(1), makeTreffer(1, 3)}));
+        SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(2), makeSerien(1), makeTreffer(1, 3)}));
         QCOMPARE(p.unreadableNotice(), QString());
         {
             QSqlQuery q(app.db->database());
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(p.scheiben().size(), 1);
         QCOMPARE(p.unreadableNotice(), QStringLiteral("1 Eintrag konnte nicht gelesen werden"));
         // A later store works and leaves the count as it was (it reads back only the new result).
-        SyncWait::run(p.addScheibe(makeScheibe(3), makeSerien(1), makeTreffer(1, 3)));
+        SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(3), makeSerien(1), makeTreffer(1, 3)}));
         QCOMPARE(p.scheiben().size(), 2);
         QCOMPARE(p.unreadableNotice(), QStringLiteral("1 Eintrag konnte nicht gelesen werden"));
     }
@@ -133,16 +133,17 @@ private Q_SLOTS:
         s.id = 999; // ids of the arguments are ignored
         auto treffer = makeTreffer(2, 10);
         treffer[1].clear();
-        const qint64 id = SyncWait::run(app.provider->addScheibe(s, makeSerien(2), treffer));
+        const qint64 id = SyncWait::run(app.provider->addScheibe(ResultRecord{s, makeSerien(2), treffer}));
         QCOMPARE(spy.count(), 1);
         for (const QSignalSpy &other : others)
             QCOMPARE(other.count(), 0);
         QCOMPARE(app.provider->scheiben().size(), 1);
         QCOMPARE(app.provider->scheiben().first().id.value(), id);
         QVERIFY(id != 999);
-        const auto serien = app.db->getSerienForScheibe(id);
-        QCOMPARE(serien.size(), 2);
-        QCOMPARE(app.db->getTrefferForSerie(serien[0].id.value()).size(), 10);
+        const std::optional<ResultRecord> record = app.db->getResult(id);
+        QVERIFY(record);
+        QCOMPARE(record->serien.size(), 2);
+        QCOMPARE(record->treffer[0].size(), 10);
         QCOMPARE(app.db->counts().treffer, 10);
     }
 
@@ -171,8 +172,7 @@ private Q_SLOTS:
         };
         auto add = [&](qint64 scheibenId, const char *date, const QString &shooter = QStringLiteral("Muster, Max"),
                        const QString &discipline = QStringLiteral("LG")) {
-            const qint64 id = SyncWait::run(p.addScheibe(makeScheibe(scheibenId, QLatin1String(date), shooter, discipline),
-                                                         makeSerien(1), makeTreffer(1, 2)));
+            const qint64 id = SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(scheibenId, QLatin1String(date), shooter, discipline), makeSerien(1), makeTreffer(1, 2)}));
             check();
             return id;
         };
@@ -184,7 +184,7 @@ private Q_SLOTS:
         add(2, "2023-12-31T23:59:59.999");                        // replaces the newest by document id
         add(0, "2024-04-01T10:00:00.000");                        // replaces the same sheet without id
         QCOMPARE(p.scheiben().size(), 5);
-        const qint64 replaced = SyncWait::run(p.replaceScheibe(sameTime, makeScheibe(5, QStringLiteral("2025-01-01T00:00:00.000")), {}, {}));
+        const qint64 replaced = SyncWait::run(p.replaceScheibe(sameTime, ResultRecord{makeScheibe(5, QStringLiteral("2025-01-01T00:00:00.000")), {}, {}}));
         check();
         QCOMPARE(p.scheiben().first().id.value(), replaced);
         QCOMPARE(p.shooterNames(), QStringList{"Muster, Max"}); // Anna's only result was replaced
@@ -246,7 +246,7 @@ private Q_SLOTS:
         TempApp app;
         AppProvider &p = *app.provider;
         SyncWait::run(p.loadData());
-        const qint64 id = SyncWait::run(p.addScheibe(scheibe, makeSerien(1), makeTreffer(1, 3)));
+        const qint64 id = SyncWait::run(p.addScheibe(ResultRecord{scheibe, makeSerien(1), makeTreffer(1, 3)}));
         QCOMPARE(DatabaseHelper::asRead(scheibe, id).has_value(), known);
         DatabaseHelper fresh(app.databasePath());
         const std::optional<Scheibe> read = fresh.getScheibe(id);
@@ -264,12 +264,12 @@ private Q_SLOTS:
         AppProvider &p = *app.provider;
         SyncWait::run(p.loadData());
         SyncWait::run(p.setDevModeAllowDuplicates(true));
-        SyncWait::run(p.addScheibe(makeScheibe(9), makeSerien(1), makeTreffer(1, 3)));
-        SyncWait::run(p.addScheibe(makeScheibe(9), makeSerien(1), makeTreffer(1, 3)));
-        SyncWait::run(p.addScheibe(makeScheibe(9), makeSerien(1), makeTreffer(1, 3)));
+        SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(9), makeSerien(1), makeTreffer(1, 3)}));
+        SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(9), makeSerien(1), makeTreffer(1, 3)}));
+        SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(9), makeSerien(1), makeTreffer(1, 3)}));
         QCOMPARE(p.scheiben().size(), 3);
         SyncWait::run(p.setDevModeAllowDuplicates(false));
-        SyncWait::run(p.addScheibe(makeScheibe(9, QStringLiteral("2024-06-01T08:00:00.000")), makeSerien(1), makeTreffer(1, 3)));
+        SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(9, QStringLiteral("2024-06-01T08:00:00.000")), makeSerien(1), makeTreffer(1, 3)}));
         QCOMPARE(p.scheiben().size(), 1);
         QCOMPARE(app.db->counts().treffer, 3);
     }
@@ -278,11 +278,11 @@ private Q_SLOTS:
     {
         TempApp app;
         AppProvider &p = *app.provider;
-        SyncWait::run(p.addScheibe(makeScheibe(0, QStringLiteral("2024-01-01T10:00:00.000")), {}, {}));
-        SyncWait::run(p.addScheibe(makeScheibe(0, QStringLiteral("2024-02-01T10:00:00.000")), {}, {}));
+        SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(0, QStringLiteral("2024-01-01T10:00:00.000")), {}, {}}));
+        SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(0, QStringLiteral("2024-02-01T10:00:00.000")), {}, {}}));
         QCOMPARE(p.scheiben().size(), 2);
         // The same sheet stored again replaces its earlier copy.
-        SyncWait::run(p.addScheibe(makeScheibe(0, QStringLiteral("2024-02-01T10:00:00.000")), {}, {}));
+        SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(0, QStringLiteral("2024-02-01T10:00:00.000")), {}, {}}));
         QCOMPARE(p.scheiben().size(), 2);
     }
 
@@ -290,11 +290,11 @@ private Q_SLOTS:
     {
         TempApp app;
         AppProvider &p = *app.provider;
-        SyncWait::run(p.addScheibe(makeScheibe(5), makeSerien(1), makeTreffer(1, 2)));
+        SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(5), makeSerien(1), makeTreffer(1, 2)}));
         QSignalSpy spy(&p, &AppProvider::listChanged);
         auto broken = makeTreffer(1, 2);
-        broken[0][1].ring01 = std::numeric_limits<double>::quiet_NaN(); // SQLite stores NaN as NULL: not-null fails
-        QVERIFY_THROWS_EXCEPTION(RingfolioError, SyncWait::run(p.addScheibe(makeScheibe(5), makeSerien(1), broken)));
+        broken[0][1].ring01 = std::numeric_limits<double>::quiet_NaN(); // not a number: the writer refuses it
+        QVERIFY_THROWS_EXCEPTION(RingfolioError, SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(5), makeSerien(1), broken})));
         QCOMPARE(spy.count(), 0);
         QCOMPARE(app.db->counts().scheiben, 1);
         QCOMPARE(app.db->counts().treffer, 2);
@@ -304,12 +304,12 @@ private Q_SLOTS:
     {
         TempApp app;
         AppProvider &p = *app.provider;
-        const qint64 id = SyncWait::run(p.addScheibe(makeScheibe(5), makeSerien(1), makeTreffer(1, 2)));
+        const qint64 id = SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(5), makeSerien(1), makeTreffer(1, 2)}));
         Scheibe bad = makeScheibe(5);
-        bad.totalRing = std::numeric_limits<double>::quiet_NaN(); // stored as NULL: the not-null constraint fails
-        QVERIFY_THROWS_EXCEPTION(RingfolioError, SyncWait::run(p.replaceScheibe(id, bad, {}, {})));
+        bad.totalRing = std::numeric_limits<double>::quiet_NaN(); // not a number: the writer refuses it
+        QVERIFY_THROWS_EXCEPTION(RingfolioError, SyncWait::run(p.replaceScheibe(id, ResultRecord{bad, {}, {}})));
         QVERIFY(app.db->getScheibe(id).has_value());
-        const qint64 newId = SyncWait::run(p.replaceScheibe(id, makeScheibe(6), makeSerien(2), makeTreffer(2, 1)));
+        const qint64 newId = SyncWait::run(p.replaceScheibe(id, ResultRecord{makeScheibe(6), makeSerien(2), makeTreffer(2, 1)}));
         QVERIFY(!app.db->getScheibe(id).has_value());
         QCOMPARE(p.scheiben().size(), 1);
         QCOMPARE(p.scheiben().first().id.value(), newId);
@@ -348,11 +348,11 @@ private Q_SLOTS:
     {
         TempApp app;
         AppProvider &p = *app.provider;
-        const qint64 id = SyncWait::run(p.addScheibe(makeScheibe(5), makeSerien(1), makeTreffer(1, 1)));
+        const qint64 id = SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(5), makeSerien(1), makeTreffer(1, 1)}));
         SyncWait::run(p.updateDbField(QStringLiteral("scheiben"), id, QStringLiteral("innerZehner"), QStringLiteral("0x1F")));
         QCOMPARE(p.scheiben().first().innerZehner, 31);
         SyncWait::run(p.updateDbField(QStringLiteral("treffer"), 1, QStringLiteral("posX"), QStringLiteral("null")));
-        QVERIFY(!app.db->getTrefferForSerie(1).first().posX.has_value());
+        QVERIFY(!app.db->getTrefferForScheibe(id).first().posX.has_value());
         QVERIFY_THROWS_EXCEPTION(RingfolioError, SyncWait::run(p.updateDbField(QStringLiteral("scheiben"), id, QStringLiteral("innerZehner"), QStringLiteral("viele"))));
         QCOMPARE(p.scheiben().first().innerZehner, 31);
     }
@@ -446,8 +446,8 @@ private Q_SLOTS:
     {
         TempApp app;
         AppProvider &p = *app.provider;
-        const qint64 first = SyncWait::run(p.addScheibe(makeScheibe(1, QStringLiteral("2024-01-01T10:00:00.000")), makeSerien(1), makeTreffer(1, 2)));
-        SyncWait::run(p.addScheibe(makeScheibe(2, QStringLiteral("2024-02-01T10:00:00.000")), makeSerien(1), makeTreffer(1, 2)));
+        const qint64 first = SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(1, QStringLiteral("2024-01-01T10:00:00.000")), makeSerien(1), makeTreffer(1, 2)}));
+        SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(2, QStringLiteral("2024-02-01T10:00:00.000")), makeSerien(1), makeTreffer(1, 2)}));
         SyncWait::run(p.loadData());
         QSignalSpy spy(&p, &AppProvider::listChanged);
 
@@ -456,12 +456,12 @@ private Q_SLOTS:
         const auto stored = [&](qint64 id) { storedIds << id; finished << QStringLiteral("add"); };
         QCoro::Task<void> load = p.loadData().then([&finished] { finished << QStringLiteral("load"); });
         Scheibe third = makeScheibe(3, QStringLiteral("2024-03-01T10:00:00.000"));
-        QCoro::Task<void> add = p.addScheibe(third, makeSerien(1), makeTreffer(1, 2)).then(stored);
+        QCoro::Task<void> add = p.addScheibe(ResultRecord{third, makeSerien(1), makeTreffer(1, 2)}).then(stored);
         QCoro::Task<void> remove = p.deleteScheibe(first).then([&finished] { finished << QStringLiteral("delete"); });
         QCoro::Task<void> reload = p.loadData().then([&finished] { finished << QStringLiteral("load"); });
         // Same document id as the second result: the duplicate rule replaces it.
         Scheibe again = makeScheibe(2, QStringLiteral("2024-04-01T10:00:00.000"));
-        QCoro::Task<void> replace = p.addScheibe(again, makeSerien(1), makeTreffer(1, 2)).then(stored);
+        QCoro::Task<void> replace = p.addScheibe(ResultRecord{again, makeSerien(1), makeTreffer(1, 2)}).then(stored);
         QCOMPARE(finished, QStringList()); // nothing ends before the event loop runs
 
         QTRY_COMPARE(finished.size(), 5);
@@ -481,7 +481,7 @@ private Q_SLOTS:
     void readAheadGivesWayToLaterChanges()
     {
         TempApp app;
-        const qint64 id = SyncWait::run(app.provider->addScheibe(makeScheibe(1), {}, {}));
+        const qint64 id = SyncWait::run(app.provider->addScheibe(ResultRecord{makeScheibe(1), {}, {}}));
         auto fresh = app.reopen();
         fresh->readAhead();
         SyncWait::run(fresh->updateDbField(QStringLiteral("scheiben"), id, QStringLiteral("shooterName"),
@@ -519,7 +519,7 @@ private Q_SLOTS:
     void loadingUntilTheFirstLoadEnds()
     {
         TempApp app;
-        SyncWait::run(app.provider->addScheibe(makeScheibe(1), {}, {}));
+        SyncWait::run(app.provider->addScheibe(ResultRecord{makeScheibe(1), {}, {}}));
         auto fresh = app.reopen();
         QVERIFY(fresh->loading());
         QSignalSpy loading(fresh.get(), &AppProvider::loadingChanged);
@@ -547,7 +547,7 @@ private Q_SLOTS:
     {
         TempApp app;
         for (int i = 0; i < 60; ++i)
-            SyncWait::run(app.provider->addScheibe(makeScheibe(100 + i), makeSerien(4), makeTreffer(4, 10)));
+            SyncWait::run(app.provider->addScheibe(ResultRecord{makeScheibe(100 + i), makeSerien(4), makeTreffer(4, 10)}));
         app.provider.reset();
         QFile file(app.databasePath());
         QVERIFY(file.open(QIODevice::ReadWrite));
@@ -569,7 +569,7 @@ private Q_SLOTS:
 
         auto refusal = [&](auto &&write) { return failureOf([&] { SyncWait::run(write()); }); };
         const QString expected = QStringLiteral("Exception: ") + message;
-        QCOMPARE(refusal([&] { return broken->addScheibe(makeScheibe(7), makeSerien(1), makeTreffer(1, 10)); }), expected);
+        QCOMPARE(refusal([&] { return broken->addScheibe(ResultRecord{makeScheibe(7), makeSerien(1), makeTreffer(1, 10)}); }), expected);
         QCOMPARE(refusal([&] { return broken->addResults({}, {}); }), expected);
         QCOMPARE(refusal([&] { return broken->deleteScheibe(1); }), expected);
         QCOMPARE(refusal([&] { return broken->updateDbField(QStringLiteral("scheiben"), 1, QStringLiteral("shooterName"), QStringLiteral("X")); }), expected);
@@ -587,7 +587,7 @@ private Q_SLOTS:
         SyncWait::run(mended->loadData());
         QVERIFY(mended->loadError().isEmpty());
         QCOMPARE(mended->scheibenCount(), 60);
-        SyncWait::run(mended->addScheibe(makeScheibe(7), makeSerien(1), makeTreffer(1, 10)));
+        SyncWait::run(mended->addScheibe(ResultRecord{makeScheibe(7), makeSerien(1), makeTreffer(1, 10)}));
     }
 
     // A write still under way when the state ends (the window closed) is stored all the same.
@@ -596,7 +596,7 @@ private Q_SLOTS:
         TempApp app;
         {
             auto state = app.reopen();
-            QCoro::Task<qint64> add = state->addScheibe(makeScheibe(5), makeSerien(2), makeTreffer(2, 3));
+            QCoro::Task<qint64> add = state->addScheibe(ResultRecord{makeScheibe(5), makeSerien(2), makeTreffer(2, 3)});
         }
         QCOMPARE(app.db->counts().scheiben, 1);
         QCOMPARE(app.db->counts().treffer, 6);
@@ -608,7 +608,7 @@ private Q_SLOTS:
         TempApp app;
         AppProvider &p = *app.provider;
         SyncWait::run(p.loadData());
-        SyncWait::run(p.addScheibe(makeScheibe(1), makeSerien(1), makeTreffer(1, 2)));
+        SyncWait::run(p.addScheibe(ResultRecord{makeScheibe(1), makeSerien(1), makeTreffer(1, 2)}));
         SyncWait::run(p.loadData());
         QCOMPARE(app.keyring->reads, 1);
     }

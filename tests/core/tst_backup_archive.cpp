@@ -107,7 +107,7 @@ class TestBackupArchive : public QObject
         Scheibe s = makeScheibe(scheibenId);
         s.pdfPath = pdfPath;
         s.seriesCount = serien;
-        return SyncWait::run(app->provider->addScheibe(s, makeSerien(serien), makeTreffer(serien, shots)));
+        return SyncWait::run(app->provider->addScheibe(ResultRecord{s, makeSerien(serien), makeTreffer(serien, shots)}));
     }
 
     int restore(AppProvider &provider, const QString &path)
@@ -319,12 +319,12 @@ private Q_SLOTS:
         Scheibe a = makeScheibe(1, QStringLiteral("2024-03-01T14:30:00.123456"));
         a.bestTeiler = 24;
         a.totalRing = 385;
-        SyncWait::run(app->provider->addScheibe(a, makeSerien(3), {makeTreffer(1, 10, false)[0], makeTreffer(1, 10)[0], {}}));
+        SyncWait::run(app->provider->addScheibe(ResultRecord{a, makeSerien(3), {makeTreffer(1, 10, false)[0], makeTreffer(1, 10)[0], {}}}));
         Scheibe b = makeScheibe(0, QStringLiteral("2023-12-31T23:59:59.000Z"), QStringLiteral("Ärmel, Jürgen"),
                                 QStringLiteral("LP"));
         b.bestTeiler.reset();
         b.shooterClass = QStringLiteral("Herren \"A\"; 1");
-        SyncWait::run(app->provider->addScheibe(b, {}, {}));
+        SyncWait::run(app->provider->addScheibe(ResultRecord{b, {}, {}}));
         const RecordMap exported = SyncWait::run(BackupService::exportRows(*app->provider));
 
         for (bool zip : {false, true}) {

@@ -142,12 +142,12 @@ private Q_SLOTS:
         ZipFixture::write(path(QStringLiteral("leer.zip")), {{"attachments/x.pdf", "x"}});
         const ToolRun broken = cli(QStringLiteral("ziel2.db"), {QStringLiteral("restore"), path(QStringLiteral("leer.zip"))});
         QCOMPARE(broken.exitCode, 1);
-        QCOMPARE(broken.err, QStringLiteral("Import fehlgeschlagen: FormatException: data.json fehlt im ZIP\n"));
+        QCOMPARE(broken.err, QStringLiteral("Import fehlgeschlagen: data.json fehlt im ZIP\n"));
         QVERIFY(!QFile::exists(path(QStringLiteral("Documents/Ringfolio/attachments/x.pdf"))));
 
         const ToolRun unwritable = cli(QStringLiteral("quelle.db"), {QStringLiteral("export"), path(QStringLiteral("fehlt/ordner/s.json"))});
         QCOMPARE(unwritable.exitCode, 1);
-        QVERIFY2(unwritable.err.startsWith(QStringLiteral("Speichern fehlgeschlagen: Exception: Die Datei ")), qPrintable(unwritable.err));
+        QVERIFY2(unwritable.err.startsWith(QStringLiteral("Speichern fehlgeschlagen: Die Datei ")), qPrintable(unwritable.err));
 
         QCOMPARE(cli(QStringLiteral("quelle.db"), {QStringLiteral("export"), QStringLiteral("--attachments"), QStringLiteral("-")}).exitCode, 2);
         QCOMPARE(cli(QStringLiteral("quelle.db"), {QStringLiteral("restore")}).exitCode, 2);

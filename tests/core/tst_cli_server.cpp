@@ -113,7 +113,7 @@ private Q_SLOTS:
                             "falsch\n");
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, QString());
-        QCOMPARE(run.err, QStringLiteral("Exception: Login fehlgeschlagen (401)\n"));
+        QCOMPARE(run.err, QStringLiteral("Fehler: Login fehlgeschlagen (401)\n"));
     }
 
     void fetchPrintsTheImportResult()
@@ -137,7 +137,7 @@ private Q_SLOTS:
         const Run run = server({QStringLiteral("import"), QStringLiteral("777"), QStringLiteral("4242"),
                                 QStringLiteral("1008")});
         QCOMPARE(run.exitCode, 1); // 4242 is unknown; the others are stored all the same
-        QCOMPARE(run.err, QStringLiteral("4242\tException: API-Fehler 404: {\"detail\":\"Scheibe nicht gefunden\"}\n"));
+        QCOMPARE(run.err, QStringLiteral("4242\tFehler: API-Fehler 404: {\"detail\":\"Scheibe nicht gefunden\"}\n"));
         const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines[0].startsWith(QLatin1String("777\timportiert\tRund Rita\tLG 40\t386 (401.2)")));
@@ -170,7 +170,7 @@ private Q_SLOTS:
         m_sim->clearReceived();
         const Run missing = server({QStringLiteral("set-password"), QStringLiteral("trainer")});
         QCOMPARE(missing.exitCode, 1);
-        QCOMPARE(missing.err, QStringLiteral("Exception: Neues Passwort fehlt auf der Standardeingabe\n"));
+        QCOMPARE(missing.err, QStringLiteral("Fehler: Neues Passwort fehlt auf der Standardeingabe\n"));
         QVERIFY(m_sim->received().empty());
 
         QCOMPARE(server({QStringLiteral("delete-user"), QStringLiteral("trainer")}).out,
@@ -200,7 +200,7 @@ private Q_SLOTS:
         const Run other = cli({QStringLiteral("server"), QStringLiteral("--endpoint"), m_endpoint + QStringLiteral("/anders"),
                                QStringLiteral("today")});
         QCOMPARE(other.exitCode, 1);
-        QCOMPARE(other.err, QStringLiteral("Exception: Das gespeicherte Passwort wird nur an den gespeicherten "
+        QCOMPARE(other.err, QStringLiteral("Fehler: Das gespeicherte Passwort wird nur an den gespeicherten "
                                            "Endpunkt gesendet. Für einen anderen Endpunkt das Passwort mit "
                                            "--password-stdin angeben.\n"));
         QVERIFY(m_sim->received().empty());

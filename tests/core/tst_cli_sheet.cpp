@@ -83,7 +83,7 @@ private Q_SLOTS:
         const Run missing = cli({QStringLiteral("parse"), m_home.filePath(QStringLiteral("fehlt.pdf"))});
         QCOMPARE(missing.exitCode, 1);
         QVERIFY(missing.out.isEmpty());
-        QVERIFY(missing.err.startsWith(QLatin1String("Exception: Die Datei gibt es nicht: ")));
+        QVERIFY(missing.err.startsWith(QLatin1String("Fehler: Die Datei gibt es nicht: ")));
     }
 
     // import stores each file as the application does: a sheet imported again replaces the first
@@ -96,7 +96,7 @@ private Q_SLOTS:
         Run run = cli({QStringLiteral("import"), lg, missing, sample(QStringLiteral("lp_matrix_zehntel.pdf"))});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out.count(QStringLiteral(": gespeichert als Eintrag ")), 2);
-        QVERIFY(run.err.startsWith(missing + QStringLiteral(": Fehler: Exception: Die Datei gibt es nicht: ")));
+        QVERIFY(run.err.startsWith(missing + QStringLiteral(": Fehler: Die Datei gibt es nicht: ")));
         QCOMPARE(listed().size(), 2);
 
         run = cli({QStringLiteral("import"), lg});
@@ -232,7 +232,7 @@ private Q_SLOTS:
 
         const Run missing = run(QStringLiteral("parse"), QStringLiteral("fehlt_\\344.pdf"));
         QCOMPARE(missing.exitCode, 1);
-        QCOMPARE(missing.err.trimmed(), QStringLiteral("Exception: Die Datei gibt es nicht: ")
+        QCOMPARE(missing.err.trimmed(), QStringLiteral("Fehler: Die Datei gibt es nicht: ")
                                             + dir.filePath(QStringLiteral("fehlt_\uFFFD.pdf")));
 
         const Run refused = run(QStringLiteral("export"), QStringLiteral("Sicherung_\\344.json"));
@@ -297,10 +297,11 @@ private Q_SLOTS:
         QVERIFY(stored.size() >= linesBeforeKill);
         for (const Scheibe &s : stored) {
             QCOMPARE(s.seriesCount, 4);
-            const QList<Serie> serien = helper.getSerienForScheibe(*s.id);
-            QCOMPARE(serien.size(), 4);
-            for (const Serie &serie : serien)
-                QCOMPARE(helper.getTrefferForSerie(*serie.id).size(), 10);
+            const std::optional<ResultRecord> record = helper.getResult(*s.id);
+            QVERIFY(record);
+            QCOMPARE(record->serien.size(), 4);
+            for (const QList<Treffer> &shots : record->treffer)
+                QCOMPARE(shots.size(), 10);
         }
     }
 };

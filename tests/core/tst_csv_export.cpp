@@ -55,12 +55,12 @@ private Q_SLOTS:
         SyncWait::run(app.provider->loadData());
         Scheibe s = makeScheibe(1, QStringLiteral("2024-03-01T14:30:00.000"), QStringLiteral("=Ärmel; Jürgen"));
         s.seriesCount = 2;
-        SyncWait::run(app.provider->addScheibe(s, makeSerien(2), {makeTreffer(1, 1)[0], makeTreffer(1, 1, false)[0]}));
+        SyncWait::run(app.provider->addScheibe(ResultRecord{s, makeSerien(2), {makeTreffer(1, 1)[0], makeTreffer(1, 1, false)[0]}}));
         Scheibe r = makeScheibe(2, QStringLiteral("2024-04-02T09:05:00.000"));
         r.scoringFormat = QStringLiteral("ring");
         r.bestTeiler.reset();
         r.seriesCount = 0;
-        SyncWait::run(app.provider->addScheibe(r, {}, {}));
+        SyncWait::run(app.provider->addScheibe(ResultRecord{r, {}, {}}));
         const RecordMap rows = SyncWait::run(BackupService::exportRows(*app.provider));
 
         const QByteArray results = CsvExport::results(rows);

@@ -254,13 +254,16 @@ private Q_SLOTS:
         storeResult(db, makeScheibe(7, QStringLiteral("2024-04-01T10:00:00.000")), 1, 1);
         storeResult(db, makeScheibe(7, QStringLiteral("2024-05-01T10:00:00.000")), 1, 1);
         const qint64 other = storeResult(db, makeScheibe(8), 1, 3);
-        const auto serien = db.getSerienForScheibe(first);
-        QCOMPARE(serien.size(), 2);
-        QCOMPARE(db.getTrefferForSerie(serien[1].id.value()).size(), 5);
+        const std::optional<ResultRecord> stored = db.getResult(first);
+        QVERIFY(stored);
+        QCOMPARE(stored->serien.size(), 2);
+        QCOMPARE(stored->treffer[1].size(), 5);
 
+        // The series and shots go with their result.
         db.deleteScheibe(first);
+        QVERIFY(!db.getResult(first));
         QVERIFY(db.getSerienForScheibe(first).isEmpty());
-        QVERIFY(db.getTrefferForSerie(serien[0].id.value()).isEmpty());
+        QCOMPARE(db.counts().treffer, 2 + 3);
 
         db.deleteScheibeByScheibenId(7);
         QCOMPARE(db.counts().scheiben, 1);
@@ -310,9 +313,9 @@ private Q_SLOTS:
         }
         // Whatever happened, every result still reads.
         QCOMPARE(db.getAllScheiben().size(), 1);
-        QCOMPARE(db.getTrefferForSerie(1).size(), 1);
+        QCOMPARE(db.getTrefferForScheibe(1).size(), 1);
         if (accepted && column == QLatin1String("posX"))
-            QVERIFY(!db.getTrefferForSerie(1).first().posX.has_value());
+            QVERIFY(!db.getTrefferForScheibe(1).first().posX.has_value());
     }
 
     // Any accepted ISO form is stored as the one text toMap writes: text order is then date order,
@@ -449,12 +452,7 @@ private Q_SLOTS:
                        makeSerien(1), makeTreffer(1, 2, false)};
         b.scheibe.bestTeiler.reset();
         b.scheibe.totalRing01 = 390.5;
-        const auto stored = [&](qint64 id) {
-            ResultRecord r{*db.getScheibe(id), db.getSerienForScheibe(id), {}};
-            for (const Serie &serie : r.serien)
-                r.treffer.append(db.getTrefferForSerie(*serie.id));
-            return r;
-        };
+        const auto stored = [&](qint64 id) { return *db.getResult(id); };
         // What was given, as stored: ids set, parent ids pointing at the new rows.
         const auto check = [&](const ResultRecord &given, qint64 id) {
             const ResultRecord r = stored(id);

@@ -66,10 +66,7 @@ class TestMeytonImportService : public QObject
 
     QList<Treffer> shotsOf(qint64 scheibeId)
     {
-        QList<Treffer> all;
-        for (const Serie &serie : m_app->db->getSerienForScheibe(scheibeId))
-            all.append(m_app->db->getTrefferForSerie(*serie.id));
-        return all;
+        return m_app->db->getTrefferForScheibe(scheibeId);
     }
 
 private Q_SLOTS:
@@ -105,11 +102,13 @@ private Q_SLOTS:
         QCOMPARE(s.targetType, QStringLiteral("lg"));
         QCOMPARE(s.scoringFormat, QStringLiteral("zehntel"));
 
-        const QList<Serie> serien = m_app->db->getSerienForScheibe(id);
+        const std::optional<ResultRecord> record = m_app->db->getResult(id);
+        QVERIFY(record);
+        const QList<Serie> &serien = record->serien;
         QCOMPARE(serien.size(), 3);
         for (int k = 0; k < 3; ++k) {
             QCOMPARE(serien[k].serieNumber, k + 1);
-            const QList<Treffer> shots = m_app->db->getTrefferForSerie(*serien[k].id);
+            const QList<Treffer> &shots = record->treffer[k];
             QCOMPARE(shots.size(), 10);
             for (int i = 0; i < 10; ++i) {
                 QCOMPARE(shots[i].shotNumber, i + 1);
@@ -130,9 +129,10 @@ private Q_SLOTS:
         const qint64 id = importFile(
             writeSheet(QStringLiteral("mit.pdf"), text, SheetDrawing::bezierSheet(positions).text()));
 
-        const QList<Serie> serien = m_app->db->getSerienForScheibe(id);
-        QCOMPARE(serien.size(), 2);
-        QCOMPARE(m_app->db->getTrefferForSerie(*serien[1].id).size(), 0);
+        const std::optional<ResultRecord> record = m_app->db->getResult(id);
+        QVERIFY(record);
+        QCOMPARE(record->serien.size(), 2);
+        QCOMPARE(record->treffer[1].size(), 0);
         const QList<Treffer> shots = shotsOf(id);
         QCOMPARE(shots.size(), 6);
         for (int i = 0; i < 6; ++i) {

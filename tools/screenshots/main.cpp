@@ -299,7 +299,7 @@ bool shootLongHistory(const QString &outDir, const QSize &size, const QString &s
         s.totalRing01 = s.totalRing + 15.3;
         s.seriesCount = 4;
         s.targetType = i % 2 == 0 ? QStringLiteral("lg") : QStringLiteral("lp");
-        SyncWait::run(provider->addScheibe(s, {}, {}));
+        SyncWait::run(provider->addScheibe(ResultRecord{s, {}, {}}));
     }
     QQmlApplicationEngine engine;
     QQuickWindow *window = openMainWindow(engine, *provider, size);

@@ -539,7 +539,7 @@ private:
         const QSqlError error(message, message, QSqlError::StatementError,
                               QString::number(sqlite3_extended_errcode(m_handle)));
         const QString detail = message + QStringLiteral(" in ") + QString::fromUtf8(sqlite3_sql(st));
-        qCWarning(lcDatabase).noquote() << "Speichern failed:" << detail;
+        qCWarning(lcDatabase).noquote() << "storing failed:" << detail;
         throw m_owner.failure(error, QStringLiteral("Datenbankfehler (Speichern): %1").arg(message), detail);
     }
 
@@ -890,7 +890,7 @@ QList<Scheibe> DatabaseHelper::readScheiben(const char *clause, std::optional<qi
 
     const auto fail = [&](int code, const QString &message) {
         QSqlError error(message, message, QSqlError::StatementError, QString::number(code));
-        qCWarning(lcDatabase).noquote() << "Lesen failed:" << message << "in" << sql;
+        qCWarning(lcDatabase).noquote() << "reading failed:" << message << "in" << sql;
         return failure(error, QStringLiteral("Datenbankfehler (Lesen): %1").arg(message),
                        message + QStringLiteral(" in ") + QString::fromLatin1(sql));
     };
@@ -957,11 +957,19 @@ QList<Serie> DatabaseHelper::getSerienForScheibe(qint64 scheibeId)
     return selectRecords<Serie>(sql, QVariant(qlonglong(scheibeId)));
 }
 
-QList<Treffer> DatabaseHelper::getTrefferForSerie(qint64 serieId)
+std::optional<ResultRecord> DatabaseHelper::getResult(qint64 scheibeId)
 {
-    static const QString sql = QStringLiteral("SELECT %1 FROM treffer WHERE serieId = ? ORDER BY shotNumber ASC, id ASC")
-                                   .arg(columnList(schema()[2]));
-    return selectRecords<Treffer>(sql, QVariant(qlonglong(serieId)));
+    std::optional<Scheibe> scheibe = getScheibe(scheibeId);
+    if (!scheibe)
+        return std::nullopt;
+    ResultRecord record{std::move(*scheibe), getSerienForScheibe(scheibeId), {}};
+    QHash<qint64, QList<Treffer>> bySerie;
+    for (Treffer &shot : getTrefferForScheibe(scheibeId))
+        bySerie[shot.serieId].append(std::move(shot));
+    record.treffer.reserve(record.serien.size());
+    for (const Serie &serie : std::as_const(record.serien))
+        record.treffer.append(serie.id ? bySerie.value(*serie.id) : QList<Treffer>());
+    return record;
 }
 
 QList<Treffer> DatabaseHelper::getTrefferForScheibe(qint64 scheibeId)
@@ -1134,7 +1142,7 @@ void DatabaseHelper::readExportRows(const std::function<void(ExportTable, const 
         for (const auto &[table, sql] : reads) {
             const auto fail = [&](int code, const QString &message) {
                 QSqlError error(message, message, QSqlError::StatementError, QString::number(code));
-                qCWarning(lcDatabase).noquote() << "Export failed:" << message << "in" << *sql;
+                qCWarning(lcDatabase).noquote() << "reading for the export failed:" << message << "in" << *sql;
                 return failure(error, QStringLiteral("Datenbankfehler (Export): %1").arg(message),
                                message + QStringLiteral(" in ") + QString::fromLatin1(*sql));
             };

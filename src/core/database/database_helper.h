@@ -56,7 +56,9 @@ public:
     int skippedRows() const { return m_skippedRows; }
     std::optional<Scheibe> getScheibe(qint64 id);
     QList<Serie> getSerienForScheibe(qint64 scheibeId);
-    QList<Treffer> getTrefferForSerie(qint64 serieId);
+    // A stored result with its series and their shots (three reads, whatever the number of
+    // series), or nothing when it is not stored.
+    std::optional<ResultRecord> getResult(qint64 scheibeId);
     // The shots of every series of a result in one read: series after series (by series id), each
     // in shotNumber order.
     QList<Treffer> getTrefferForScheibe(qint64 scheibeId);

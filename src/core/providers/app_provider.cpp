@@ -81,18 +81,7 @@ QStringList AppProvider::disciplines() const
 
 QCoro::Task<std::optional<ResultRecord>> AppProvider::getResult(qint64 scheibeId)
 {
-    auto read = [scheibeId](DatabaseHelper &db) -> std::optional<ResultRecord> {
-        std::optional<Scheibe> scheibe = db.getScheibe(scheibeId);
-        if (!scheibe)
-            return std::nullopt;
-        ResultRecord record{std::move(*scheibe), db.getSerienForScheibe(scheibeId), {}};
-        QHash<qint64, QList<Treffer>> bySerie;
-        for (Treffer &shot : db.getTrefferForScheibe(scheibeId))
-            bySerie[shot.serieId].append(std::move(shot));
-        for (const Serie &serie : std::as_const(record.serien))
-            record.treffer.append(serie.id ? bySerie.value(*serie.id) : QList<Treffer>());
-        return record;
-    };
+    auto read = [scheibeId](DatabaseHelper &db) { return db.getResult(scheibeId); };
     DatabaseWorker::Job<std::optional<ResultRecord>> job = m_worker->run(std::move(read));
     co_return co_await job;
 }
@@ -267,13 +256,6 @@ QCoro::Task<void> AppProvider::showStored(ScheibenList::Snapshot snapshot, bool 
     releaseOnWorker(std::move(previous));
 }
 
-QCoro::Task<qint64> AppProvider::addScheibe(Scheibe scheibe, QList<Serie> serien, QList<QList<Treffer>> treffer)
-{
-    // Named, not a temporary in the co_await: g++ 12 destroys such temporaries twice.
-    ResultRecord record{std::move(scheibe), std::move(serien), std::move(treffer)};
-    co_return co_await addScheibe(std::move(record));
-}
-
 QCoro::Task<qint64> AppProvider::addScheibe(ResultRecord record)
 {
     refuseWhileUnreadable();
@@ -286,13 +268,6 @@ QCoro::Task<qint64> AppProvider::addScheibe(ResultRecord record)
     Written written = co_await job;
     co_await showStored(std::move(written.snapshot), written.complete);
     co_return written.id;
-}
-
-QCoro::Task<qint64> AppProvider::replaceScheibe(qint64 oldId, Scheibe scheibe, QList<Serie> serien,
-                                                QList<QList<Treffer>> treffer)
-{
-    ResultRecord record{std::move(scheibe), std::move(serien), std::move(treffer)};
-    co_return co_await replaceScheibe(oldId, std::move(record));
 }
 
 QCoro::Task<qint64> AppProvider::replaceScheibe(qint64 oldId, ResultRecord record)

@@ -95,12 +95,9 @@ public:
     // alone for a caller that stores results without reading the list).
     void loadFilters();
 
-    QCoro::Task<qint64> addScheibe(Scheibe scheibe, QList<Serie> serien, QList<QList<Treffer>> treffer);
     QCoro::Task<qint64> addScheibe(ResultRecord record) override;
     // Deletes the stored result oldId and stores the given one in its place (duplicate rule as in
     // addScheibe), all in one transaction: on failure the old result stays.
-    QCoro::Task<qint64> replaceScheibe(qint64 oldId, Scheibe scheibe, QList<Serie> serien,
-                                       QList<QList<Treffer>> treffer);
     QCoro::Task<qint64> replaceScheibe(qint64 oldId, ResultRecord record) override;
     QCoro::Task<void> deleteScheibe(qint64 id);
     QCoro::Task<void> updateDbField(QString table, qint64 id, QString column, QString text);

@@ -25,7 +25,7 @@ DbTabController::DbTabController(QObject *parent)
     , m_result([this](std::optional<ResultRecord> stored) { takeRead(std::move(stored)); },
                [](const QString &reason) {
                    // The tab stays in its loading state; the reason goes to the log only.
-                   qCInfo(lcDbTab).noquote() << "Zeilen konnten nicht gelesen werden:" << reason;
+                   qCInfo(lcDbTab).noquote() << "reading the rows of the opened result failed:" << reason;
                })
 {
 }

@@ -91,7 +91,7 @@ void ErgebnisDetailController::settle()
 void ErgebnisDetailController::readFailed(const QString &reason)
 {
     // The screen stays in its loading state; the reason goes to the log only.
-    qCInfo(lcDetail).noquote() << "Serien konnten nicht geladen werden:" << reason;
+    qCInfo(lcDetail).noquote() << "reading the opened result failed:" << reason;
     settle();
 }
 
