@@ -292,6 +292,10 @@ private Q_SLOTS:
                                      "attachments/45_Foto.jpg"}));
         // data.json is indented like the plain document
         QVERIFY(entries.last().second.startsWith("[\n  {\n    \"id\": "));
+        // The application's export writes the document straight from the rows: the same entries,
+        // byte for byte.
+        const auto streamed = SyncWait::run(BackupService::buildExport(*app->provider, true));
+        QCOMPARE(ZipFixture::read(streamed.bytes), entries);
     }
 
     // An attachment that exists but cannot be read fails the whole export.
@@ -310,6 +314,8 @@ private Q_SLOTS:
         store(1, path);
         const QString failure = failureOf([&] { BackupArchive::buildPayload(SyncWait::run(BackupService::exportRows(*app->provider)), true, 1); });
         QVERIFY2(failure.startsWith(QStringLiteral("Exception: Der Anhang ")), qPrintable(failure));
+        const QString streamed = failureOf([&] { SyncWait::run(BackupService::buildExport(*app->provider, true)); });
+        QVERIFY2(streamed.startsWith(QStringLiteral("Exception: Der Anhang ")), qPrintable(streamed));
     }
 
     // Export, then import into an empty database: every value comes back, including a date with six

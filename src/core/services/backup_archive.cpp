@@ -251,57 +251,71 @@ QString BackupArchive::entryFileName(const RecordMap &scheibenId, const QString 
     return idText + QLatin1Char('_') + QFileInfo(path).fileName();
 }
 
+QString BackupArchive::Attachments::add(const RecordMap &scheibenId, const QString &path)
+{
+    // Only a PDF or a picture goes into the archive: a path pointing at a device or at any other
+    // file is left out as a missing file is.
+    const AttachmentFile::Check check = AttachmentFile::check(path);
+    if (check == AttachmentFile::Check::Unreadable)
+        throw RingfolioError(QStringLiteral("Der Anhang %1 kann nicht gelesen werden.").arg(path));
+    if (check != AttachmentFile::Check::Attachment)
+        return {};
+    const QString base = entryFileName(scheibenId, path);
+    QString name = base;
+    for (int n = 2; m_usedNames.contains(name.toLower()); ++n)
+        name = numbered(base, n);
+    m_usedNames.insert(name.toLower());
+    const QString entry = attachmentsPrefix + name;
+    m_entries.push_back({entry, path});
+    return entry;
+}
+
 BackupArchive::Payload BackupArchive::buildPayload(RecordMap rows, bool includeAttachments, qint64 timestampMs,
                                                    const Progress &progress)
 {
     if (!includeAttachments)
         return documentPayload(documentBytes(rows), timestampMs);
-    const QString stem = QStringLiteral("ringfolio_export_") + QString::number(timestampMs);
-
-    ZipWriter zip;
-    QSet<QString> usedNames; // lower case: the names must stay apart on case-blind file systems too
-    // Half the work is reading the files, half compressing them.
-    const qint64 total = 2 * qint64(rows.size()) + 2;
-    qint64 done = 0;
+    Attachments attachments;
     for (RecordMap &row : rows) {
-        if (progress && ++done % 16 == 0)
-            progress(done, total);
         const auto pdfPath = row.is_object() ? row.find("pdfPath") : row.end();
         if (pdfPath != row.end() && pdfPath->is_string()) {
-            const QString path = RecordFields::toQString(*pdfPath);
-            // Only a PDF or a picture goes into the archive: a path pointing at a device or at
-            // any other file is left out as a missing file is.
-            const AttachmentFile::Check check = AttachmentFile::check(path);
-            if (check == AttachmentFile::Check::Unreadable)
-                throw RingfolioError(QStringLiteral("Der Anhang %1 kann nicht gelesen werden.").arg(path));
-            if (check == AttachmentFile::Check::Attachment) {
-                QByteArray bytes;
-                try {
-                    bytes = AttachmentFile::read(path);
-                } catch (const RingfolioError &error) {
-                    throw RingfolioError(QStringLiteral("Der Anhang %1 kann nicht gelesen werden.").arg(path),
-                                         error.message() + QLatin1Char(' ') + error.detail());
-                }
-                const RecordMap scheibenId = row.contains("scheibenId") ? row["scheibenId"] : RecordMap(nullptr);
-                const QString base = entryFileName(scheibenId, path);
-                QString name = base;
-                for (int n = 2; usedNames.contains(name.toLower()); ++n)
-                    name = numbered(base, n);
-                usedNames.insert(name.toLower());
-                const QString entry = attachmentsPrefix + name;
-                zip.add(entry, std::move(bytes));
+            const RecordMap scheibenId = row.contains("scheibenId") ? row["scheibenId"] : RecordMap(nullptr);
+            const QString entry = attachments.add(scheibenId, RecordFields::toQString(*pdfPath));
+            if (!entry.isEmpty())
                 *pdfPath = RecordFields::text(entry);
-            }
         }
     }
-    zip.add(QStringLiteral("data.json"), documentBytes(rows));
+    QByteArray document = documentBytes(rows);
     rows = {};
+    return archivePayload(std::move(document), attachments, timestampMs, progress);
+}
+
+BackupArchive::Payload BackupArchive::archivePayload(QByteArray document, const Attachments &attachments,
+                                                     qint64 timestampMs, const Progress &progress)
+{
+    ZipWriter zip;
+    // Half the work is reading the files, half compressing them.
+    const qint64 total = 2 * qint64(attachments.m_entries.size()) + 2;
+    qint64 done = 0;
+    for (const Attachments::Entry &entry : attachments.m_entries) {
+        if (progress && ++done % 16 == 0)
+            progress(done, total);
+        QByteArray bytes;
+        try {
+            bytes = AttachmentFile::read(entry.path);
+        } catch (const RingfolioError &error) {
+            throw RingfolioError(QStringLiteral("Der Anhang %1 kann nicht gelesen werden.").arg(entry.path),
+                                 error.message() + QLatin1Char(' ') + error.detail());
+        }
+        zip.add(entry.name, std::move(bytes));
+    }
+    zip.add(QStringLiteral("data.json"), std::move(document));
     const qint64 half = total / 2;
     Payload payload{zip.close([&](double share) {
                         if (progress)
                             progress(half + qint64(share * double(total - half)), total);
                     }),
-                    stem + QStringLiteral(".zip")};
+                    QStringLiteral("ringfolio_export_") + QString::number(timestampMs) + QStringLiteral(".zip")};
     if (progress)
         progress(total, total);
     return payload;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
@@ -56,6 +57,30 @@ public:
     using Progress = std::function<void(qint64 done, qint64 total)>;
     static Payload buildPayload(RecordMap rows, bool includeAttachments, qint64 timestampMs,
                                 const Progress &progress = {});
+    // The attachments of an archive being written, named in the order of the rows. A result's file
+    // goes in when it is a PDF or a picture (AttachmentFile); a missing file or any other kind is
+    // left out (its path stays), one that exists but cannot be read fails the export.
+    class Attachments
+    {
+    public:
+        // The entry name ("attachments/…") that the row's "pdfPath" is to name, or an empty
+        // string when the file stays out. Throws RingfolioError for an unreadable file.
+        QString add(const RecordMap &scheibenId, const QString &path);
+
+    private:
+        friend class BackupArchive;
+        struct Entry
+        {
+            QString name;
+            QString path;
+        };
+        QList<Entry> m_entries;
+        QSet<QString> m_usedNames; // lower case: the names must stay apart on case-blind file systems too
+    };
+    // The ZIP export file of a document already written (its paths naming the entries) and its
+    // attachments, read here. progress as for buildPayload.
+    static Payload archivePayload(QByteArray document, const Attachments &attachments, qint64 timestampMs,
+                                  const Progress &progress = {});
     // The JSON export file of a document already written, with the given time stamp.
     static Payload documentPayload(QByteArray document, qint64 timestampMs);
     // The entry name of an attachment: scheibenId, "_" and the file's name (without folders).

@@ -88,6 +88,7 @@ struct RowLayout
     std::vector<std::string> prefixes;
     int idColumn = -1;
     int parentColumn = -1;
+    int pathColumn = -1; // "pdfPath"
 
     void init(const RowCells &row, int indent, const char *parentKey)
     {
@@ -103,16 +104,21 @@ struct RowLayout
                 idColumn = i;
             if (parentKey && qstrcmp(row.name(i), parentKey) == 0)
                 parentColumn = i;
+            if (qstrcmp(row.name(i), "pdfPath") == 0)
+                pathColumn = i;
         }
     }
 
-    // "{" and every field, without the closing brace.
-    void appendFields(std::string &out, const RowCells &row) const
+    // "{" and every field, without the closing brace; path, when given, in place of the "pdfPath" cell.
+    void appendFields(std::string &out, const RowCells &row, const std::optional<std::string> &path = {}) const
     {
         out += '{';
         for (int i = 0; i < row.count(); ++i) {
             out += prefixes[std::size_t(i)];
-            appendCell(out, row, i);
+            if (path && i == pathColumn)
+                appendString(out, *path);
+            else
+                appendCell(out, row, i);
         }
     }
 };
@@ -205,7 +211,8 @@ void appendIndent(std::string &out, int indent)
 
 } // namespace
 
-qsizetype BackupDocumentWriter::write(DatabaseHelper &db, const Sink &sink, const Progress &progress)
+qsizetype BackupDocumentWriter::write(DatabaseHelper &db, const Sink &sink, const Progress &progress,
+                                      const PathRewrite &rewritePath)
 {
     RowLayout shotLayout;
     RowLayout serieLayout;
@@ -287,7 +294,7 @@ qsizetype BackupDocumentWriter::write(DatabaseHelper &db, const Sink &sink, cons
             out += results == 0 ? "[\n" : ",\n";
             ++results;
             appendIndent(out, resultIndent);
-            resultLayout.appendFields(out, row);
+            resultLayout.appendFields(out, row, rewritePath ? rewritePath(row) : std::nullopt);
             out += ",\n";
             appendIndent(out, resultIndent + 2);
             out += "\"serien\": ";

@@ -1,6 +1,7 @@
 #include "backup_service.h"
 
 #include "off_thread.h"
+#include "database/row_cells.h"
 #include "platform/app_paths.h"
 #include "services/backup_rows.h"
 #include "services/csv_export.h"
@@ -49,6 +50,46 @@ QCoro::Task<int> release(std::shared_ptr<BackupArchive> archive)
         readLimit, RingfolioError(QStringLiteral("Das Aufräumen nach der Wiederherstellung dauert zu lange.")));
 }
 
+// A cell as the tree of maps holds it (BackupRows::exportRows).
+RecordMap cellValue(const RowCells &row, int column)
+{
+    switch (row.type(column)) {
+    case RowCells::Type::Integer:
+        return row.integer(column);
+    case RowCells::Type::Real:
+        return row.real(column);
+    case RowCells::Type::Null:
+        return nullptr;
+    case RowCells::Type::Text:
+    case RowCells::Type::Blob:
+        break;
+    }
+    return RecordFields::text(row.text(column));
+}
+
+// The entry that a result row's "pdfPath" names in the archive, when its file goes in.
+std::optional<std::string> attachmentEntry(BackupArchive::Attachments &attachments, const RowCells &row)
+{
+    int pathColumn = -1;
+    int idColumn = -1;
+    for (int i = 0; i < row.count(); ++i) {
+        if (qstrcmp(row.name(i), "pdfPath") == 0)
+            pathColumn = i;
+        else if (qstrcmp(row.name(i), "scheibenId") == 0)
+            idColumn = i;
+    }
+    if (pathColumn < 0)
+        return std::nullopt;
+    const RowCells::Type type = row.type(pathColumn);
+    if (type != RowCells::Type::Text && type != RowCells::Type::Blob)
+        return std::nullopt;
+    const RecordMap scheibenId = idColumn >= 0 ? cellValue(row, idColumn) : RecordMap(nullptr);
+    const QString entry = attachments.add(scheibenId, row.text(pathColumn));
+    if (entry.isEmpty())
+        return std::nullopt;
+    return entry.toStdString();
+}
+
 } // namespace
 
 QString attachmentsDirectory()
@@ -88,13 +129,31 @@ QCoro::Task<BackupArchive::Payload> buildExport(StoredRowsReader &reader, bool i
         co_await std::move(writing);
         co_return BackupArchive::documentPayload(std::move(*document), now);
     }
-    QCoro::Task<RecordMap> reading = exportRows(reader);
-    RecordMap rows = co_await std::move(reading);
-    WorkProgress::tell(progress, 1, 10);
-    // The attachments are read and packed on a thread of their own, which also lets the rows go.
+    // The document is written straight from the rows as for JSON, its paths naming the entries
+    // the attachments get; no tree of maps of the whole database is built (at 100,000 results it
+    // takes gigabytes, and building and freeing them slows the whole process, the window too).
+    struct Written
+    {
+        QByteArray document;
+        BackupArchive::Attachments attachments;
+    };
+    auto written = std::make_shared<Written>();
+    QCoro::Task<void> writing = reader.readStored(
+        [written, progress = WorkProgress::slice(progress, 0.0, 0.5)](DatabaseHelper &db) {
+            BackupDocumentWriter::write(
+                db, [written](const char *data, qsizetype size) { written->document.append(data, size); },
+                progress, [written](const RowCells &row) -> std::optional<std::string> {
+                    return attachmentEntry(written->attachments, row);
+                });
+        });
+    co_await std::move(writing);
+    // The attachments are read and packed on a thread of their own, which also lets the document go.
     QCoro::Task<BackupArchive::Payload> building = OffThread::run<BackupArchive::Payload>(
-        [rows = std::move(rows), now, packed = WorkProgress::slice(progress, 0.1, 1.0)]() mutable {
-            return BackupArchive::buildPayload(std::move(rows), true, now, packed);
+        [written = std::exchange(written, {}), now, packed = WorkProgress::slice(progress, 0.5, 1.0)]() mutable {
+            BackupArchive::Payload payload = BackupArchive::archivePayload(std::move(written->document),
+                                                                           written->attachments, now, packed);
+            written.reset();
+            return payload;
         },
         readLimit, RingfolioError(QStringLiteral("Der Export dauert zu lange.")));
     BackupArchive::Payload payload = co_await std::move(building);
