@@ -165,15 +165,6 @@ void ExportAll(benchmark::State &state)
 }
 BENCHMARK(ExportAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void DocumentBytes(benchmark::State &state)
-{
-    DatabaseHelper db(QString::fromStdString(sourceDb()));
-    const RecordMap rows = BackupRows::exportRows(db.exportAll());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BackupArchive::documentBytes(rows));
-}
-BENCHMARK(DocumentBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 // The document straight from the rows (what the JSON export writes), without the tree.
 void DocumentFromRows(benchmark::State &state)
 {
@@ -186,7 +177,7 @@ BENCHMARK(DocumentFromRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 void ParseDocument(benchmark::State &state)
 {
     DatabaseHelper db(QString::fromStdString(sourceDb()));
-    const QByteArray bytes = BackupArchive::documentBytes(BackupRows::exportRows(db.exportAll()));
+    const QByteArray bytes = BackupDocumentWriter::bytes(db);
     for (auto _ : state)
         benchmark::DoNotOptimize(BackupArchive::parseDocument(bytes));
     state.counters["MB"] = bytes.size() / 1e6;

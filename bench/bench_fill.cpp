@@ -104,4 +104,22 @@ void fillDatabase(const QString &path, int results, int shots)
     sqlite3_close(db);
 }
 
+QList<qint64> pointAtSheets(const QString &path, const QString &folder)
+{
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+    sqlite3_stmt *update = prepare(db, "UPDATE scheiben SET pdfPath = ?1 || '/' || scheibenId || '.pdf'");
+    const QByteArray prefix = folder.toUtf8();
+    sqlite3_bind_text(update, 1, prefix.constData(), int(prefix.size()), SQLITE_TRANSIENT);
+    run(update, db);
+    sqlite3_finalize(update);
+    QList<qint64> ids;
+    sqlite3_stmt *select = prepare(db, "SELECT scheibenId FROM scheiben");
+    while (sqlite3_step(select) == SQLITE_ROW)
+        ids.append(sqlite3_column_int64(select, 0));
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return ids;
+}
+
 } // namespace BenchFill

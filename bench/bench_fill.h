@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace BenchFill {
@@ -9,5 +10,9 @@ namespace BenchFill {
 // hours back from April 2024, written straight through SQLite so that 100,000 results take
 // seconds. A file that exists already is left as it is.
 void fillDatabase(const QString &path, int results, int shots = 10);
+
+// Points the "pdfPath" of every result in the database at path to folder/<scheibenId>.pdf and
+// yields those scheibenIds (the files are the caller's to write).
+QList<qint64> pointAtSheets(const QString &path, const QString &folder);
 
 } // namespace BenchFill

@@ -36,7 +36,6 @@
 #include "in_memory_credential_store.h"
 #include "providers/app_provider.h"
 #include "record_builders.h"
-#include "services/backup_rows.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -300,30 +299,25 @@ ResultRecord sheet(qint64 scheibenId, const QString &date)
 }
 
 // A ZIP backup of 10,000 results (4 to 6 series of 10 shots), each with a small sheet of its own,
-// made beside the data folder's database; yields its path.
+// exported as the application exports one from a database beside the data folder's; yields its path.
 QString restoreSource(const QString &dataDir)
 {
     const QDir dir(QDir(dataDir).filePath(QStringLiteral("backup")));
-    QDir().mkpath(dir.filePath(QStringLiteral("sheets")));
-    const QString database = dir.filePath(QStringLiteral("source.db"));
+    const QString sheets = dir.filePath(QStringLiteral("sheets"));
+    QDir().mkpath(sheets);
+    const QString database = dir.filePath(QStringLiteral("ringfolio.db"));
     BenchFill::fillDatabase(database, manyResults);
-    RecordMap rows;
-    {
-        DatabaseHelper db(database);
-        rows = BackupRows::exportRows(db.exportAll());
-    }
     const QByteArray sheetBytes = "%PDF-1.4\n" + QByteArray(4000, 'x') + "\n%%EOF\n";
-    for (RecordMap &row : rows) {
-        const QString path = dir.filePath(QStringLiteral("sheets/%1.pdf").arg(row["scheibenId"].get<qint64>()));
-        QFile sheetFile(path);
+    for (const qint64 scheibenId : BenchFill::pointAtSheets(database, sheets)) {
+        QFile sheetFile(QDir(sheets).filePath(QStringLiteral("%1.pdf").arg(scheibenId)));
         if (!sheetFile.open(QIODevice::WriteOnly) || sheetFile.write(sheetBytes) != sheetBytes.size())
             std::exit(4);
-        row["pdfPath"] = path.toStdString();
     }
+    const std::unique_ptr<AppProvider> source = startProvider(dir.path());
+    const BackupArchive::Payload payload = SyncWait::run(BackupService::buildExport(*source, true));
     const QString zip = dir.filePath(QStringLiteral("Sicherung.zip"));
     QFile out(zip);
-    const QByteArray bytes = BackupArchive::buildPayload(std::move(rows), true, 1).bytes;
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+    if (!out.open(QIODevice::WriteOnly) || out.write(payload.bytes) != payload.bytes.size())
         std::exit(4);
     return zip;
 }

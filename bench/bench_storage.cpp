@@ -3,7 +3,6 @@
 //    same scheiben rows in the same run (counter "ratio_vs_sqlite3", goal <= 2);
 //  - addScheibe of a 40-shot result: commits per stored result (goal 1) and time per result;
 //  - importAll of 10,000 results.
-#include "services/backup_service.h"
 #include "bench_support.h"
 #include "services/backup_rows.h"
 #include "sync_wait.h"
@@ -107,7 +106,7 @@ void BM_importAll_10000(benchmark::State &state)
 {
     TempApp source;
     fill(*source.db, resultCount, 4, 10);
-    const RecordMap rows = SyncWait::run(BackupService::exportRows(*source.provider));
+    const RecordMap rows = storedRows(*source.db);
     for (auto _ : state) {
         state.PauseTiming();
         TempApp target;

@@ -1,6 +1,7 @@
 #include "ergebnisse_list_model.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -106,6 +107,36 @@ private Q_SLOTS:
         QCOMPARE(roleAt(model, 1, ErgebnisseListModel::DateTextRole).toString(), "01.01.2024 00:30");
     }
 
+    // A month that comes back later in the list (times of other zones interleave) is one group, its
+    // cards in list order, whether the months are found here or handed in with the list.
+    void monthSplitAcrossTheList()
+    {
+        QList<Scheibe> list = daily(22); // March 31 back to March 10
+        list.insert(2, result(QStringLiteral("2024-02-29T12:00:00.000")));
+        ErgebnisseListModel found;
+        QAbstractItemModelTester tester(&found, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        found.setScheiben(list, false);
+        ErgebnisseListModel given;
+        given.setScheiben(list, ScheibenList::monthRuns(list, LocalClock()), false);
+        for (ErgebnisseListModel *model : {&found, &given}) {
+            QCOMPARE(headers(*model), QStringList({"März 2024|22 Ergebnisse|open", "Februar 2024|1 Ergebnisse|closed"}));
+            QList<int> cards;
+            for (int row = 1; row <= 22; ++row)
+                cards << roleAt(*model, row, ErgebnisseListModel::ResultIndexRole).toInt();
+            QList<int> expected{0, 1};
+            for (int i = 3; i < 23; ++i)
+                expected << i;
+            QCOMPARE(cards, expected);
+            model->toggleGroup(23);
+            QCOMPARE(model->rowCount(), 25);
+            QCOMPARE(roleAt(*model, 24, ErgebnisseListModel::ResultIndexRole).toInt(), 2);
+            model->toggleGroup(0);
+            QCOMPARE(model->rowCount(), 3);
+            model->toggleGroup(0);
+            QCOMPARE(roleAt(*model, 3, ErgebnisseListModel::ResultIndexRole).toInt(), 3);
+        }
+    }
+
     void monthNames()
     {
         const QStringList expected{"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
@@ -133,9 +164,25 @@ private Q_SLOTS:
         model.toggleGroup(2);
         QCOMPARE(model.rowCount(), 11);
 
-        // An update with the same months keeps what the user opened and closed ...
-        model.setScheiben(daily(40), false);
+        // An update with the same months keeps what the user opened and closed; rows of the same
+        // shape change in place, so the view keeps its delegates ...
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QList<Scheibe> replaced = daily(40);
+        replaced[35].discipline = QStringLiteral("LP 3x20");
+        model.setScheiben(replaced, false);
         QCOMPARE(headers(model), QStringList({"März 2024|31 Ergebnisse|closed", "Februar 2024|9 Ergebnisse|open"}));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(roleAt(model, 2 + 35 - 31, ErgebnisseListModel::TitleRole).toString(), QStringLiteral("LP 3x20"));
+        // ... while one more card in an open month is a new shape.
+        QList<Scheibe> more = daily(40);
+        more.insert(35, result(QStringLiteral("2024-02-25T12:00:00.000")));
+        model.setScheiben(more, false);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(headers(model), QStringList({"März 2024|31 Ergebnisse|closed", "Februar 2024|10 Ergebnisse|open"}));
+        QCOMPARE(model.rowCount(), 1 + 1 + 10);
+        model.setScheiben(daily(40), false);
         // ... and a new newest month opens.
         QList<Scheibe> withApril = daily(40);
         withApril.prepend(result(QStringLiteral("2024-04-02T09:00:00.000")));

@@ -288,7 +288,7 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(toggle, "toggled");
             QTRY_COMPARE(text("formatText"), QStringLiteral("Export als JSON-Datei"));
 
-            const auto payload = BackupArchive::buildPayload(SyncWait::run(BackupService::exportRows(*app->provider)), false, 1);
+            const auto payload = SyncWait::run(BackupService::buildExport(*app->provider, false));
             QFile file(path(QStringLiteral("s.json")));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(payload.bytes);

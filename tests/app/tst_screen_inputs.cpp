@@ -95,7 +95,7 @@ private Q_SLOTS:
         shotsSettled();
         QCOMPARE(statistics.shotCounts(), QVariantList{10.0});
 
-        QSignalSpy listResets(list.model(), &QAbstractItemModel::modelReset);
+        QSignalSpy listRefreshes(list.model(), &ErgebnisseListModel::contentChanged);
         QSignalSpy fontSize(&settings, &EinstellungenController::fontSizeChanged);
         QSignalSpy switches(&settings, &EinstellungenController::switchesChanged);
         QSignalSpy current(&detail, &ErgebnisDetailController::currentChanged);
@@ -128,7 +128,7 @@ private Q_SLOTS:
         }
         shotsSettled();
 
-        const Wakes woken{int(listResets.count()),
+        const Wakes woken{int(listRefreshes.count()),
                           int(statistics.computations() - computed),
                           int(statistics.shotReads() - shotReads),
                           int(fontSize.count() + switches.count()),

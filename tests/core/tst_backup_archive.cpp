@@ -112,15 +112,21 @@ class TestBackupArchive : public QObject
 
     int restore(AppProvider &provider, const QString &path)
     {
-        return SyncWait::run(BackupService::importFile(provider, path, attachmentsDir()));
+        return SyncWait::run(BackupService::restoreFile(provider, path, attachmentsDir())).results;
+    }
+
+    // The application's own export of everything stored, JSON or ZIP.
+    BackupArchive::Payload exported(bool zip)
+    {
+        return SyncWait::run(BackupService::buildExport(*app->provider, zip));
     }
 
     // What the restore failure shows; the database must still hold exactly `before`.
     QString failedRestore(const QString &path)
     {
-        const RecordMap before = SyncWait::run(BackupService::exportRows(*app->provider));
+        const RecordMap before = storedRows(*app->db);
         const QString failure = failureOf([&] { restore(*app->provider, path); });
-        if (SyncWait::run(BackupService::exportRows(*app->provider)) != before)
+        if (storedRows(*app->db) != before)
             return QStringLiteral("database changed");
         return failure;
     }
@@ -136,16 +142,21 @@ private Q_SLOTS:
     // JSON payload: name, two-blank indent, column order, 385.0 against 12, nested lists.
     void jsonPayload()
     {
+        QCOMPARE(exported(false).bytes, QByteArray("[]"));
         store(7, std::nullopt, 1, 1);
-        const auto payload = BackupArchive::buildPayload(SyncWait::run(BackupService::exportRows(*app->provider)), false, 1700000000123);
-        QCOMPARE(payload.fileName, QStringLiteral("ringfolio_export_1700000000123.json"));
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        const auto payload = exported(false);
+        const qint64 stamp = payload.fileName.mid(17, payload.fileName.size() - 22).toLongLong();
+        QCOMPARE(payload.fileName, QStringLiteral("ringfolio_export_%1.json").arg(stamp));
+        QVERIFY2(stamp >= before && stamp <= QDateTime::currentMSecsSinceEpoch(), qPrintable(payload.fileName));
+        QCOMPARE(BackupArchive::documentPayload("[]", 1700000000123).fileName,
+                 QStringLiteral("ringfolio_export_1700000000123.json"));
         const QString text = QString::fromUtf8(payload.bytes);
         QVERIFY2(text.startsWith(QStringLiteral("[\n  {\n    \"id\": 1,\n    \"scheibenId\": 7,\n    \"shooterName\": ")), qPrintable(text.left(80)));
         QVERIFY(text.contains(QStringLiteral("\n    \"totalRing\": 385.0,\n    \"totalRing01\": 401.2,\n    \"innerZehner\": 12,")));
         QVERIFY(text.contains(QStringLiteral("\"pdfPath\": null,\n    \"targetType\": \"lg\",\n    \"scoringFormat\": \"zehntel\",\n    \"serien\": [\n      {\n        \"id\": 1,\n        \"scheibeId\": 1,")));
         QVERIFY(text.contains(QStringLiteral("\"treffer\": [\n          {\n            \"id\": 1,\n            \"serieId\": 1,\n            \"shotNumber\": 1,")));
         QVERIFY(text.endsWith(QStringLiteral("\n]")));
-        QCOMPARE(BackupArchive::buildPayload(RecordMap::array(), false, 5).bytes, QByteArray("[]"));
     }
 
     // The backup document of a given database, byte for byte: a later reader of the file relies on
@@ -246,7 +257,7 @@ private Q_SLOTS:
             "    ]\n"
             "  }\n"
             "]");
-        const QByteArray fromRows = BackupArchive::documentBytes(BackupRows::exportRows(db.exportAll()));
+        const QByteArray fromRows = documentOf(storedRows(db));
         if (fromRows != expected)
             qWarning().noquote() << "actual:" << fromRows.toHex();
         QCOMPARE(fromRows, expected);
@@ -275,13 +286,15 @@ private Q_SLOTS:
         store(44, QString());
         store(45, file(QStringLiteral("Foto.jpg")));
 
-        const auto payload = BackupArchive::buildPayload(SyncWait::run(BackupService::exportRows(*app->provider)), true, 99);
-        QCOMPARE(payload.fileName, QStringLiteral("ringfolio_export_99.zip"));
+        const auto payload = exported(true);
+        QVERIFY2(payload.fileName.startsWith(QStringLiteral("ringfolio_export_")) && payload.fileName.endsWith(QStringLiteral(".zip")),
+                 qPrintable(payload.fileName));
         const auto entries = ZipFixture::read(payload.bytes);
         QCOMPARE(names(entries), QStringList({"attachments/42_Scheibe.pdf", "attachments/42_Scheibe_2.pdf",
                                               "attachments/42_scheibe_3.PDF", "attachments/45_Foto.jpg", "data.json"}));
         QCOMPARE(entries[0].second, QByteArray("%PDF first"));
         QCOMPARE(entries[1].second, QByteArray("%PDF second"));
+        QCOMPARE(entries[2].second, QByteArray("%PDF third"));
         QCOMPARE(entries[3].second, QByteArray("\xFF\xD8\xFF picture"));
         const RecordMap rows = RecordMap::parse(entries.last().second.toStdString());
         QStringList paths;
@@ -290,12 +303,16 @@ private Q_SLOTS:
         QCOMPARE(paths, QStringList({"attachments/42_Scheibe.pdf", "attachments/42_Scheibe_2.pdf",
                                      "attachments/42_scheibe_3.PDF", file(QStringLiteral("fehlt.pdf")), "",
                                      "attachments/45_Foto.jpg"}));
-        // data.json is indented like the plain document
+        // data.json is, byte for byte, the stored rows with those paths, written as the plain
+        // document is (the export streams it from the rows; this oracle dumps the tree).
+        RecordMap expected = storedRows(*app->db);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            if (!paths[i].startsWith(QStringLiteral("attachments/")))
+                continue;
+            expected[i]["pdfPath"] = paths[i].toStdString();
+        }
+        QCOMPARE(entries.last().second, documentOf(expected));
         QVERIFY(entries.last().second.startsWith("[\n  {\n    \"id\": "));
-        // The application's export writes the document straight from the rows: the same entries,
-        // byte for byte.
-        const auto streamed = SyncWait::run(BackupService::buildExport(*app->provider, true));
-        QCOMPARE(ZipFixture::read(streamed.bytes), entries);
     }
 
     // An attachment that exists but cannot be read fails the whole export.
@@ -312,10 +329,8 @@ private Q_SLOTS:
                 QSKIP("no unreadable file available");
         }
         store(1, path);
-        const QString failure = failureOf([&] { BackupArchive::buildPayload(SyncWait::run(BackupService::exportRows(*app->provider)), true, 1); });
+        const QString failure = failureOf([&] { exported(true); });
         QVERIFY2(failure.startsWith(QStringLiteral("Exception: Der Anhang ")), qPrintable(failure));
-        const QString streamed = failureOf([&] { SyncWait::run(BackupService::buildExport(*app->provider, true)); });
-        QVERIFY2(streamed.startsWith(QStringLiteral("Exception: Der Anhang ")), qPrintable(streamed));
     }
 
     // Export, then import into an empty database: every value comes back, including a date with six
@@ -331,17 +346,17 @@ private Q_SLOTS:
         b.bestTeiler.reset();
         b.shooterClass = QStringLiteral("Herren \"A\"; 1");
         SyncWait::run(app->provider->addScheibe(ResultRecord{b, {}, {}}));
-        const RecordMap exported = SyncWait::run(BackupService::exportRows(*app->provider));
+        const RecordMap stored = storedRows(*app->db);
 
         for (bool zip : {false, true}) {
-            const auto payload = BackupArchive::buildPayload(exported, zip, 1);
+            const auto payload = exported(zip);
             const QString path = file(payload.fileName);
             writeFile(path, payload.bytes);
             TempApp empty;
             SyncWait::run(empty.provider->loadData());
             QCOMPARE(restore(*empty.provider, path), 2);
-            const RecordMap back = SyncWait::run(BackupService::exportRows(*empty.provider));
-            QCOMPARE(QString::fromStdString(withoutIds(back).dump()), QString::fromStdString(withoutIds(exported).dump()));
+            const RecordMap back = storedRows(*empty.db);
+            QCOMPARE(QString::fromStdString(withoutIds(back).dump()), QString::fromStdString(withoutIds(stored).dump()));
             QVERIFY(back[0]["bestTeiler"].is_null());
             QVERIFY(back[1]["bestTeiler"].is_number_integer());
             QVERIFY(back[1]["totalRing"].is_number_float());
@@ -358,7 +373,7 @@ private Q_SLOTS:
     {
         writeFile(file(QStringLiteral("orig/Scheibe.pdf")), "%PDF sheet");
         store(42, file(QStringLiteral("orig/Scheibe.pdf")));
-        const auto payload = BackupArchive::buildPayload(SyncWait::run(BackupService::exportRows(*app->provider)), true, 1);
+        const auto payload = exported(true);
         const QString path = file(QStringLiteral("Sicherung.ZIP"));
         writeFile(path, payload.bytes);
 
@@ -518,7 +533,7 @@ private Q_SLOTS:
         QVERIFY(BackupService::droppedPathsNote(summary.droppedPaths).startsWith(QStringLiteral(" (8 Anhänge nicht übernommen")));
 
         // Nor does the next export ship what such a path named before.
-        const auto entries = ZipFixture::read(BackupArchive::buildPayload(SyncWait::run(BackupService::exportRows(*app->provider)), true, 1).bytes);
+        const auto entries = ZipFixture::read(exported(true).bytes);
         QCOMPARE(names(entries), QStringList({"attachments/1_Blatt.pdf", "attachments/2_Foto.png", "data.json"}));
     }
 
@@ -531,7 +546,7 @@ private Q_SLOTS:
         store(1, text);
         store(2, QStringLiteral("/proc/self/environ"));
         store(3, QStringLiteral("/dev/zero"));
-        const auto entries = ZipFixture::read(BackupArchive::buildPayload(SyncWait::run(BackupService::exportRows(*app->provider)), true, 1).bytes);
+        const auto entries = ZipFixture::read(exported(true).bytes);
         QCOMPARE(names(entries), QStringList{"data.json"});
         const RecordMap rows = RecordMap::parse(entries.last().second.toStdString());
         QCOMPARE(RecordFields::toQString(rows[0]["pdfPath"]) + RecordFields::toQString(rows[1]["pdfPath"])

@@ -1,6 +1,5 @@
 // The spreadsheet export: German separators, RFC 4180 quoting, the formula guard.
 
-#include "services/backup_service.h"
 #include "services/csv_export.h"
 #include "sync_wait.h"
 #include "temp_app.h"
@@ -61,7 +60,7 @@ private Q_SLOTS:
         r.bestTeiler.reset();
         r.seriesCount = 0;
         SyncWait::run(app.provider->addScheibe(ResultRecord{r, {}, {}}));
-        const RecordMap rows = SyncWait::run(BackupService::exportRows(*app.provider));
+        const RecordMap rows = storedRows(*app.db);
 
         const QByteArray results = CsvExport::results(rows);
         QVERIFY(results.startsWith("\xEF\xBB\xBF"));

@@ -1,5 +1,8 @@
 #include "record_builders.h"
 
+#include "database/database_helper.h"
+#include "services/backup_rows.h"
+
 #include <cmath>
 
 namespace TestSupport {
@@ -81,6 +84,17 @@ RecordMap withoutIds(RecordMap rows)
         }
     }
     return rows;
+}
+
+RecordMap storedRows(DatabaseHelper &db)
+{
+    return BackupRows::exportRows(db.exportAll());
+}
+
+QByteArray documentOf(const RecordMap &rows)
+{
+    const std::string text = rows.dump(2, ' ', false, RecordMap::error_handler_t::replace);
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 } // namespace TestSupport

@@ -5,8 +5,11 @@
 #include "models/serie.h"
 #include "models/treffer.h"
 
+#include <QByteArray>
 #include <QList>
 #include <optional>
+
+class DatabaseHelper;
 
 // Plausible records for tests, built in code.
 namespace TestSupport {
@@ -26,5 +29,12 @@ Treffer shot(std::optional<double> x, std::optional<double> y, double ring01 = 1
 // Backup rows (results with their nested series and shots) without the ids the database assigns,
 // for comparing what two databases hold.
 RecordMap withoutIds(RecordMap rows);
+
+// Everything the database holds as a backup's rows (BackupRows::exportRows), read on the caller's
+// own connection: what a test compares before and after.
+RecordMap storedRows(DatabaseHelper &db);
+// The backup document of rows, written by nlohmann's own dump (two blanks per level, invalid UTF-8
+// replaced): an oracle apart from the application's streamed writer.
+QByteArray documentOf(const RecordMap &rows);
 
 } // namespace TestSupport

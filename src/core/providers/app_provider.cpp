@@ -232,6 +232,7 @@ QList<Scheibe> AppProvider::takeSnapshot(ScheibenList::Snapshot snapshot)
     m_shooterNames = std::move(snapshot.shooterNames);
     m_disciplines = std::move(snapshot.disciplines);
     m_unreadableCount = snapshot.unreadable;
+    m_months = std::move(snapshot.months);
     return std::exchange(m_scheiben, std::move(snapshot.scheiben));
 }
 

@@ -59,6 +59,8 @@ public:
 
     // Reading (no notification)
     const QList<Scheibe> &scheiben() const { return m_scheiben; }
+    // The local months of scheiben() in list order (made on the worker with the list).
+    const QList<ScheibenList::MonthRun> &monthRuns() const { return m_months; }
     const AppSettings &settings() const { return m_settings; }
     const std::optional<QString> &filterDiscipline() const { return m_filterDiscipline; }
     const std::optional<QString> &filterName() const { return m_filterName; }
@@ -180,6 +182,7 @@ private:
     int m_unreadableCount = 0;
     std::unique_ptr<SettingsService> m_settingsService;
     QList<Scheibe> m_scheiben;
+    QList<ScheibenList::MonthRun> m_months;
     QStringList m_shooterNames;
     QStringList m_disciplines;
     AppSettings m_settings;

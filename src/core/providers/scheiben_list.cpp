@@ -37,7 +37,19 @@ void ScheibenList::apply(const QList<qint64> &removedIds, std::optional<Scheibe>
 
 ScheibenList::Snapshot ScheibenList::snapshot() const
 {
-    return {m_scheiben, m_shooterNames.keys(), m_disciplines.keys(), m_unreadable};
+    return {m_scheiben, monthRuns(m_scheiben, m_clock), m_shooterNames.keys(), m_disciplines.keys(), m_unreadable};
+}
+
+QList<ScheibenList::MonthRun> ScheibenList::monthRuns(const QList<Scheibe> &scheiben, const LocalClock &clock)
+{
+    QList<MonthRun> runs;
+    for (int i = 0; i < scheiben.size(); ++i) {
+        const int month = clock.wallClock(scheiben.at(i).date).monthNumber(); // at(): no copy of a shared list
+        if (runs.isEmpty() || runs.last().month != month)
+            runs.append(MonthRun{month, i, 0});
+        ++runs.last().count;
+    }
+    return runs;
 }
 
 void ScheibenList::count(Counts &counts, const QString &value, int delta)

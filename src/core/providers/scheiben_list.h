@@ -18,9 +18,24 @@
 class ScheibenList
 {
 public:
+    // Consecutive results of the list in the same local month (as the shooter reads the date).
+    // A month may come back in a later run when times of other zones interleave.
+    struct MonthRun
+    {
+        int month = 0; // year * 100 + month (202403)
+        int first = 0; // index of the run's first result
+        int count = 0;
+        friend bool operator==(const MonthRun &, const MonthRun &) = default;
+    };
+    // The months of results in list order, one pass; a list screen groups by them without looking
+    // at each result again.
+    static QList<MonthRun> monthRuns(const QList<Scheibe> &scheiben, const LocalClock &clock);
+
     struct Snapshot
     {
         QList<Scheibe> scheiben;
+        // The months of scheiben, made with the list so that a screen need not walk it.
+        QList<MonthRun> months;
         // Sorted by UTF-16 code unit, case-sensitive: capitals before small letters, umlauts after "z".
         QStringList shooterNames;
         QStringList disciplines;

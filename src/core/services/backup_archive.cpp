@@ -238,12 +238,6 @@ int moveWithoutReplacing(const QString &from, const QString &to)
 
 } // namespace
 
-QByteArray BackupArchive::documentBytes(const RecordMap &rows)
-{
-    const std::string text = rows.dump(2, ' ', false, RecordMap::error_handler_t::replace);
-    return QByteArray(text.data(), qsizetype(text.size()));
-}
-
 QString BackupArchive::entryFileName(const RecordMap &scheibenId, const QString &path)
 {
     const QString idText = scheibenId.is_string() ? RecordFields::toQString(scheibenId)
@@ -268,26 +262,6 @@ QString BackupArchive::Attachments::add(const RecordMap &scheibenId, const QStri
     const QString entry = attachmentsPrefix + name;
     m_entries.push_back({entry, path});
     return entry;
-}
-
-BackupArchive::Payload BackupArchive::buildPayload(RecordMap rows, bool includeAttachments, qint64 timestampMs,
-                                                   const Progress &progress)
-{
-    if (!includeAttachments)
-        return documentPayload(documentBytes(rows), timestampMs);
-    Attachments attachments;
-    for (RecordMap &row : rows) {
-        const auto pdfPath = row.is_object() ? row.find("pdfPath") : row.end();
-        if (pdfPath != row.end() && pdfPath->is_string()) {
-            const RecordMap scheibenId = row.contains("scheibenId") ? row["scheibenId"] : RecordMap(nullptr);
-            const QString entry = attachments.add(scheibenId, RecordFields::toQString(*pdfPath));
-            if (!entry.isEmpty())
-                *pdfPath = RecordFields::text(entry);
-        }
-    }
-    QByteArray document = documentBytes(rows);
-    rows = {};
-    return archivePayload(std::move(document), attachments, timestampMs, progress);
 }
 
 BackupArchive::Payload BackupArchive::archivePayload(QByteArray document, const Attachments &attachments,

@@ -47,16 +47,8 @@ public:
         qint64 maxDocumentBytes = qint64(200) << 20;
     };
 
-    // The backup document: the rows as JSON, indented by two blanks, UTF-8.
-    static QByteArray documentBytes(const RecordMap &rows);
-    // The export file of rows (as BackupRows::exportRows yields them) with the given time stamp.
-    // With attachments, a result's file goes into the archive when it is a PDF or a picture
-    // (AttachmentFile); a missing file or any other kind is left out (its path stays), one that
-    // exists but cannot be read fails the export.
-    // progress (optional, called on the building thread) hears done of total steps.
+    // progress (optional, called on the working thread) hears done of total steps.
     using Progress = std::function<void(qint64 done, qint64 total)>;
-    static Payload buildPayload(RecordMap rows, bool includeAttachments, qint64 timestampMs,
-                                const Progress &progress = {});
     // The attachments of an archive being written, named in the order of the rows. A result's file
     // goes in when it is a PDF or a picture (AttachmentFile); a missing file or any other kind is
     // left out (its path stays), one that exists but cannot be read fails the export.
@@ -78,7 +70,7 @@ public:
         QSet<QString> m_usedNames; // lower case: the names must stay apart on case-blind file systems too
     };
     // The ZIP export file of a document already written (its paths naming the entries) and its
-    // attachments, read here. progress as for buildPayload.
+    // attachments, read here.
     static Payload archivePayload(QByteArray document, const Attachments &attachments, qint64 timestampMs,
                                   const Progress &progress = {});
     // The JSON export file of a document already written, with the given time stamp.

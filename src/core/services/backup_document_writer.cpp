@@ -12,7 +12,7 @@
 
 namespace {
 
-// The layout of nlohmann's dump with two blanks per level (what documentBytes writes): results at
+// The layout of nlohmann's dump with two blanks per level: results at
 // indent 2 with their fields at 4, series at 6 (fields at 8), shots at 10 (fields at 12).
 constexpr int resultIndent = 2;
 constexpr int serieIndent = 6;

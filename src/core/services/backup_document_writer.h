@@ -8,9 +8,9 @@
 class DatabaseHelper;
 class RowCells;
 
-// The JSON backup document of a whole database, written straight from its rows: the same bytes
-// as BackupArchive::documentBytes(BackupRows::exportRows(db.exportAll())), without building the
-// tree of maps first. Shots and series are rendered as they are read and kept as text until their
+// The JSON backup document of a whole database, written straight from its rows: the bytes that
+// nlohmann's dump of BackupRows::exportRows(db.exportAll()) with two blanks per level gives,
+// without building that tree of maps first. Shots and series are rendered as they are read and kept as text until their
 // result comes; the results are then written in order.
 class BackupDocumentWriter
 {

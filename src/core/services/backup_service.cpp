@@ -97,15 +97,6 @@ QString attachmentsDirectory()
     return QDir(AppPaths::documentsDirectory()).filePath(QStringLiteral("attachments"));
 }
 
-QCoro::Task<RecordMap> exportRows(StoredRowsReader &reader)
-{
-    auto rows = std::make_shared<RecordMap>();
-    QCoro::Task<void> reading =
-        reader.readStored([rows](DatabaseHelper &db) { *rows = BackupRows::exportRows(db.exportAll()); });
-    co_await std::move(reading);
-    co_return std::move(*rows);
-}
-
 QCoro::Task<qsizetype> writeDocument(StoredRowsReader &reader, BackupDocumentWriter::Sink sink,
                                      WorkProgress::Report progress)
 {
@@ -265,13 +256,6 @@ QCoro::Task<RestoreSummary> restoreFile(ResultStore &store, QString path, QStrin
     }
     WorkProgress::tell(progress, 1, 1);
     co_return summary;
-}
-
-QCoro::Task<int> importFile(ResultStore &store, QString path, QString attachmentsDir)
-{
-    QCoro::Task<RestoreSummary> restoring = restoreFile(store, std::move(path), std::move(attachmentsDir));
-    const RestoreSummary summary = co_await std::move(restoring);
-    co_return summary.results;
 }
 
 QString droppedPathsNote(int droppedPaths)

@@ -38,8 +38,6 @@ private:
 // "attachments" in the application documents folder: where restored attachments go.
 QString attachmentsDirectory();
 
-// The rows of every stored result as a backup holds them (BackupRows::exportRows).
-QCoro::Task<RecordMap> exportRows(StoredRowsReader &reader);
 // The JSON backup document of every stored result, handed to sink piece by piece (on the
 // database's thread); yields the number of results.
 QCoro::Task<qsizetype> writeDocument(StoredRowsReader &reader, BackupDocumentWriter::Sink sink,
@@ -65,8 +63,6 @@ struct RestoreSummary
 // attachments fails, it throws AttachmentsNotMovedError.
 QCoro::Task<RestoreSummary> restoreFile(ResultStore &store, QString path, QString attachmentsDir,
                                         WorkProgress::Report progress = {});
-// The same, yielding the number of results the file held.
-QCoro::Task<int> importFile(ResultStore &store, QString path, QString attachmentsDir);
 
 // " (N Anhänge … nicht übernommen)" for a restore that dropped paths, empty otherwise: the tail of
 // the success message.

@@ -251,8 +251,10 @@ void ErgebnisseController::refresh(Inputs)
         Q_EMIT nothingStoredChanged();
     }
     const int previousRow = m_selectedRow;
-    m_model.setScheiben(filtered ? provider()->filteredScheiben() : provider()->scheiben(),
-                        provider()->filterName().has_value());
+    if (filtered)
+        m_model.setScheiben(provider()->filteredScheiben(), provider()->filterName().has_value());
+    else // with the months the worker made: the list is not walked here
+        m_model.setScheiben(provider()->scheiben(), provider()->monthRuns(), false);
     keepSelection(previousRow);
 }
 

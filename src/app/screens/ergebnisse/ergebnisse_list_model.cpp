@@ -44,50 +44,71 @@ QString ErgebnisseListModel::monthTitle(const QString &key)
 
 void ErgebnisseListModel::setScheiben(const QList<Scheibe> &scheiben, bool shooterFilterSet)
 {
-    beginResetModel();
-    m_scheiben = scheiben;
-    m_showShooter = !shooterFilterSet;
-    const bool wasGrouped = m_grouped;
-    m_grouped = m_scheiben.size() > flatLimit;
+    setScheiben(scheiben, ScheibenList::monthRuns(scheiben, m_clock), shooterFilterSet);
+}
 
-    // Only the month of every result is needed now; the texts of a card are made when the list
-    // first shows it (cards()), so thousands of results cost little more than a few.
-    m_cards.clear();
-
-    m_groups.clear();
-    if (m_grouped) {
+void ErgebnisseListModel::setScheiben(const QList<Scheibe> &scheiben, const QList<ScheibenList::MonthRun> &months,
+                                      bool shooterFilterSet)
+{
+    const bool grouped = scheiben.size() > flatLimit;
+    QList<Group> groups;
+    QSet<QString> expanded = m_expanded;
+    QString newestKey = m_newestKey;
+    if (grouped) {
         QHash<int, int> groupOf;
-        for (int i = 0; i < m_scheiben.size(); ++i) {
-            // at(): reading must not copy the shared list
-            const int month = m_clock.wallClock(m_scheiben.at(i).date).monthNumber();
-            auto it = groupOf.find(month);
+        for (const ScheibenList::MonthRun &run : months) {
+            auto it = groupOf.find(run.month);
             if (it == groupOf.end()) {
-                it = groupOf.insert(month, int(m_groups.size()));
-                const QString key = monthKeyOf(month);
-                m_groups.append(Group{key, monthTitle(key), {}, {}});
+                it = groupOf.insert(run.month, int(groups.size()));
+                const QString key = monthKeyOf(run.month);
+                groups.append(Group{key, monthTitle(key), {}, {}, 0});
             }
-            m_groups[*it].results.append(i);
+            groups[*it].runs.append(run);
+            groups[*it].count += run.count;
         }
-        std::sort(m_groups.begin(), m_groups.end(),
-                  [](const Group &a, const Group &b) { return a.key > b.key; });
-        for (Group &g : m_groups)
-            g.subtitle = QString::number(g.results.size()) + QStringLiteral(" Ergebnisse");
+        std::sort(groups.begin(), groups.end(), [](const Group &a, const Group &b) { return a.key > b.key; });
+        for (Group &g : groups)
+            g.subtitle = QString::number(g.count) + QStringLiteral(" Ergebnisse");
 
         // A freshly built grouped list opens its newest month. While the list lives, a month keeps
         // its state across updates, and whenever another month comes to the top (a new result, a
         // changed filter) that month is opened.
-        if (!wasGrouped) {
-            m_expanded.clear();
-            m_newestKey.clear();
+        if (!m_grouped) {
+            expanded.clear();
+            newestKey.clear();
         }
-        if (!m_groups.isEmpty() && m_groups.first().key != m_newestKey) {
-            m_newestKey = m_groups.first().key;
-            m_expanded.insert(m_newestKey);
+        if (!groups.isEmpty() && groups.first().key != newestKey) {
+            newestKey = groups.first().key;
+            expanded.insert(newestKey);
         }
     }
+    QList<Row> rows = rowsOf(groups, expanded, grouped, scheiben.size());
 
-    buildRows();
-    endResetModel();
+    // Rows of the shape shown already (the same headers, as many cards under each: a result
+    // replaced or deleted in a closed month, a restore over the same months) change in place, and
+    // the view keeps its delegates: building them anew costs the window more than the rest.
+    bool sameShape = grouped == m_grouped && rows.size() == m_rows.size();
+    for (qsizetype r = 0; sameShape && r < rows.size(); ++r) {
+        const int group = rows[r].group;
+        const int shown = m_rows[r].group;
+        sameShape = (group < 0) == (shown < 0) && (group < 0 || groups[group].key == m_groups[shown].key);
+    }
+    if (!sameShape)
+        beginResetModel();
+    m_scheiben = scheiben;
+    m_showShooter = !shooterFilterSet;
+    m_grouped = grouped;
+    m_groups = std::move(groups);
+    m_expanded = std::move(expanded);
+    m_newestKey = std::move(newestKey);
+    m_rows = std::move(rows);
+    // The texts of a card are made when the list first shows it (card()), so thousands of results
+    // cost little more than a few.
+    m_cards.clear();
+    if (!sameShape)
+        endResetModel();
+    else if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
     Q_EMIT contentChanged();
 }
 
@@ -107,22 +128,26 @@ const ErgebnisseListModel::Card &ErgebnisseListModel::card(int result) const
     return *found;
 }
 
-void ErgebnisseListModel::buildRows()
+QList<ErgebnisseListModel::Row> ErgebnisseListModel::rowsOf(const QList<Group> &groups, const QSet<QString> &expanded,
+                                                            bool grouped, qsizetype results)
 {
-    m_rows.clear();
-    if (!m_grouped) {
-        m_rows.reserve(m_scheiben.size());
-        for (int i = 0; i < m_scheiben.size(); ++i)
-            m_rows.append(Row{-1, i});
-        return;
+    QList<Row> rows;
+    if (!grouped) {
+        rows.reserve(results);
+        for (int i = 0; i < results; ++i)
+            rows.append(Row{-1, i});
+        return rows;
     }
-    for (int g = 0; g < m_groups.size(); ++g) {
-        m_rows.append(Row{g, -1});
-        if (m_expanded.contains(m_groups[g].key)) {
-            for (int i : std::as_const(m_groups[g].results))
-                m_rows.append(Row{-1, i});
+    for (int g = 0; g < groups.size(); ++g) {
+        rows.append(Row{g, -1});
+        if (expanded.contains(groups[g].key)) {
+            for (const ScheibenList::MonthRun &run : groups[g].runs) {
+                for (int i = run.first; i < run.first + run.count; ++i)
+                    rows.append(Row{-1, i});
+            }
         }
     }
+    return rows;
 }
 
 int ErgebnisseListModel::rowCount(const QModelIndex &parent) const
@@ -176,7 +201,7 @@ void ErgebnisseListModel::toggleGroup(int row)
     if (row < 0 || row >= m_rows.size() || m_rows[row].group < 0)
         return;
     const Group &g = m_groups[m_rows[row].group];
-    const int count = int(g.results.size());
+    const int count = g.count;
     if (m_expanded.contains(g.key)) {
         if (count > 0)
             beginRemoveRows({}, row + 1, row + count);
@@ -188,8 +213,14 @@ void ErgebnisseListModel::toggleGroup(int row)
         if (count > 0)
             beginInsertRows({}, row + 1, row + count);
         m_expanded.insert(g.key);
-        for (int k = 0; k < count; ++k)
-            m_rows.insert(row + 1 + k, Row{-1, g.results[k]});
+        QList<Row> cards;
+        cards.reserve(count);
+        for (const ScheibenList::MonthRun &run : g.runs) {
+            for (int i = run.first; i < run.first + run.count; ++i)
+                cards.append(Row{-1, i});
+        }
+        m_rows.insert(row + 1, cards.size(), Row{}); // room, then the cards in place
+        std::copy(cards.cbegin(), cards.cend(), m_rows.begin() + row + 1);
         if (count > 0)
             endInsertRows();
     }

@@ -2,6 +2,7 @@
 
 #include "models/local_clock.h"
 #include "models/scheibe.h"
+#include "providers/scheiben_list.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -12,9 +13,11 @@
 
 // The rows of the results list. Up to flatLimit results are one card each; from then on the
 // results are grouped by month (newest first) and every group is a header row followed, while it
-// is expanded, by its cards. The grouping is computed once per setScheiben and the texts of a card
-// once per setScheiben when it is first shown, never per delegate, so that scrolling through
-// thousands of results stays smooth.
+// is expanded, by its cards. The grouping is computed once per setScheiben, from the months of the
+// results (given with the list when the caller has them, so the window's thread does not walk a
+// long list), and the texts of a card once per setScheiben when it is first shown, never per
+// delegate, so that scrolling through thousands of results stays smooth. An update that leaves the
+// rows' shape as it was changes their contents (dataChanged) instead of resetting the model.
 class ErgebnisseListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -41,6 +44,9 @@ public:
 
     // The results to list, newest first; shooterFilterSet drops the name line of the cards.
     void setScheiben(const QList<Scheibe> &scheiben, bool shooterFilterSet);
+    // The same with the results' months already known (ScheibenList::monthRuns of scheiben).
+    void setScheiben(const QList<Scheibe> &scheiben, const QList<ScheibenList::MonthRun> &months,
+                     bool shooterFilterSet);
 
     bool grouped() const { return m_grouped; }
     int resultCount() const { return int(m_scheiben.size()); }
@@ -85,7 +91,8 @@ private:
         QString key;
         QString title;
         QString subtitle;
-        QList<int> results; // indices into m_scheiben, in list order
+        QList<ScheibenList::MonthRun> runs; // its results in m_scheiben, in list order
+        int count = 0;
     };
     struct Row
     {
@@ -93,7 +100,8 @@ private:
         int result = -1; // card row of this result
     };
 
-    void buildRows();
+    static QList<Row> rowsOf(const QList<Group> &groups, const QSet<QString> &expanded, bool grouped,
+                             qsizetype results);
     const Card &card(int result) const;
 
     QList<Scheibe> m_scheiben;
