@@ -1,0 +1,47 @@
+#include "group_shots.h"
+
+#include <QQuickItem>
+#include <QVariant>
+
+namespace {
+
+QObject *controllerOf(QQuickItem *detail)
+{
+    return detail->property("controller").value<QObject *>();
+}
+
+} // namespace
+
+bool shootGroups(qint64 rifleId, qint64 pistolId, qint64 withoutPositionsId, const GroupShots &tools)
+{
+    bool ok = true;
+    QQuickItem *detail = tools.openDetail(rifleId);
+    ok &= detail != nullptr;
+    if (detail) {
+        controllerOf(detail)->setProperty("showGroup", true);
+        tools.pause(300);
+        ok &= tools.shoot(QStringLiteral("detail_gruppe_lg"));
+        detail->setProperty("currentTab", 1);
+        QMetaObject::invokeMethod(controllerOf(detail), "chooseChip", Q_ARG(int, 1));
+        QMetaObject::invokeMethod(controllerOf(detail), "chooseChip", Q_ARG(int, 3));
+        tools.pause(300);
+        ok &= tools.shoot(QStringLiteral("detail_gruppe_lg_serien"));
+        tools.closePage(detail);
+    }
+    detail = tools.openDetail(pistolId);
+    ok &= detail != nullptr;
+    if (detail) {
+        controllerOf(detail)->setProperty("showGroup", true);
+        tools.pause(300);
+        ok &= tools.shoot(QStringLiteral("detail_gruppe_lp"));
+        tools.closePage(detail);
+    }
+    detail = tools.openDetail(withoutPositionsId);
+    ok &= detail != nullptr;
+    if (detail) {
+        tools.pause(300);
+        ok &= tools.shoot(QStringLiteral("detail_keine_gruppe"));
+        tools.closePage(detail);
+    }
+    return ok;
+}
