@@ -53,7 +53,7 @@ bool nearAround(const QImage &image, QPointF at, const QColor &c, int tolerance 
     return false;
 }
 
-// Whether a pixel of the column through at, within one row of it, is dark (a halo of 1.25 pixels
+// Whether a pixel of the column through at, within one row of it, is dark (a halo of 1.5 pixels
 // beside a line fills one of them wholly).
 bool darkAround(const QImage &image, QPointF at)
 {

@@ -3,11 +3,22 @@
 #include <QQuickItem>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 QObject *controllerOf(QQuickItem *detail)
 {
     return detail->property("controller").value<QObject *>();
+}
+
+// The overview scrolled to its end, where a narrow window shows the target below the figures.
+void scrollOverviewToEnd(QQuickItem *detail)
+{
+    if (auto *overview = detail->findChild<QQuickItem *>(QStringLiteral("overviewTab"))) {
+        const double end = overview->property("contentHeight").toDouble() - overview->height();
+        overview->setProperty("contentY", std::max(0.0, end));
+    }
 }
 
 } // namespace
@@ -21,6 +32,9 @@ bool shootGroups(qint64 rifleId, qint64 pistolId, qint64 withoutPositionsId, con
         controllerOf(detail)->setProperty("showGroup", true);
         tools.pause(300);
         ok &= tools.shoot(QStringLiteral("detail_gruppe_lg"));
+        scrollOverviewToEnd(detail);
+        tools.pause(300);
+        ok &= tools.shoot(QStringLiteral("detail_gruppe_lg_scheibe"));
         detail->setProperty("currentTab", 1);
         QMetaObject::invokeMethod(controllerOf(detail), "chooseChip", Q_ARG(int, 1));
         QMetaObject::invokeMethod(controllerOf(detail), "chooseChip", Q_ARG(int, 3));
@@ -34,6 +48,9 @@ bool shootGroups(qint64 rifleId, qint64 pistolId, qint64 withoutPositionsId, con
         controllerOf(detail)->setProperty("showGroup", true);
         tools.pause(300);
         ok &= tools.shoot(QStringLiteral("detail_gruppe_lp"));
+        scrollOverviewToEnd(detail);
+        tools.pause(300);
+        ok &= tools.shoot(QStringLiteral("detail_gruppe_lp_scheibe"));
         tools.closePage(detail);
     }
     detail = tools.openDetail(withoutPositionsId);

@@ -196,11 +196,11 @@ void drawGroup(QPainter &painter, const GroupFigures &group, const QPointF &cent
     const double zoom = std::hypot(world.m11(), world.m12());
     if (!(zoom > 0))
         return;
-    const double line = 2.0 / zoom;
-    const double halo = line + 2.5 / zoom;
+    const double line = 2.5 / zoom;
+    const double halo = line + 3.0 / zoom;
     const auto at = [&](double x, double y) { return QPointF(centre.x() + x * scale, centre.y() - y * scale); };
     const QPointF mpi = at(group.mpiX, group.mpiY);
-    const double arm = std::max(pelletRadius * scale, 8.0 / zoom);
+    const double arm = std::max(1.2 * pelletRadius * scale, 12.0 / zoom);
 
     for (const bool core : {false, true}) {
         QPen pen(core ? TargetGroup::lineColor() : TargetGroup::haloColor());
