@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -35,6 +36,12 @@ bool shootGroups(qint64 rifleId, qint64 pistolId, qint64 withoutPositionsId, con
         scrollOverviewToEnd(detail);
         tools.pause(300);
         ok &= tools.shoot(QStringLiteral("detail_gruppe_lg_scheibe"));
+        for (const auto &[fill, name] : {std::pair{0xFF000000LL, "schwarz"}, std::pair{0xFF00E5FFLL, "cyan"}}) {
+            tools.setTargetFill(fill);
+            tools.pause(300);
+            ok &= tools.shoot(QStringLiteral("detail_gruppe_lg_fuellung_%1").arg(QLatin1String(name)));
+        }
+        tools.setTargetFill(0xFF00A078);
         detail->setProperty("currentTab", 1);
         QMetaObject::invokeMethod(controllerOf(detail), "chooseChip", Q_ARG(int, 1));
         QMetaObject::invokeMethod(controllerOf(detail), "chooseChip", Q_ARG(int, 3));

@@ -412,7 +412,10 @@ bool shootAll(const QString &outDir, const QSize &size, const QString &suffix, d
     ok &= shootGroups(samples.withPdf, samples.withImage, samples.withoutPositions,
                       {[&](const QString &name) { return shooter.shoot(name); }, [](int ms) { pause(ms); },
                        [&](qint64 id) { return openDetail(window, provider, id); },
-                       [](QQuickItem *page) { closePage(page); }});
+                       [](QQuickItem *page) { closePage(page); },
+                       [&](qint64 argb) {
+                           SyncWait::run(provider.updateSettings(provider.settings().copyWith({.targetFillColor = argb})));
+                       }});
 
     ok &= shootEinstellungenAndDb(window, provider, samples.withPdf,
                                   {[&](const QString &name) { return shooter.shoot(name); }, [](int ms) { pause(ms); },
