@@ -22,20 +22,26 @@ void scrollOverviewToEnd(QQuickItem *detail)
     }
 }
 
+// The overview with its group drawn, at the top (the figures) and scrolled to the target.
+bool shootOverviewGroup(QQuickItem *detail, const QString &name, const GroupShots &tools)
+{
+    controllerOf(detail)->setProperty("showGroup", true);
+    tools.pause(300);
+    bool ok = tools.shoot(name);
+    scrollOverviewToEnd(detail);
+    tools.pause(300);
+    ok &= tools.shoot(name + QStringLiteral("_scheibe"));
+    return ok;
+}
+
 } // namespace
 
 bool shootGroups(qint64 rifleId, qint64 pistolId, qint64 withoutPositionsId, const GroupShots &tools)
 {
-    bool ok = true;
     QQuickItem *detail = tools.openDetail(rifleId);
-    ok &= detail != nullptr;
+    bool ok = detail != nullptr;
     if (detail) {
-        controllerOf(detail)->setProperty("showGroup", true);
-        tools.pause(300);
-        ok &= tools.shoot(QStringLiteral("detail_gruppe_lg"));
-        scrollOverviewToEnd(detail);
-        tools.pause(300);
-        ok &= tools.shoot(QStringLiteral("detail_gruppe_lg_scheibe"));
+        ok &= shootOverviewGroup(detail, QStringLiteral("detail_gruppe_lg"), tools);
         for (const auto &[fill, name] : {std::pair{0xFF000000LL, "schwarz"}, std::pair{0xFF00E5FFLL, "cyan"}}) {
             tools.setTargetFill(fill);
             tools.pause(300);
@@ -52,12 +58,7 @@ bool shootGroups(qint64 rifleId, qint64 pistolId, qint64 withoutPositionsId, con
     detail = tools.openDetail(pistolId);
     ok &= detail != nullptr;
     if (detail) {
-        controllerOf(detail)->setProperty("showGroup", true);
-        tools.pause(300);
-        ok &= tools.shoot(QStringLiteral("detail_gruppe_lp"));
-        scrollOverviewToEnd(detail);
-        tools.pause(300);
-        ok &= tools.shoot(QStringLiteral("detail_gruppe_lp_scheibe"));
+        ok &= shootOverviewGroup(detail, QStringLiteral("detail_gruppe_lp"), tools);
         tools.closePage(detail);
     }
     detail = tools.openDetail(withoutPositionsId);
