@@ -12,3 +12,5 @@ int runImportCommand(CliContext &context);
 int runExportCommand(CliContext &context);
 int runRestoreCommand(CliContext &context);
 int runCsvCommand(CliContext &context);
+// Group figures of stored results as JSON (group_command.cpp)
+int runGroupCommand(CliContext &context);

@@ -31,6 +31,7 @@ const std::map<QString, Command> &commands()
         {QStringLiteral("export"), {runExportCommand, "export [--attachments] DATEI  Datensicherung als JSON (\"-\": Standardausgabe) oder mit Anhängen als ZIP"}},
         {QStringLiteral("restore"), {runRestoreCommand, "restore DATEI             Datensicherung (JSON oder ZIP) einspielen"}},
         {QStringLiteral("csv"), {runCsvCommand, "csv [--shots] DATEI       Ergebnisse (oder mit --shots alle Schüsse) als CSV für Tabellenprogramme"}},
+        {QStringLiteral("group"), {runGroupCommand, "group ID...               Gruppenanalyse der Ergebnisse (je Ergebnis und zusammen) als JSON, in 1/100 mm"}},
     };
     return table;
 }

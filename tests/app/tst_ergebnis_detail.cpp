@@ -1,7 +1,10 @@
 #include "ergebnis_anhang_controller.h"
 #include "ergebnis_detail_controller.h"
+#include "services/meyton_import_service.h"
 #include "temp_app.h"
+#include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -35,6 +38,18 @@ QStringList chipTexts(const ErgebnisDetailController &c)
         const QVariantMap m = chip.toMap();
         list << m.value("label").toString() + (m.value("selected").toBool() ? "*" : "");
     }
+    return list;
+}
+
+// The texts of a group info map: the title, the offset, then "label value" per row, or the note.
+QStringList groupTexts(const QVariantMap &info)
+{
+    QStringList list{info.value("title").toString()};
+    if (!info.value("available").toBool())
+        return list << info.value("note").toString();
+    list << info.value("offset").toString();
+    for (const QVariant &row : info.value("rows").toList())
+        list << row.toMap().value("label").toString() + " " + row.toMap().value("value").toString();
     return list;
 }
 
@@ -112,6 +127,61 @@ private Q_SLOTS:
         QCOMPARE(chipTexts(*c), QStringList({"Alle", "S1", "S2*", "S3", "S4"}));
         QCOMPARE(c->filteredTreffer().size(), 10);
         QCOMPARE(numbersOf(c->filteredTreffer(), c->shotNumbers()), range(11, 20));
+    }
+
+    // The group of the air-pistol sample sheet, worked out from the positions its expected parse
+    // lists (MPI, widest pair, mean distance, the smallest covering circle by trying every pair and
+    // triple, CEP from the Rayleigh sigma): for the whole result on the overview, for the chosen
+    // series on the series tab.
+    void groupOfASampleSheet()
+    {
+        const QString sheet = QDir(samplesDir()).filePath(QStringLiteral("lp_matrix_zehntel.pdf"));
+        const auto imported = SyncWait::run(MeytonImportService::importFile(sheet, *app->provider));
+        auto c = open(imported.id);
+        QVERIFY(c->hasPositions());
+
+        const QStringList whole{"Gruppe", "MPI 1,7 mm rechts, 1,5 mm tief", "Streukreis 39,8 mm",
+                                "Mittlerer Radius 7,5 mm", "Hüllkreisradius 19,9 mm", "CEP 50 % 7,9 mm",
+                                "Treffer 40"};
+        QCOMPARE(groupTexts(c->resultGroupInfo()), whole);
+        QCOMPARE(c->resultGroup().shots(), 40);
+        QCOMPARE(qRound(c->resultGroup().figures.coveringRadius), 1991);
+        QCOMPARE(groupTexts(c->selectionGroupInfo()).mid(1), whole.mid(1));
+        QCOMPARE(c->selectionGroupInfo().value("title").toString(), "Gruppe: alle Serien");
+
+        // S1 and S3 chosen: their 20 shots; the overview keeps the whole result.
+        QSignalSpy selection(c.get(), &ErgebnisDetailController::selectionChanged);
+        c->chooseChip(1);
+        c->chooseChip(3);
+        QCOMPARE(selection.size(), 2);
+        QCOMPARE(groupTexts(c->selectionGroupInfo()),
+                 QStringList({"Gruppe: S1, S3", "MPI 0,8 mm rechts, 0,3 mm tief", "Streukreis 39,8 mm",
+                              "Mittlerer Radius 7,5 mm", "Hüllkreisradius 19,9 mm", "CEP 50 % 8,2 mm", "Treffer 20"}));
+        QCOMPARE(c->selectionGroup().shots(), 20);
+        QCOMPARE(groupTexts(c->resultGroupInfo()), whole);
+        c->chooseChip(0);
+        QCOMPARE(c->selectionGroup(), c->resultGroup());
+    }
+
+    // No group without positions, and the texts say why; shots without a position are left out of
+    // a group and the count says so.
+    void groupNeedsPositions()
+    {
+        auto none = open(store(false));
+        QVERIFY(!none->resultGroupInfo().value("available").toBool());
+        QCOMPARE(groupTexts(none->resultGroupInfo()),
+                 QStringList({"Gruppe", "Keine Trefferlagen gespeichert – Gruppenanalyse nicht möglich"}));
+        QCOMPARE(none->resultGroup().shots(), 0);
+
+        // Series 1 with positions, series 2 without: the group is series 1's, "10 von 20".
+        QList<QList<Treffer>> shots = makeTreffer(1, 10, true) + makeTreffer(1, 10, false);
+        const qint64 id = SyncWait::run(app->provider->addScheibe(ResultRecord{makeScheibe(815), makeSerien(2), shots}));
+        auto partly = open(id);
+        QCOMPARE(rowValue(partly->resultGroupInfo().value("rows").toList(), "Treffer"), "10 von 20");
+        partly->chooseChip(2);
+        QCOMPARE(groupTexts(partly->selectionGroupInfo()),
+                 QStringList({"Gruppe: S2", "Keine Trefferlagen in den gewählten Serien – Gruppenanalyse nicht möglich"}));
+        QCOMPARE(partly->selectionGroup().shots(), 0);
     }
 
     void seriesFilterChips()

@@ -290,6 +290,74 @@ private Q_SLOTS:
         QTRY_COMPARE(findByName<QQuickItem>(detail, "seriesList")->property("count").toInt(), 2);
     }
 
+    // "Gruppe anzeigen", clicked on the overview's target, draws the group over the shots (the
+    // line colour appears in the window where it was not) and on the series tab's target too;
+    // clicked again, it is gone.
+    void groupToggleDrawsTheGroup()
+    {
+        // Wide, the whole target stands beside the figures within the window.
+        window->resize(1280, 800);
+        const qint64 id = store(700, "2024-03-05T18:07:00.000", "LG", std::nullopt);
+        QQuickItem *detail = openDetailOf(id);
+        QVERIFY(detail);
+        auto *view = findByName<QQuickItem>(detail, "overviewDiagram");
+        QTRY_VERIFY(view->isVisible());
+        const auto sceneArea = [&] { return view->mapRectToScene(QRectF(0, 0, view->width(), view->height())); };
+        QTRY_VERIFY(view->width() > 300 && QRectF(0, 0, window->width(), window->height()).contains(sceneArea()));
+        auto *diagram = view->property("diagram").value<TargetDiagram *>();
+        auto *toggle = findByName<QQuickItem>(view, "groupToggle");
+        QVERIFY(toggle);
+        QTRY_VERIFY(toggle->isVisible());
+        QTRY_COMPARE(diagram->group().shots(), 20);
+        QVERIFY(!diagram->drawsGroup());
+        QTRY_VERIFY(findByName<QQuickItem>(findByName<QQuickItem>(detail, "groupCard"), "groupOffset")->isVisible());
+
+        const auto lineColourPixels = [&] {
+            const QImage image = window->grabWindow();
+            const QRectF area = sceneArea();
+            const QColor line = TargetGroup::lineColor();
+            int n = 0;
+            for (int y = int(area.top()); y < int(area.bottom()); ++y) {
+                for (int x = int(area.left()); x < int(area.right()); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    n += qAbs(c.red() - line.red()) + qAbs(c.green() - line.green()) + qAbs(c.blue() - line.blue()) < 60;
+                }
+            }
+            return n;
+        };
+        QVERIFY(waitForFrame(window));
+        QCOMPARE(lineColourPixels(), 0);
+
+        clickItem(window, toggle);
+        QTRY_VERIFY(diagram->drawsGroup());
+        QVERIFY(toggle->property("selected").toBool());
+        QTRY_VERIFY(lineColourPixels() > 100);
+        // The one choice holds for the series tab's target too.
+        auto *seriesDiagram = findByName<QQuickItem>(detail, "seriesDiagram")->property("diagram").value<TargetDiagram *>();
+        QVERIFY(seriesDiagram->drawsGroup());
+
+        clickItem(window, toggle);
+        QTRY_VERIFY(!diagram->drawsGroup());
+        QTRY_COMPARE(lineColourPixels(), 0);
+    }
+
+    // Without positions there is no target and no group; the overview says why.
+    void noGroupWithoutPositions()
+    {
+        const qint64 id = store(800, "2024-03-05T18:07:00.000", "LP", std::nullopt, false);
+        QQuickItem *detail = openDetailOf(id);
+        QVERIFY(detail);
+        auto *card = findByName<QQuickItem>(detail, "groupCard");
+        QVERIFY(card);
+        auto *note = findByName<QQuickItem>(card, "groupNote");
+        QVERIFY(note);
+        QTRY_VERIFY(note->isVisible());
+        QCOMPARE(note->property("text").toString(), "Keine Trefferlagen gespeichert – Gruppenanalyse nicht möglich");
+        QVERIFY(!findByName<QQuickItem>(card, "groupOffset")->isVisible());
+        QVERIFY(!findByName<QQuickItem>(detail, "overviewDiagram")->isVisible());
+        QVERIFY(!findByName<QQuickItem>(detail, "groupToggle")->isVisible());
+    }
+
     void deleteAsksFirst()
     {
         const qint64 id = store(500, "2024-03-05T18:07:00.000", "LG", std::nullopt);

@@ -9,6 +9,10 @@
 #include <QPicture>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace TestSupport;
 
@@ -35,6 +39,37 @@ bool near(QColor a, QColor b, int tolerance = 3)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
            && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+// Whether a pixel within one of at has colour c (a line of two pixels may straddle a pixel edge).
+bool nearAround(const QImage &image, QPointF at, const QColor &c, int tolerance = 40)
+{
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (near(image.pixelColor(qFloor(at.x()) + dx, qFloor(at.y()) + dy), c, tolerance))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether a pixel of the column through at, within one row of it, is dark (a halo of 1.5 pixels
+// beside a line fills one of them wholly).
+bool darkAround(const QImage &image, QPointF at)
+{
+    for (int dy = -1; dy <= 1; ++dy) {
+        if (qGray(image.pixel(qFloor(at.x()), qFloor(at.y()) + dy)) < 100)
+            return true;
+    }
+    return false;
+}
+
+// WCAG contrast ratio of two colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = TargetGeometry::relativeLuminance(a);
+    const double lb = TargetGeometry::relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace
@@ -134,6 +169,92 @@ private Q_SLOTS:
         const QPoint shot2(qRound(150 - 1900 * scale), qRound(150 - 0.7 * r));
         QVERIFY2(near(image.pixelColor(shot2), overWhite(QColor(0xFF0008F9))),
                  qPrintable(image.pixelColor(shot2).name()));
+    }
+
+    // The group's line and halo: every colour the settings can give the aiming mark or a shot
+    // (any RGB; here a grid of 16^3 with the extremes) and the white of the rings have a contrast of
+    // at least 3:1 (WCAG for graphics) to one of the two.
+    void groupReadsOnEveryTargetColour()
+    {
+        double worst = 21;
+        QColor worstColour;
+        for (int r = 0; r <= 255; r += 17) {
+            for (int g = 0; g <= 255; g += 17) {
+                for (int b = 0; b <= 255; b += 17) {
+                    const QColor background(r, g, b);
+                    const double best = std::max(contrast(TargetGroup::lineColor(), background),
+                                                 contrast(TargetGroup::haloColor(), background));
+                    if (best < worst) {
+                        worst = best;
+                        worstColour = background;
+                    }
+                }
+            }
+        }
+        QVERIFY2(worst >= 3.0, qPrintable(QStringLiteral("%1 on %2").arg(worst).arg(worstColour.name())));
+    }
+
+    // Asked for, the group is drawn over the shots: the MPI cross, the covering circle and the
+    // dashed mean-radius circle in the line colour inside a dark halo, also on an aiming mark of
+    // the line colour itself; not asked for, or without a group, nothing of it is drawn.
+    void drawsTheGroupWhenAsked()
+    {
+        TargetDiagram diagram;
+        diagram.setSize(QSizeF(300, 300));
+        TargetStyle style = TargetStyle::of(AppSettings());
+        style.targetFill = TargetGroup::lineColor();
+        diagram.setTargetStyle(style);
+        // A square of side 800 around (-1200, 1200) in the white rings, and a shot at its middle:
+        // covering radius 565.7 (reaching into the aiming mark), mean radius 4 * 565.7 / 5.
+        const QList<Treffer> shots{shot(-1600, 1600, 9.5, 1), shot(-800, 1600, 9.5, 2), shot(-800, 800, 9.5, 3),
+                                   shot(-1600, 800, 9.5, 4), shot(-1200, 1200, 9.5, 5)};
+        diagram.setTreffer(shots);
+        TargetGroup group;
+        group.figures = GroupAnalysis::analyse(GroupAnalysis::positions({shots.constData(), size_t(shots.size())}));
+        QCOMPARE(group.figures.coveringRadius, std::hypot(400.0, 400.0));
+        diagram.setGroup(group);
+        const double scale = 150.0 / 2275.0;
+        const QPointF mpi(150 - 1200 * scale, 150 - 1200 * scale);
+        const QColor line = TargetGroup::lineColor();
+        // Top of the covering circle (white rings) and its bottom (inside the aiming mark).
+        const QPointF coverTop(mpi.x(), mpi.y() - group.figures.coveringRadius * scale);
+        const QPointF coverBottom(mpi.x(), mpi.y() + group.figures.coveringRadius * scale);
+        const QPointF crossArm(mpi.x() + 4, mpi.y());
+        // Pixels of the line colour on the mean-radius circle, where it runs over the white rings.
+        const auto onMeanCircle = [&](const QImage &image) {
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const double d = std::hypot(x + 0.5 - mpi.x(), y + 0.5 - mpi.y());
+                    const bool onWhite = std::hypot(x + 0.5 - 150, y + 0.5 - 150) > 1525 * scale + 3;
+                    n += onWhite && std::abs(d - group.figures.meanRadius * scale) < 1.0
+                         && near(image.pixelColor(x, y), line, 40);
+                }
+            }
+            return n;
+        };
+
+        QImage plain = render(diagram);
+        QVERIFY(!nearAround(plain, crossArm, line));
+        QVERIFY(!nearAround(plain, coverTop, line));
+
+        diagram.setShowGroup(true);
+        QVERIFY(diagram.drawsGroup());
+        const QImage drawn = render(diagram);
+        QVERIFY(nearAround(drawn, crossArm, line));
+        QVERIFY(nearAround(drawn, coverTop, line));
+        QVERIFY(nearAround(drawn, coverBottom, line));
+        // The halo beside the line, on the white and on the aiming mark of the line's own colour.
+        QVERIFY(darkAround(drawn, coverTop + QPointF(0, -1.75)));
+        QVERIFY(darkAround(drawn, coverBottom + QPointF(0, 1.75)));
+        // The mean-radius circle, dashed: about three fifths of its round.
+        QCOMPARE(onMeanCircle(plain), 0);
+        QVERIFY(onMeanCircle(drawn) > 20);
+
+        // An empty group draws nothing even when asked.
+        diagram.setGroup(TargetGroup());
+        QVERIFY(!diagram.drawsGroup());
+        QCOMPARE(render(diagram), plain);
     }
 
     void paintsThroughTheViewTransformation()

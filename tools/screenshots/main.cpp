@@ -6,6 +6,7 @@
 
 #include "app_setup.h"
 #include "einstellungen_shots.h"
+#include "group_shots.h"
 #include "import_shots.h"
 #include "meyton_api_shots.h"
 #include "backup_statistik_shots.h"
@@ -407,6 +408,14 @@ bool shootAll(const QString &outDir, const QSize &size, const QString &suffix, d
         }
         closePage(detail);
     }
+
+    ok &= shootGroups(samples.withPdf, samples.withImage, samples.withoutPositions,
+                      {[&](const QString &name) { return shooter.shoot(name); }, [](int ms) { pause(ms); },
+                       [&](qint64 id) { return openDetail(window, provider, id); },
+                       [](QQuickItem *page) { closePage(page); },
+                       [&](qint64 argb) {
+                           SyncWait::run(provider.updateSettings(provider.settings().copyWith({.targetFillColor = argb})));
+                       }});
 
     ok &= shootEinstellungenAndDb(window, provider, samples.withPdf,
                                   {[&](const QString &name) { return shooter.shoot(name); }, [](int ms) { pause(ms); },

@@ -163,6 +163,8 @@ Stored store(AppProvider &provider, const QString &attachmentDir)
         const qint64 lgId = add(provider, lg);
         if (evening == 0)
             stored.withPdf = lgId;
+        if (evening == 5)
+            stored.withoutPositions = lgId;
         ++stored.count;
         if (evening % 2 == 0) {
             ResultRecord lp = makeResult(pistol, shooters[(evening / 2) % 2], when.addSecs(-3600), ++id, random);

@@ -14,6 +14,7 @@ struct Stored
 {
     qint64 withPdf = 0;
     qint64 withImage = 0;
+    qint64 withoutPositions = 0; // a rested rifle result
     int count = 0;
 };
 

@@ -71,6 +71,24 @@ void TargetDiagram::setTargetStyle(const TargetStyle &style)
     Q_EMIT inputsChanged();
 }
 
+void TargetDiagram::setGroup(const TargetGroup &group)
+{
+    if (group == m_inputs.group)
+        return;
+    m_inputs.group = group;
+    update(); // drawn over the shots: the view stays as it is
+    Q_EMIT inputsChanged();
+}
+
+void TargetDiagram::setShowGroup(bool show)
+{
+    if (show == m_inputs.showGroup)
+        return;
+    m_inputs.showGroup = show;
+    update();
+    Q_EMIT inputsChanged();
+}
+
 void TargetDiagram::panBy(double dx, double dy)
 {
     setView(m_view * QTransform::fromTranslate(dx, dy));

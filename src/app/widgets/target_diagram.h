@@ -1,6 +1,7 @@
 #pragma once
 
 #include "target_painter.h"
+#include "target_group.h"
 #include "target_style.h"
 
 #include <QColor>
@@ -20,6 +21,9 @@ class TargetDiagram : public QQuickPaintedItem
     Q_PROPERTY(QList<Treffer> treffer READ treffer WRITE setTreffer NOTIFY inputsChanged)
     Q_PROPERTY(QHash<qint64, qint64> shotNumbers READ shotNumbers WRITE setShotNumbers NOTIFY inputsChanged)
     Q_PROPERTY(TargetStyle targetStyle READ targetStyle WRITE setTargetStyle NOTIFY inputsChanged)
+    // The group of the shown shots, drawn over them while showGroup is on.
+    Q_PROPERTY(TargetGroup group READ group WRITE setGroup NOTIFY inputsChanged)
+    Q_PROPERTY(bool showGroup READ showGroup WRITE setShowGroup NOTIFY inputsChanged)
     Q_PROPERTY(double viewScale READ viewScale NOTIFY viewChanged)
 
 public:
@@ -36,6 +40,12 @@ public:
     void setShotNumbers(const QHash<qint64, qint64> &numbers);
     TargetStyle targetStyle() const;
     void setTargetStyle(const TargetStyle &style);
+    TargetGroup group() const { return m_inputs.group; }
+    void setGroup(const TargetGroup &group);
+    bool showGroup() const { return m_inputs.showGroup; }
+    void setShowGroup(bool show);
+    // Whether the group is drawn: asked for, and there is one.
+    bool drawsGroup() const { return m_inputs.showGroup && !m_inputs.group.figures.isEmpty(); }
 
     // Maps canvas coordinates to view coordinates.
     QTransform viewTransform() const { return m_view; }

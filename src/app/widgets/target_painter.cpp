@@ -188,6 +188,40 @@ void drawShots(QPainter &painter, const TargetPainter::Inputs &in, const LabelTe
     }
 }
 
+// The group in two passes, every halo before every core line, so that no halo cuts a line it
+// crosses.
+void drawGroup(QPainter &painter, const GroupFigures &group, const QPointF &centre, double scale)
+{
+    const QTransform world = painter.worldTransform();
+    const double zoom = std::hypot(world.m11(), world.m12());
+    if (!(zoom > 0))
+        return;
+    const double line = 2.5 / zoom;
+    const double halo = line + 3.0 / zoom;
+    const auto at = [&](double x, double y) { return QPointF(centre.x() + x * scale, centre.y() - y * scale); };
+    const QPointF mpi = at(group.mpiX, group.mpiY);
+    const double arm = std::max(1.2 * pelletRadius * scale, 12.0 / zoom);
+
+    for (const bool core : {false, true}) {
+        QPen pen(core ? TargetGroup::lineColor() : TargetGroup::haloColor());
+        pen.setWidthF(core ? line : halo);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(pen);
+        painter.drawEllipse(at(group.coveringX, group.coveringY), group.coveringRadius * scale,
+                            group.coveringRadius * scale);
+        if (core)
+            pen.setDashPattern({3.0, 2.0}); // the mean-radius circle dashed, told apart from the covering one
+        painter.setPen(pen);
+        painter.drawEllipse(mpi, group.meanRadius * scale, group.meanRadius * scale);
+        pen.setStyle(Qt::SolidLine);
+        pen.setCapStyle(core ? Qt::FlatCap : Qt::SquareCap);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(mpi.x() - arm, mpi.y()), QPointF(mpi.x() + arm, mpi.y()));
+        painter.drawLine(QPointF(mpi.x(), mpi.y() - arm), QPointF(mpi.x(), mpi.y() + arm));
+    }
+}
+
 } // namespace
 
 void TargetPainter::paint(QPainter &painter, const QSizeF &size) const
@@ -198,5 +232,7 @@ void TargetPainter::paint(QPainter &painter, const QSizeF &size) const
     const LabelText labels(painter);
     drawTarget(painter, m_in, labels, centre, scale);
     drawShots(painter, m_in, labels, centre, scale);
+    if (m_in.showGroup && !m_in.group.figures.isEmpty())
+        drawGroup(painter, m_in.group.figures, centre, scale);
     painter.setFont(font);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "target_geometry.h"
+#include "target_group.h"
 
 #include <QColor>
 #include <QHash>
@@ -10,7 +11,10 @@
 class QPainter;
 
 // Draws one target with its shots onto a square canvas: the rings, the black aiming mark, the ring
-// numbers, and every positioned shot as a pellet-sized disc with its number.
+// numbers, every positioned shot as a pellet-sized disc with its number and, when asked, the group
+// over them: the MPI as a cross, the covering circle and the mean-radius circle around the MPI.
+// The group's lines keep their width on the screen whatever the zoom of the painter's world
+// transformation.
 class TargetPainter
 {
 public:
@@ -21,6 +25,8 @@ public:
         QHash<qint64, qint64> shotNumbers;
         QColor targetFill;
         TargetGeometry::ShotColors shotColors;
+        TargetGroup group;
+        bool showGroup = false;
     };
 
     explicit TargetPainter(const Inputs &inputs) : m_in(inputs) {}

@@ -122,6 +122,14 @@ QString millimetres(double hundredths)
     return QLocale(QLocale::German).toString(std::abs(hundredths) / 100.0, 'f', 1);
 }
 
+void appendPositions(std::vector<QPointF> &points, std::span<const Treffer> shots)
+{
+    for (const Treffer &t : shots) {
+        if (t.hasPosition())
+            points.emplace_back(*t.posX, *t.posY);
+    }
+}
+
 } // namespace
 
 namespace GroupAnalysis {
@@ -168,12 +176,8 @@ GroupFigures analyse(std::span<const QPointF> shots)
 std::vector<QPointF> positions(const ResultRecord &record)
 {
     std::vector<QPointF> points;
-    for (const QList<Treffer> &serie : record.treffer) {
-        for (const Treffer &t : serie) {
-            if (t.hasPosition())
-                points.emplace_back(*t.posX, *t.posY);
-        }
-    }
+    for (const QList<Treffer> &serie : record.treffer)
+        appendPositions(points, {serie.constData(), size_t(serie.size())});
     return points;
 }
 
@@ -181,13 +185,16 @@ std::vector<QPointF> positions(const ResultRecord &record, std::span<const int> 
 {
     std::vector<QPointF> points;
     for (const int index : serieIndexes) {
-        if (index < 0 || index >= record.treffer.size())
-            continue;
-        for (const Treffer &t : record.treffer.at(index)) {
-            if (t.hasPosition())
-                points.emplace_back(*t.posX, *t.posY);
-        }
+        if (index >= 0 && index < record.treffer.size())
+            appendPositions(points, {record.treffer.at(index).constData(), size_t(record.treffer.at(index).size())});
     }
+    return points;
+}
+
+std::vector<QPointF> positions(std::span<const Treffer> shots)
+{
+    std::vector<QPointF> points;
+    appendPositions(points, shots);
     return points;
 }
 
@@ -206,6 +213,11 @@ QString describeOffset(const GroupFigures &figures)
     if (parts.isEmpty())
         return QStringLiteral("MPI mittig");
     return QStringLiteral("MPI ") + parts.join(QStringLiteral(", "));
+}
+
+QString lengthText(double hundredths)
+{
+    return QLocale(QLocale::German).toString(hundredths / 100.0, 'f', 1) + QStringLiteral(" mm");
 }
 
 } // namespace GroupAnalysis

@@ -29,6 +29,7 @@ struct GroupFigures
     double cep50 = 0;
 
     bool isEmpty() const { return shots == 0; }
+    friend bool operator==(const GroupFigures &, const GroupFigures &) = default;
 };
 
 // Group analysis of shot positions: pure geometry, no Qt beyond value types, safe on any thread.
@@ -44,10 +45,14 @@ GroupFigures analyse(std::span<const QPointF> shots);
 // serieIndexes, only those series (indexes into record.serien; unknown ones are skipped).
 std::vector<QPointF> positions(const ResultRecord &record);
 std::vector<QPointF> positions(const ResultRecord &record, std::span<const int> serieIndexes);
+// Positions of the given shots that have one, in their order.
+std::vector<QPointF> positions(std::span<const Treffer> shots);
 
 // The MPI's offset in words for the screens, in millimetres with a decimal comma:
 // "MPI 0,8 mm rechts, 1,2 mm hoch"; an axis that rounds to 0,0 mm is left out, and a centred
 // group reads "MPI mittig". Empty for an empty group.
 QString describeOffset(const GroupFigures &figures);
+// A length for the screens: "12,3 mm" for 1234 hundredths.
+QString lengthText(double hundredths);
 
 } // namespace GroupAnalysis

@@ -3,9 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Ringfolio
 
-// "Serien": the target with the shots of the chosen series, the series filter, and one expandable
-// card per series with its shot table. In a wide window the target and the filter stand left of
-// the series, the target as large as the height allows.
+// "Serien": the target with the shots of the chosen series, the series filter, the group of the
+// chosen series, and one expandable card per series with its shot table. In a wide window the
+// target, the filter and the group stand left of the series, the target as large as the height allows.
 Item {
     id: root
     required property ErgebnisDetailController controller
@@ -13,7 +13,8 @@ Item {
     readonly property bool sideBySide: layout.wide && root.controller.hasPositions
     readonly property real listWidth: layout.infoColumnWidth(width - 32)
     readonly property real diagramSide: sideBySide
-        ? layout.squareSide(width - listWidth - 16 - 32, height - 16 - seriesFilter.height - 8 - 16)
+        ? layout.squareSide(width - listWidth - 16 - 32,
+                            height - 16 - seriesFilter.height - 8 - selectionGroupCard.height - 8 - 16)
         : Math.min(root.width - 32, 300)
 
     AdaptiveLayout {
@@ -66,6 +67,9 @@ Item {
                     treffer: root.controller.filteredTreffer
                     shotNumbers: root.controller.shotNumbers
                     targetStyle: root.controller.targetStyle
+                    group: root.controller.selectionGroup
+                    showGroup: root.controller.showGroup
+                    onShowGroupToggled: (show) => root.controller.showGroup = show
                 }
             }
 
@@ -96,6 +100,18 @@ Item {
                         }
                     }
                 }
+            }
+
+            GroupCard {
+                id: selectionGroupCard
+                objectName: "selectionGroupCard"
+                visible: root.controller.hasPositions
+                compact: true
+                padding: 12
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                info: root.controller.selectionGroupInfo
             }
 
             Item { // the rest of the left column

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Ringfolio
 
-// "Übersicht": the key figures of the result and its target with all shots. In a wide window the
+// "Übersicht": the key figures of the result, the figures of its group, and its target with all
+// shots. In a wide window the
 // figures stand left of the target, which is as large as the visible height allows.
 Flickable {
     id: root
@@ -81,6 +82,13 @@ Flickable {
                     }
                 }
             }
+
+            GroupCard {
+                objectName: "groupCard"
+                visible: !root.controller.loading
+                Layout.fillWidth: true
+                info: root.controller.resultGroupInfo
+            }
         }
 
         TargetDiagramView {
@@ -96,6 +104,9 @@ Flickable {
             treffer: root.controller.allTreffer
             shotNumbers: root.controller.shotNumbers
             targetStyle: root.controller.targetStyle
+            group: root.controller.resultGroup
+            showGroup: root.controller.showGroup
+            onShowGroupToggled: (show) => root.controller.showGroup = show
         }
     }
 }

@@ -52,6 +52,7 @@ void ErgebnisDetailController::setOpened(const Scheibe &scheibe)
 {
     m_result.open(scheibe);
     m_data = {};
+    m_resultGroup = {};
     updateCurrent();
     updateSelection();
     Q_EMIT scheibeChanged();
@@ -116,6 +117,7 @@ void ErgebnisDetailController::takeRead(std::optional<ResultRecord> stored)
 
     m_hasPositions = m_data.hasPositions();
     m_allTreffer = m_data.allTreffer();
+    m_resultGroup = DetailGroup::of(m_allTreffer);
     m_shotNumbers = m_data.globalShotNumbers();
     m_serien.setSerien(m_data, opened().scoringFormat);
     m_settled = true;
@@ -153,6 +155,7 @@ void ErgebnisDetailController::updateCurrent()
 void ErgebnisDetailController::updateSelection()
 {
     m_filteredTreffer = m_data.filteredTreffer();
+    m_selectionGroup = DetailGroup::of(m_filteredTreffer);
     Q_EMIT selectionChanged();
 }
 
@@ -227,6 +230,37 @@ QString ErgebnisDetailController::firstColumnHeader() const
 QString ErgebnisDetailController::secondColumnHeader() const
 {
     return opened().isZehntel() ? QStringLiteral("Ring") : QStringLiteral("Ring (0.1)");
+}
+
+QVariantMap ErgebnisDetailController::resultGroupInfo() const
+{
+    // While loading there is nothing to tell yet.
+    return m_resultGroup.info(QStringLiteral("Gruppe"), m_data.loaded() ? DetailGroup::noPositionsNote() : QString());
+}
+
+QVariantMap ErgebnisDetailController::selectionGroupInfo() const
+{
+    QStringList chosen;
+    if (m_data.serien) {
+        for (const Serie &serie : *m_data.serien) {
+            if (serie.id && m_data.selectedSerien.contains(*serie.id))
+                chosen << QStringLiteral("S") + QString::number(serie.serieNumber);
+        }
+    }
+    const QString title = QStringLiteral("Gruppe: ")
+                          + (chosen.isEmpty() ? QStringLiteral("alle Serien") : chosen.join(QStringLiteral(", ")));
+    QString note;
+    if (m_data.loaded())
+        note = m_data.selectedSerien.isEmpty() ? DetailGroup::noPositionsNote() : DetailGroup::noPositionsInSelectionNote();
+    return m_selectionGroup.info(title, note);
+}
+
+void ErgebnisDetailController::setShowGroup(bool show)
+{
+    if (show == m_showGroup)
+        return;
+    m_showGroup = show;
+    Q_EMIT showGroupChanged();
 }
 
 QCoro::Task<void> ErgebnisDetailController::deleteResult()

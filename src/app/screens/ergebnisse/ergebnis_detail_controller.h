@@ -1,5 +1,6 @@
 #pragma once
 
+#include "detail_group.h"
 #include "ergebnis_detail_data.h"
 #include "opened_result.h"
 #include "screen_controller.h"
@@ -47,6 +48,15 @@ class ErgebnisDetailController : public ScreenController
     Q_PROPERTY(QString openedTargetType READ openedTargetType NOTIFY scheibeChanged)
     Q_PROPERTY(QString firstColumnHeader READ firstColumnHeader NOTIFY scheibeChanged)
     Q_PROPERTY(QString secondColumnHeader READ secondColumnHeader NOTIFY scheibeChanged)
+    // The group of all shots (overview) and of the chosen series (series tab), computed when the
+    // shots are read and the choice changes; the info maps as DetailGroup::info gives them, none
+    // available while loading.
+    Q_PROPERTY(TargetGroup resultGroup READ resultGroup NOTIFY loadedChanged)
+    Q_PROPERTY(QVariantMap resultGroupInfo READ resultGroupInfo NOTIFY loadedChanged)
+    Q_PROPERTY(TargetGroup selectionGroup READ selectionGroup NOTIFY selectionChanged)
+    Q_PROPERTY(QVariantMap selectionGroupInfo READ selectionGroupInfo NOTIFY selectionChanged)
+    // "Gruppe anzeigen": whether the diagrams draw their group; one choice for both tabs.
+    Q_PROPERTY(bool showGroup READ showGroup WRITE setShowGroup NOTIFY showGroupChanged)
 
 public:
     explicit ErgebnisDetailController(QObject *parent = nullptr);
@@ -84,6 +94,15 @@ public:
     QString firstColumnHeader() const;
     QString secondColumnHeader() const;
 
+    const DetailGroup &resultDetailGroup() const { return m_resultGroup; }
+    const DetailGroup &selectionDetailGroup() const { return m_selectionGroup; }
+    TargetGroup resultGroup() const { return m_resultGroup.target; }
+    QVariantMap resultGroupInfo() const;
+    TargetGroup selectionGroup() const { return m_selectionGroup.target; }
+    QVariantMap selectionGroupInfo() const;
+    bool showGroup() const { return m_showGroup; }
+    void setShowGroup(bool show);
+
     // Chip 0 is "Alle"; chip i is the i-th series.
     Q_INVOKABLE void chooseChip(int index);
 
@@ -102,6 +121,7 @@ Q_SIGNALS:
     void targetStyleChanged();
     void loadedChanged();
     void selectionChanged();
+    void showGroupChanged();
     void closeRequested();
     void notice(const QString &text, const QString &kind);
 
@@ -129,6 +149,9 @@ private:
     bool m_hasPositions = false;
     QList<Treffer> m_allTreffer;
     QList<Treffer> m_filteredTreffer;
+    DetailGroup m_resultGroup;
+    DetailGroup m_selectionGroup;
+    bool m_showGroup = false;
     QHash<qint64, qint64> m_shotNumbers;
     SerienListModel m_serien;
 };
