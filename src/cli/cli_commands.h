@@ -12,3 +12,5 @@ int runImportCommand(CliContext &context);
 int runExportCommand(CliContext &context);
 int runRestoreCommand(CliContext &context);
 int runCsvCommand(CliContext &context);
+// The printed result sheet as PDF (print_commands.cpp)
+int runPrintCommand(CliContext &context);
