@@ -137,6 +137,12 @@ double sectionHeight(qsizetype rows)
     return sectionTitleHeight + rows * rowHeight;
 }
 
+// A colour of the settings (an ARGB number).
+QColor argb(qint64 value)
+{
+    return QColor::fromRgba(QRgb(quint32(value)));
+}
+
 QString millimetres(double hundredths)
 {
     return QLocale(QLocale::German).toString(hundredths / 100.0, 'f', 1) + QStringLiteral(" mm");
@@ -191,7 +197,8 @@ void drawMpi(QPainter &painter, const QPointF &at)
 
 ResultSheet::ResultSheet(ResultRecord record, const AppSettings &settings)
     : m_record(std::move(record))
-    , m_settings(settings)
+    , m_targetFill(argb(settings.targetFillColor))
+    , m_shotColors{argb(settings.shotColor10), argb(settings.shotColor9), argb(settings.shotColor8)}
 {
     for (const QList<Treffer> &shots : m_record.treffer) {
         m_hasPositions = m_hasPositions
@@ -288,10 +295,8 @@ void ResultSheet::paintPage(QPainter &painter, const QPagedPaintDevice &device, 
             TargetPainter::Inputs inputs;
             inputs.table = &ringTableFor(s.targetType);
             inputs.shots = shots;
-            inputs.targetFill = QColor::fromRgba(QRgb(quint32(m_settings.targetFillColor)));
-            inputs.shotColors = {QColor::fromRgba(QRgb(quint32(m_settings.shotColor10))),
-                                 QColor::fromRgba(QRgb(quint32(m_settings.shotColor9))),
-                                 QColor::fromRgba(QRgb(quint32(m_settings.shotColor8)))};
+            inputs.targetFill = m_targetFill;
+            inputs.shotColors = m_shotColors;
             const QTransform zoom = autoZoom(shots, s.targetType, diagramSide);
             painter.save();
             painter.translate(square.topLeft());

@@ -2,8 +2,10 @@
 
 #include "models/app_settings.h"
 #include "models/result_record.h"
+#include "target_geometry.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -57,7 +59,8 @@ private:
     void paintPage(class QPainter &painter, const QPagedPaintDevice &device, int index) const;
 
     ResultRecord m_record;
-    AppSettings m_settings;
+    QColor m_targetFill;
+    TargetGeometry::ShotColors m_shotColors;
     bool m_hasPositions = false;
     QList<Page> m_pages;
 };

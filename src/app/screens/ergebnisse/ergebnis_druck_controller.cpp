@@ -117,7 +117,11 @@ void ErgebnisDruckController::print()
         // The dialog may have turned the page; the sheet is A4 portrait from the page's corner.
         printer->setFullPage(true);
         printer->setPageOrientation(QPageLayout::Portrait);
-        run([printer, sheet] { sheet.paint(*printer); }, QStringLiteral("Gedruckt: ") + printer->printerName());
+        // "Print to file" in the dialog writes a PDF: the notice names the file as saving does.
+        const QString done = printer->outputFileName().isEmpty()
+                                 ? QStringLiteral("Gedruckt: ") + printer->printerName()
+                                 : QStringLiteral("Gespeichert: ") + QFileInfo(printer->outputFileName()).fileName();
+        run([printer, sheet] { sheet.paint(*printer); }, done);
     });
     connect(this, &QObject::destroyed, dialog, &QWidget::close);
     dialog->open();
