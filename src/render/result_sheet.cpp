@@ -244,12 +244,17 @@ void ResultSheet::paint(QPagedPaintDevice &device) const
                              QStringLiteral("QPainter::begin failed on the print device"));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    // Paper smaller than A4 (a printer set to Letter) gets the page shrunk to fit, not cut off.
+    const QRectF paper = device.pageLayout().fullRectPoints();
+    // (A4 in whole points is a hair smaller than in millimetres: that is no smaller paper.)
+    const double ratio = paper.isEmpty() ? 1.0 : std::min(paper.width() / pageWidth, paper.height() / pageHeight);
+    const double shrink = ratio < 0.99 ? ratio : 1.0;
     for (int i = 0; i < m_pages.size(); ++i) {
         if (i > 0 && !device.newPage())
             throw RingfolioError(QStringLiteral("Das Ergebnisblatt kann nicht gedruckt werden."),
                                  QStringLiteral("newPage failed"));
         painter.save();
-        painter.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
+        painter.scale(device.logicalDpiX() / 72.0 * shrink, device.logicalDpiY() / 72.0 * shrink);
         paintPage(painter, device, i);
         painter.restore();
     }

@@ -7,6 +7,10 @@
 #include "ringfolio_error.h"
 #include "test_support.h"
 
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -136,6 +140,31 @@ private Q_SLOTS:
         const QStringList all = words(tableText(pdf.texts[0]) + tableText(pdf.texts[1]));
         for (int n = 1; n <= 315; ++n)
             QVERIFY2(all.contains(QString::number(n)), qPrintable(QStringLiteral("shot %1").arg(n)));
+    }
+
+    // Paper smaller than A4 (a printer set to Letter): the page shrinks to fit, its footer stays
+    // on the paper; on A4 the footer sits where the layout puts it.
+    void smallerPaperShrinks()
+    {
+        for (const auto &[size, height] : {std::pair{QPageSize::A4, 842.0}, std::pair{QPageSize::Letter, 792.0}}) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            {
+                QPdfWriter writer(&buffer);
+                writer.setPageLayout(QPageLayout(QPageSize(size), QPageLayout::Portrait, QMarginsF()));
+                ResultSheet(record(4, 10, true), AppSettings()).paint(writer);
+            }
+            const PdfPages pdf = readPdfPages(bytes);
+            QCOMPARE(pdf.count(), 1);
+            QCOMPARE(qRound(pdf.sizes[0].height()), qRound(height));
+            double footerBottom = 0;
+            for (const PdfPages::Word &word : pdf.words[0]) {
+                if (word.text == QLatin1String("Seite"))
+                    footerBottom = word.box.bottom();
+            }
+            QVERIFY2(footerBottom > height - 60 && footerBottom < height - 20, qPrintable(QString::number(footerBottom)));
+        }
     }
 
     // A result without series (entered by hand) still prints, saying so.

@@ -21,6 +21,13 @@ PdfPages readPdfPages(const QByteArray &pdf)
         pages.sizes.append(QSizeF(box.width(), box.height()));
         const poppler::byte_array text = page->text(poppler::rectf(), poppler::page::physical_layout).to_utf8();
         pages.texts.append(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        QList<PdfPages::Word> words;
+        for (const poppler::text_box &word : page->text_list()) {
+            const poppler::byte_array utf8 = word.text().to_utf8();
+            const poppler::rectf b = word.bbox();
+            words.append({QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), QRectF(b.x(), b.y(), b.width(), b.height())});
+        }
+        pages.words.append(words);
     }
     return pages;
 }
