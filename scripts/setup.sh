@@ -25,7 +25,8 @@ packages=(
   libzxing-dev
   # Scoring-server simulator
   libcpp-httplib-dev libssl-dev
-  # Tests and benchmarks: peers (sqlite3, pdftotext), headless X, a keyring daemon
+  # Tests and benchmarks: peers (sqlite3; pdftotext, pdftoppm and pdfunite of poppler-utils), headless X,
+  # a keyring daemon
   libbenchmark-dev sqlite3 poppler-utils xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
   # Fonts for rendered screens
   fonts-dejavu-core fonts-material-design-icons-iconfont

@@ -14,3 +14,5 @@ int runRestoreCommand(CliContext &context);
 int runCsvCommand(CliContext &context);
 // Group figures of stored results as JSON (group_command.cpp)
 int runGroupCommand(CliContext &context);
+// The printed result sheet as PDF (print_commands.cpp)
+int runPrintCommand(CliContext &context);

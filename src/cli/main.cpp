@@ -7,10 +7,12 @@
 #include "platform/native_path.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <clocale>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -32,6 +34,7 @@ const std::map<QString, Command> &commands()
         {QStringLiteral("restore"), {runRestoreCommand, "restore DATEI             Datensicherung (JSON oder ZIP) einspielen"}},
         {QStringLiteral("csv"), {runCsvCommand, "csv [--shots] DATEI       Ergebnisse (oder mit --shots alle Schüsse) als CSV für Tabellenprogramme"}},
         {QStringLiteral("group"), {runGroupCommand, "group ID...               Gruppenanalyse der Ergebnisse (je Ergebnis und zusammen) als JSON, in 1/100 mm"}},
+        {QStringLiteral("print"), {runPrintCommand, "print ID DATEI.pdf        Ergebnisblatt als PDF (A4); mit --all-filtered ORDNER eines je Ergebnis der gefilterten Liste"}},
     };
     return table;
 }
@@ -67,11 +70,29 @@ int usage(QTextStream &err)
     return 2;
 }
 
+// Whether the command draws (print): it then needs fonts, so a QGuiApplication, which runs on the
+// offscreen platform unless the caller chose one, so that no display is needed.
+bool needsFonts(int argc, char *argv[])
+{
+    const int command = argc > 3 && qstrcmp(argv[1], "--db") == 0 ? 3 : 1;
+    return command < argc && qstrcmp(argv[command], "print") == 0;
+}
+
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char *argv[])
+{
+    if (!needsFonts(argc, argv))
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> application = makeApplication(argc, argv);
+    QCoreApplication &app = *application;
     // Numbers are read and written in the C locale whatever the user's locale says.
     std::setlocale(LC_NUMERIC, "C");
     AppPaths::initApplicationNames();

@@ -1,12 +1,17 @@
 // The file dialogs as a user meets them on a desktop without Qt's GTK or portal theme (Qt's own
 // widget dialog): several sheets chosen with Ctrl and Shift, upper-case extensions offered, the
 // save dialog in German with "Speichern", a typed full path kept with its folder, and the folder
-// of the last choice remembered in the preferences.
+// of the last choice remembered in the preferences. "Drucken / als PDF speichern" on the result
+// detail: its menu, the save dialog with the sheet's name, the written sheet read back with
+// poppler; and Qt's print dialog where the build has one.
 
 #include "app_setup.h"
 #include "frame_wait.h"
+#include "ergebnis_druck_controller.h"
 #include "import_export_controller.h"
 #include "import_file_controller.h"
+#include "pdf_pages.h"
+#include "record_builders.h"
 #include "screen_harness.h"
 #include "sync_wait.h"
 #include "temp_app.h"
@@ -25,16 +30,22 @@
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
+#ifdef RINGFOLIO_TEST_PRINT_DIALOG
+#include <QPrintDialog>
+#endif
+
 Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
 
 using namespace TestSupport;
 
 namespace {
 
-QFileDialog *shownFileDialog()
+// The visible dialog of that kind (a file or a print dialog), or none.
+template<typename Dialog = QFileDialog>
+Dialog *shownDialog()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
+        if (auto *dialog = qobject_cast<Dialog *>(widget); dialog && dialog->isVisible())
             return dialog;
     }
     return nullptr;
@@ -83,6 +94,36 @@ class TestFileDialogs : public QObject
 
     QSettings preferences() const { return QSettings(app->preferencesPath(), QSettings::IniFormat); }
 
+    // A stored result of three series with positions, opened in its detail.
+    QQuickItem *openDetail(bool positions)
+    {
+        Scheibe s = makeScheibe(4711, QStringLiteral("2024-03-01T14:30:00.000"), QStringLiteral("Ärmel, Jürgen"));
+        const qint64 id = SyncWait::run(app->provider->addScheibe(ResultRecord{s, makeSerien(3), makeTreffer(3, 10, positions)}));
+        for (const Scheibe &stored : app->provider->scheiben()) {
+            if (stored.id == id)
+                return screens->push(QStringLiteral("qrc:/Ringfolio/screens/ergebnisse/ErgebnisDetailScreen.qml"),
+                                     {{QStringLiteral("scheibe"), QVariant::fromValue(stored)}});
+        }
+        return nullptr;
+    }
+
+    // Clicks the print button once the series are read; with a print dialog in the build, the
+    // menu entry of that name.
+    void choose(QQuickItem *detail, const char *menuItem)
+    {
+        QQuickItem *button = detail->findChild<QQuickItem *>(QStringLiteral("printButton"));
+        QVERIFY(button);
+        QTRY_VERIFY(button->isEnabled());
+        QCOMPARE(button->property("toolTipText").toString(), QStringLiteral("Drucken / als PDF speichern"));
+        clickItem(screens->window(), button);
+        if (!ErgebnisDruckController::canPrint())
+            return;
+        auto *item = detail->findChild<QQuickItem *>(QString::fromLatin1(menuItem));
+        QVERIFY(item);
+        QTRY_VERIFY(item->isVisible() && item->height() > 0 && item->opacity() == 1.0);
+        clickItem(screens->window(), item);
+    }
+
 private Q_SLOTS:
     void initTestCase() { AppSetup::configureApplication(*QCoreApplication::instance()); }
 
@@ -96,8 +137,12 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        if (QFileDialog *dialog = shownFileDialog())
+        if (QFileDialog *dialog = shownDialog())
             dialog->reject();
+#ifdef RINGFOLIO_TEST_PRINT_DIALOG
+        if (QPrintDialog *dialog = shownDialog<QPrintDialog>())
+            dialog->reject();
+#endif
         const QStringList warnings = screens->close();
         screens.reset();
         app.reset();
@@ -119,8 +164,8 @@ private Q_SLOTS:
         QQuickItem *screen = screens->push(QStringLiteral("qrc:/Ringfolio/screens/import_file/ImportFileScreen.qml"));
         QVERIFY(screen);
         clickItem(screens->window(), screen->findChild<QQuickItem *>(QStringLiteral("pickButton")));
-        QTRY_VERIFY(shownFileDialog());
-        QFileDialog *dialog = shownFileDialog();
+        QTRY_VERIFY(shownDialog());
+        QFileDialog *dialog = shownDialog();
         QCOMPARE(QDir(dialog->directory()).absolutePath(), sheets);
         auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
         QVERIFY(list);
@@ -149,8 +194,8 @@ private Q_SLOTS:
         QVERIFY(screen);
         auto *controller = screen->property("controller").value<ImportExportController *>();
         clickItem(screens->window(), screen->findChild<QQuickItem *>(QStringLiteral("saveButton")));
-        QTRY_VERIFY(shownFileDialog());
-        QFileDialog *dialog = shownFileDialog();
+        QTRY_VERIFY(shownDialog());
+        QFileDialog *dialog = shownDialog();
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("fileNameLabel"))->text().remove(QLatin1Char('&')),
                  QStringLiteral("Dateiname:"));
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -184,11 +229,83 @@ private Q_SLOTS:
 
         // The next backup dialog opens in that folder.
         clickItem(screens->window(), screen->findChild<QQuickItem *>(QStringLiteral("saveButton")));
-        QTRY_VERIFY(shownFileDialog());
-        QCOMPARE(QDir(shownFileDialog()->directory()).absolutePath(), folder.filePath(QStringLiteral("Sicherungen")));
-        shownFileDialog()->reject();
+        QTRY_VERIFY(shownDialog());
+        QCOMPARE(QDir(shownDialog()->directory()).absolutePath(), folder.filePath(QStringLiteral("Sicherungen")));
+        shownDialog()->reject();
         QTRY_VERIFY(!controller->exporting());
     }
+
+    // "Als PDF speichern": the save dialog proposes the sheet's name in the folder last used; the
+    // written file is the sheet (A4, the shooter, each series), and a notice names it.
+    void saveAsPdf()
+    {
+        const QString folder = files.filePath(QStringLiteral("Blätter"));
+        QVERIFY(QDir().mkpath(folder));
+        app->provider->rememberDialogFile(QStringLiteral("printSheet"), QUrl::fromLocalFile(QDir(folder).filePath("alt.pdf")));
+        QQuickItem *detail = openDetail(true);
+        QVERIFY(detail);
+        choose(detail, "savePdfItem");
+
+        QTRY_VERIFY(shownDialog());
+        QFileDialog *dialog = shownDialog();
+        QCOMPARE(QDir(dialog->directory()).absolutePath(), folder);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        const QString proposed = detail->findChild<ErgebnisDruckController *>()->proposedName();
+        QVERIFY(proposed.startsWith(QStringLiteral("2024-03-01_1430_LG_Ärmel_Jürgen_")));
+        QTRY_COMPARE(name->text(), proposed);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("blatt.pdf"));
+        QPushButton *save = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Save);
+        QTRY_VERIFY(save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+
+        const QString target = QDir(folder).filePath(QStringLiteral("blatt.pdf"));
+        QTRY_VERIFY(screens->notices().contains(QStringLiteral("success:Gespeichert: blatt.pdf")));
+        const PdfPages pdf = readPdfFile(target);
+        QCOMPARE(pdf.count(), 1);
+        QCOMPARE(qRound(pdf.sizes[0].width()), 595);
+        QCOMPARE(qRound(pdf.sizes[0].height()), 842);
+        for (const QString &expected : {QStringLiteral("Ärmel, Jürgen"), QStringLiteral("401.2 (385)"), QStringLiteral("Serie 3"),
+                                        QStringLiteral("Trefferbild")})
+            QVERIFY2(pdf.texts[0].contains(expected), qPrintable(expected));
+    }
+
+#ifdef RINGFOLIO_TEST_PRINT_DIALOG
+    // "Drucken": Qt's print dialog; printed to a file there (no printer is installed here), the
+    // same sheet arrives.
+    void printThroughTheDialog()
+    {
+        QQuickItem *detail = openDetail(false);
+        QVERIFY(detail);
+        choose(detail, "printItem");
+        QTRY_VERIFY(shownDialog<QPrintDialog>());
+        QPrintDialog *dialog = shownDialog<QPrintDialog>();
+        const QString target = files.filePath(QStringLiteral("gedruckt.pdf"));
+        auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        QVERIFY(fileName);
+        if (!fileName->isEnabled())
+            QSKIP("a printer is installed: the dialog does not print to a file by default");
+        fileName->setFocus();
+        fileName->selectAll();
+        QTest::keyClicks(fileName, target);
+        // Folder suggestions of the name field close first, or they take the click.
+        if (QWidget *suggestions = fileName->completer() ? fileName->completer()->popup() : nullptr;
+            suggestions && suggestions->isVisible())
+            QTest::keyClick(suggestions, Qt::Key_Escape);
+        QTRY_VERIFY(!fileName->completer() || !fileName->completer()->popup()->isVisible());
+        QPushButton *print = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        QVERIFY(print);
+        QTest::mouseClick(print, Qt::LeftButton);
+        QTRY_VERIFY(screens->notices().contains(QStringLiteral("success:Gespeichert: gedruckt.pdf")));
+        const PdfPages pdf = readPdfFile(target);
+        QCOMPARE(pdf.count(), 1);
+        QCOMPARE(qRound(pdf.sizes[0].width()), 595);
+        QVERIFY(pdf.texts[0].contains(QStringLiteral("Ärmel, Jürgen")));
+        QVERIFY(!pdf.texts[0].contains(QStringLiteral("Trefferbild")));
+    }
+#endif
 };
 
 QTEST_MAIN(TestFileDialogs)

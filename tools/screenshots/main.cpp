@@ -11,6 +11,7 @@
 #include "meyton_api_shots.h"
 #include "backup_statistik_shots.h"
 #include "platform/credential_store.h"
+#include "print_shots.h"
 #include "providers/app_provider.h"
 #include "sample_results.h"
 #include "sync_wait.h"
@@ -416,6 +417,10 @@ bool shootAll(const QString &outDir, const QSize &size, const QString &suffix, d
                        [&](qint64 argb) {
                            SyncWait::run(provider.updateSettings(provider.settings().copyWith({.targetFillColor = argb})));
                        }});
+    // The printed sheets of both results, once (they do not depend on the window).
+    if (suffix.isEmpty())
+        ok &= PrintShots::shoot(provider, {{QStringLiteral("lg"), samples.withPdf}, {QStringLiteral("lp"), samples.withImage}},
+                                outDir);
 
     ok &= shootEinstellungenAndDb(window, provider, samples.withPdf,
                                   {[&](const QString &name) { return shooter.shoot(name); }, [](int ms) { pause(ms); },

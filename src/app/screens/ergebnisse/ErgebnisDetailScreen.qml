@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Qt.labs.platform as Platform
 import Ringfolio
 
 // One stored result, opened from the results list: overview, series, attachment and, for
@@ -27,12 +28,57 @@ SubPage {
         onTabsChanged: tabs.currentIndex = 0
     }
 
-    actions: IconButton {
-        objectName: "deleteButton"
-        iconName: "delete"
-        toolTipText: "Ergebnis löschen"
-        iconColor: Style.colorOnPrimaryContainer
-        onClicked: deleteDialog.open()
+    actions: [
+        IconButton {
+            id: printButton
+            objectName: "printButton"
+            iconName: "print"
+            toolTipText: "Drucken / als PDF speichern"
+            iconColor: Style.colorOnPrimaryContainer
+            enabled: printing.ready && !printing.busy
+            // Without a printer dialog in this build, straight to the file.
+            onClicked: printing.canPrint ? printMenu.popup(printButton, 0, printButton.height) : pdfDialog.openInLastFolder()
+
+            Menu {
+                id: printMenu
+                objectName: "printMenu"
+                MenuItem {
+                    objectName: "savePdfItem"
+                    text: "Als PDF speichern …"
+                    onTriggered: pdfDialog.openInLastFolder()
+                }
+                MenuItem {
+                    objectName: "printItem"
+                    text: "Drucken …"
+                    onTriggered: printing.print()
+                }
+            }
+        },
+        IconButton {
+            objectName: "deleteButton"
+            iconName: "delete"
+            toolTipText: "Ergebnis löschen"
+            iconColor: Style.colorOnPrimaryContainer
+            onClicked: deleteDialog.open()
+        }
+    ]
+
+    ErgebnisDruckController {
+        id: printing
+        detail: controller
+        onNotice: (text, kind) => root.ApplicationWindow.window.showNotice(text, kind)
+    }
+
+    FileChooser {
+        id: pdfDialog
+        objectName: "printPdfDialog"
+        purpose: "printSheet"
+        title: "Als PDF speichern"
+        fileMode: Platform.FileDialog.SaveFile
+        fallbackFolder: printing.proposedFolder
+        proposedName: printing.proposedName
+        nameFilters: ["PDF-Dokument (*.pdf)"]
+        onAccepted: printing.saveTo(file)
     }
 
     headerExtension: TabBar {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/ergebnis_detail_texts.h"
 #include "models/scheibe.h"
 #include "models/serie.h"
 #include "models/treffer.h"
@@ -31,25 +32,3 @@ struct ErgebnisDetailData
     void toggleSerie(qint64 serieId);
     void selectAllSerien() { selectedSerien.clear(); }
 };
-
-// The texts of the detail screen.
-namespace ErgebnisDetailTexts {
-
-struct Row
-{
-    QString label;
-    QString value;
-};
-
-// "LG  ·  05.03.2024"
-QString title(const Scheibe &scheibe);
-// "LP (Luftpistole) 0.1", "LG (Luftgewehr)", "Unbekannt"
-QString wertungsart(const Scheibe &scheibe);
-// "0xFF" for 255
-QString scheibenIdText(qint64 scheibenId);
-// Rows of the first overview card: shooter, discipline, class (when set), scoring kind, date, id.
-QList<Row> personRows(const Scheibe &scheibe);
-// Rows of the second card after "Ergebnis": inner tens, best Teiler (when present), series.
-QList<Row> figureRows(const Scheibe &scheibe);
-
-} // namespace ErgebnisDetailTexts
