@@ -143,28 +143,20 @@ QColor argb(qint64 value)
     return QColor::fromRgba(QRgb(quint32(value)));
 }
 
-QString millimetres(double hundredths)
-{
-    return QLocale(QLocale::German).toString(hundredths / 100.0, 'f', 1) + QStringLiteral(" mm");
-}
+// The group figures in two columns of rows, named as on the detail page: the offset, the shots
+// and the spread on the left, the circles on the right.
+constexpr qsizetype groupRowsPerColumn = 3;
 
-// The group figures in two columns of rows.
+// figureRows gives spread, mean radius, covering radius, CEP, then the counted shots.
 QList<Row> groupRowsLeft(const GroupFigures &g, qsizetype allShots)
 {
-    QList<Row> rows{{QStringLiteral("Trefferlage"), GroupAnalysis::describeOffset(g)},
-                    {QStringLiteral("Schüsse mit Position"), allShots == g.shots
-                                                                 ? QString::number(g.shots)
-                                                                 : QStringLiteral("%1 von %2").arg(g.shots).arg(allShots)}};
-    return rows;
+    const QList<Row> figures = GroupAnalysis::figureRows(g, allShots);
+    return {{QStringLiteral("Trefferlage"), GroupAnalysis::describeOffset(g)}, figures.at(4), figures.at(0)};
 }
 
 QList<Row> groupRowsRight(const GroupFigures &g)
 {
-    QList<Row> rows{{QStringLiteral("Streuung (größter Abstand)"), millimetres(g.extremeSpread)},
-                    {QStringLiteral("Mittlerer Radius"), millimetres(g.meanRadius)}};
-    if (g.shots >= 2)
-        rows.append({QStringLiteral("CEP (50 %)"), millimetres(g.cep50)});
-    return rows;
+    return GroupAnalysis::figureRows(g, g.shots).mid(1, 3);
 }
 
 QList<Row> resultRows(const Scheibe &s)
@@ -220,7 +212,7 @@ ResultSheet::ResultSheet(ResultRecord record, const AppSettings &settings)
 
     double top = blockTop;
     if (m_hasPositions) {
-        top += diagramSide + sectionGap + sectionHeight(2) + sectionGap;
+        top += diagramSide + sectionGap + sectionHeight(groupRowsPerColumn) + sectionGap;
     } else {
         top += std::max(sectionHeight(ErgebnisDetailTexts::personRows(m_record.scheibe).size()),
                         sectionHeight(resultRows(m_record.scheibe).size()))
@@ -332,7 +324,7 @@ void ResultSheet::paintPage(QPainter &painter, const QPagedPaintDevice &device, 
             y += diagramSide + sectionGap;
             const QList<Row> left = groupRowsLeft(group, shots.size());
             const QList<Row> right = groupRowsRight(group);
-            text(painter, fonts, QRectF(marginX, y, contentWidth, sectionTitleHeight), QStringLiteral("Trefferbild"),
+            text(painter, fonts, QRectF(marginX, y, contentWidth, sectionTitleHeight), QStringLiteral("Gruppe"),
                  fonts.font(11, true), textColor);
             text(painter, fonts, QRectF(marginX, y, contentWidth, sectionTitleHeight),
                  QStringLiteral("rotes Kreuz: mittlere Trefferlage (MPI)"), fonts.font(8), mutedColor,
@@ -357,7 +349,7 @@ void ResultSheet::paintPage(QPainter &painter, const QPagedPaintDevice &device, 
                          right[i].value, fonts.font(9.5), textColor);
                 }
             }
-            y += sectionHeight(2) + sectionGap;
+            y += sectionHeight(groupRowsPerColumn) + sectionGap;
         } else {
             const double half = (contentWidth - columnGap) / 2;
             const double left = section(painter, fonts, marginX, y, half, QStringLiteral("Angaben"), person);

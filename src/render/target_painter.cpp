@@ -203,7 +203,7 @@ void drawGroup(QPainter &painter, const GroupFigures &group, const QPointF &cent
     const double arm = std::max(1.2 * pelletRadius * scale, 12.0 / zoom);
 
     for (const bool core : {false, true}) {
-        QPen pen(core ? TargetGroup::lineColor() : TargetGroup::haloColor());
+        QPen pen(core ? TargetPainter::groupLineColor() : TargetPainter::groupHaloColor());
         pen.setWidthF(core ? line : halo);
         pen.setCapStyle(Qt::FlatCap);
         painter.setBrush(Qt::NoBrush);
@@ -232,7 +232,17 @@ void TargetPainter::paint(QPainter &painter, const QSizeF &size) const
     const LabelText labels(painter);
     drawTarget(painter, m_in, labels, centre, scale);
     drawShots(painter, m_in, labels, centre, scale);
-    if (m_in.showGroup && !m_in.group.figures.isEmpty())
-        drawGroup(painter, m_in.group.figures, centre, scale);
+    if (m_in.showGroup && !m_in.group.isEmpty())
+        drawGroup(painter, m_in.group, centre, scale);
     painter.setFont(font);
+}
+
+QColor TargetPainter::groupLineColor()
+{
+    return QColor(0xFF00E5FF); // a bright cyan, far from the red, yellow and blue of the shots
+}
+
+QColor TargetPainter::groupHaloColor()
+{
+    return QColor(0xFF000000);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "target_geometry.h"
-#include "target_group.h"
+#include "services/group_analysis.h"
 
 #include <QColor>
 #include <QHash>
@@ -25,13 +25,19 @@ public:
         QHash<qint64, qint64> shotNumbers;
         QColor targetFill;
         TargetGeometry::ShotColors shotColors;
-        TargetGroup group;
+        GroupFigures group;
         bool showGroup = false;
     };
 
     explicit TargetPainter(const Inputs &inputs) : m_in(inputs) {}
 
     void paint(QPainter &painter, const QSizeF &size) const;
+
+    // The colours of the drawn group: a light core line inside a dark halo. Every background has
+    // a WCAG contrast of at least 3:1 to one of the two, so the lines read on any target fill and
+    // shot colour the settings allow, on the white rings and on the black alike.
+    static QColor groupLineColor();
+    static QColor groupHaloColor();
 
 private:
     const Inputs &m_in;

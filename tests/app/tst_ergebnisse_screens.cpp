@@ -315,7 +315,7 @@ private Q_SLOTS:
         const auto lineColourPixels = [&] {
             const QImage image = window->grabWindow();
             const QRectF area = sceneArea();
-            const QColor line = TargetGroup::lineColor();
+            const QColor line = TargetPainter::groupLineColor();
             int n = 0;
             for (int y = int(area.top()); y < int(area.bottom()); ++y) {
                 for (int x = int(area.left()); x < int(area.right()); ++x) {

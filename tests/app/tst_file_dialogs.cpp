@@ -268,7 +268,7 @@ private Q_SLOTS:
         QCOMPARE(qRound(pdf.sizes[0].width()), 595);
         QCOMPARE(qRound(pdf.sizes[0].height()), 842);
         for (const QString &expected : {QStringLiteral("Ärmel, Jürgen"), QStringLiteral("401.2 (385)"), QStringLiteral("Serie 3"),
-                                        QStringLiteral("Trefferbild")})
+                                        QStringLiteral("Hüllkreisradius")})
             QVERIFY2(pdf.texts[0].contains(expected), qPrintable(expected));
     }
 
@@ -303,7 +303,7 @@ private Q_SLOTS:
         QCOMPARE(pdf.count(), 1);
         QCOMPARE(qRound(pdf.sizes[0].width()), 595);
         QVERIFY(pdf.texts[0].contains(QStringLiteral("Ärmel, Jürgen")));
-        QVERIFY(!pdf.texts[0].contains(QStringLiteral("Trefferbild")));
+        QVERIFY(!pdf.texts[0].contains(QStringLiteral("Hüllkreisradius")));
     }
 #endif
 };

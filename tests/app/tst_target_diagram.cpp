@@ -182,8 +182,8 @@ private Q_SLOTS:
             for (int g = 0; g <= 255; g += 17) {
                 for (int b = 0; b <= 255; b += 17) {
                     const QColor background(r, g, b);
-                    const double best = std::max(contrast(TargetGroup::lineColor(), background),
-                                                 contrast(TargetGroup::haloColor(), background));
+                    const double best = std::max(contrast(TargetPainter::groupLineColor(), background),
+                                                 contrast(TargetPainter::groupHaloColor(), background));
                     if (best < worst) {
                         worst = best;
                         worstColour = background;
@@ -202,7 +202,7 @@ private Q_SLOTS:
         TargetDiagram diagram;
         diagram.setSize(QSizeF(300, 300));
         TargetStyle style = TargetStyle::of(AppSettings());
-        style.targetFill = TargetGroup::lineColor();
+        style.targetFill = TargetPainter::groupLineColor();
         diagram.setTargetStyle(style);
         // A square of side 800 around (-1200, 1200) in the white rings, and a shot at its middle:
         // covering radius 565.7 (reaching into the aiming mark), mean radius 4 * 565.7 / 5.
@@ -215,7 +215,7 @@ private Q_SLOTS:
         diagram.setGroup(group);
         const double scale = 150.0 / 2275.0;
         const QPointF mpi(150 - 1200 * scale, 150 - 1200 * scale);
-        const QColor line = TargetGroup::lineColor();
+        const QColor line = TargetPainter::groupLineColor();
         // Top of the covering circle (white rings) and its bottom (inside the aiming mark).
         const QPointF coverTop(mpi.x(), mpi.y() - group.figures.coveringRadius * scale);
         const QPointF coverBottom(mpi.x(), mpi.y() + group.figures.coveringRadius * scale);

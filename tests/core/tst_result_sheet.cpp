@@ -107,7 +107,7 @@ private Q_SLOTS:
         }
         for (int n = 1; n <= 40; ++n)
             QVERIFY2(all.contains(QString::number(n)), qPrintable(QString::number(n)));
-        QCOMPARE(text.contains(QStringLiteral("Trefferbild")), positions);
+        QCOMPARE(text.contains(QStringLiteral("Hüllkreisradius")), positions);
         QCOMPARE(text.contains(QStringLiteral("MPI ")), positions);
         QCOMPARE(text.contains(QStringLiteral("Mittlerer Radius")), positions);
         QVERIFY(text.contains(QStringLiteral("Seite 1 von 1")));
@@ -130,7 +130,7 @@ private Q_SLOTS:
         }
         QVERIFY(pdf.texts[1].contains(QStringLiteral("Serien (Fortsetzung)")));
         QVERIFY(pdf.texts[1].contains(QStringLiteral("Seite 2 von 2")));
-        QVERIFY(!pdf.texts[1].contains(QStringLiteral("Trefferbild")));
+        QVERIFY(!pdf.texts[1].contains(QStringLiteral("Hüllkreisradius")));
         for (int i = 1; i <= 30; ++i) {
             const QRegularExpression label(QStringLiteral("\\bSerie %1\\b").arg(i));
             const int onFirst = int(pdf.texts[0].count(label));

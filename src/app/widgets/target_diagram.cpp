@@ -73,9 +73,9 @@ void TargetDiagram::setTargetStyle(const TargetStyle &style)
 
 void TargetDiagram::setGroup(const TargetGroup &group)
 {
-    if (group == m_inputs.group)
+    if (group.figures == m_inputs.group)
         return;
-    m_inputs.group = group;
+    m_inputs.group = group.figures;
     update(); // drawn over the shots: the view stays as it is
     Q_EMIT inputsChanged();
 }

@@ -40,12 +40,12 @@ public:
     void setShotNumbers(const QHash<qint64, qint64> &numbers);
     TargetStyle targetStyle() const;
     void setTargetStyle(const TargetStyle &style);
-    TargetGroup group() const { return m_inputs.group; }
+    TargetGroup group() const { return TargetGroup{m_inputs.group}; }
     void setGroup(const TargetGroup &group);
     bool showGroup() const { return m_inputs.showGroup; }
     void setShowGroup(bool show);
     // Whether the group is drawn: asked for, and there is one.
-    bool drawsGroup() const { return m_inputs.showGroup && !m_inputs.group.figures.isEmpty(); }
+    bool drawsGroup() const { return m_inputs.showGroup && !m_inputs.group.isEmpty(); }
 
     // Maps canvas coordinates to view coordinates.
     QTransform viewTransform() const { return m_view; }

@@ -2,7 +2,6 @@
 
 #include "services/group_analysis.h"
 
-#include <QColor>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -19,12 +18,6 @@ public:
     GroupFigures figures;
 
     int shots() const { return int(figures.shots); }
-
-    // The colours of the drawn group: a light core line inside a dark halo. Every background has
-    // a WCAG contrast of at least 3:1 to one of the two, so the lines read on any target fill and
-    // shot colour the settings allow, on the white rings and on the black alike.
-    static QColor lineColor();
-    static QColor haloColor();
 
     friend bool operator==(const TargetGroup &, const TargetGroup &) = default;
 };

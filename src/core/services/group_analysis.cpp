@@ -220,4 +220,20 @@ QString lengthText(double hundredths)
     return QLocale(QLocale::German).toString(hundredths / 100.0, 'f', 1) + QStringLiteral(" mm");
 }
 
+QList<ErgebnisDetailTexts::Row> figureRows(const GroupFigures &figures, qsizetype shotCount)
+{
+    if (figures.isEmpty())
+        return {};
+    const QString counted = figures.shots == shotCount
+        ? QString::number(figures.shots)
+        : QStringLiteral("%1 von %2").arg(figures.shots).arg(shotCount);
+    return {
+        {QStringLiteral("Streukreis"), lengthText(figures.extremeSpread)},
+        {QStringLiteral("Mittlerer Radius"), lengthText(figures.meanRadius)},
+        {QStringLiteral("Hüllkreisradius"), lengthText(figures.coveringRadius)},
+        {QStringLiteral("CEP 50 %"), lengthText(figures.cep50)},
+        {QStringLiteral("Treffer"), counted},
+    };
+}
+
 } // namespace GroupAnalysis

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/ergebnis_detail_texts.h"
 #include "models/result_record.h"
 
 #include <QPointF>
@@ -54,5 +55,10 @@ std::vector<QPointF> positions(std::span<const Treffer> shots);
 QString describeOffset(const GroupFigures &figures);
 // A length for the screens: "12,3 mm" for 1234 hundredths.
 QString lengthText(double hundredths);
+
+// The figures as the detail page and the printed sheet name them: "Streukreis", "Mittlerer
+// Radius", "Hüllkreisradius", "CEP 50 %", then "Treffer" with the counted shots ("20", or
+// "18 von 20" when some of shotCount lack a position). None for an empty group.
+QList<ErgebnisDetailTexts::Row> figureRows(const GroupFigures &figures, qsizetype shotCount);
 
 } // namespace GroupAnalysis

@@ -15,19 +15,7 @@ DetailGroup DetailGroup::of(const QList<Treffer> &shots)
 
 QList<DetailGroup::Row> DetailGroup::rows() const
 {
-    if (!available())
-        return {};
-    const GroupFigures &f = target.figures;
-    const QString counted = f.shots == shotCount
-        ? QString::number(f.shots)
-        : QStringLiteral("%1 von %2").arg(f.shots).arg(shotCount);
-    return {
-        {QStringLiteral("Streukreis"), GroupAnalysis::lengthText(f.extremeSpread)},
-        {QStringLiteral("Mittlerer Radius"), GroupAnalysis::lengthText(f.meanRadius)},
-        {QStringLiteral("Hüllkreisradius"), GroupAnalysis::lengthText(f.coveringRadius)},
-        {QStringLiteral("CEP 50 %"), GroupAnalysis::lengthText(f.cep50)},
-        {QStringLiteral("Treffer"), counted},
-    };
+    return GroupAnalysis::figureRows(target.figures, shotCount);
 }
 
 QVariantMap DetailGroup::info(const QString &title, const QString &noGroupNote) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/treffer.h"
+#include "services/group_analysis.h"
 #include "target_group.h"
 
 #include <QList>
@@ -20,13 +21,8 @@ struct DetailGroup
 
     bool available() const { return !target.figures.isEmpty(); }
 
-    struct Row
-    {
-        QString label;
-        QString value;
-    };
-    // "Streukreis", "Mittlerer Radius", "Hüllkreisradius", "CEP 50 %" and the counted shots
-    // ("Treffer": "20", or "18 von 20" when some lack a position); none without a group.
+    using Row = ErgebnisDetailTexts::Row;
+    // The figures' rows as GroupAnalysis::figureRows names them; none without a group.
     QList<Row> rows() const;
 
     // For QML: available, title, offset ("MPI 0,8 mm rechts, 1,2 mm hoch"), rows (label, value)
