@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Ringfolio
 
-// How the filtered results develop: per discipline over time, results and shots per month.
+// How the filtered results develop: per discipline over time, results and shots per month, and
+// where their shots lie.
 Item {
     id: root
     objectName: "statistikScreen"
@@ -31,6 +32,7 @@ Item {
             TabButton { text: "Verlauf" }
             TabButton { text: "Ergebnisse/Monat" }
             TabButton { text: "Schüsse/Monat" }
+            TabButton { text: "Trefferbild" }
         }
 
         StackLayout {
@@ -74,6 +76,15 @@ Item {
                     leftReserve: 36
                     valueHeading: "Schüsse"
                     rows: root.controller.shotMonthRows
+                }
+            }
+            // Reads the shots of the filtered results only once it is shown.
+            Loader {
+                property bool shown: tabs.currentIndex === 3
+                active: shown
+                onShownChanged: if (shown) active = true
+                sourceComponent: TrefferbildTab {
+                    objectName: "trefferbildTab"
                 }
             }
         }
