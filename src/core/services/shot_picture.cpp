@@ -1,7 +1,5 @@
 #include "shot_picture.h"
 
-#include "models/local_clock.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -164,12 +162,11 @@ GroupFigures ShotPicture::figures(const std::vector<QPointF> &shots)
 }
 
 ShotPicture ShotPicture::build(const QList<Scheibe> &results, const ShotPositions &positions, int last,
-                               const CanvasOf &canvasOf)
+                               const CanvasOf &canvasOf, const LocalClock &clock)
 {
     ShotPicture picture;
 
     // Newest first; equal times keep the input order.
-    const LocalClock clock;
     std::vector<std::pair<LocalClock::OrderKey, qsizetype>> order;
     order.reserve(std::size_t(results.size()));
     for (qsizetype i = 0; i < results.size(); ++i) {

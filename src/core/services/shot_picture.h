@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/local_clock.h"
 #include "models/scheibe.h"
 #include "services/group_analysis.h"
 
@@ -64,9 +65,10 @@ public:
     // The picture of `results` (any order; the most recent by date count for `last`): results
     // without positions are left out, the others grouped by targetKey in order of the newest result
     // of each type. last = allResults takes every result, otherwise the `last` most recent results
-    // with positions of each type.
+    // with positions of each type. The clock orders the dates; make it on the UI thread when
+    // building elsewhere (looking up the system's zone is not safe on two threads at once).
     static ShotPicture build(const QList<Scheibe> &results, const ShotPositions &positions, int last,
-                             const CanvasOf &canvasOf);
+                             const CanvasOf &canvasOf, const LocalClock &clock = LocalClock());
 
     // GroupAnalysis::analyse of the shots, computed in one pass over them plus the analysis of the
     // shots that can lie on the group's outline (for each height the leftmost and rightmost): the

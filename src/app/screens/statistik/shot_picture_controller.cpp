@@ -46,17 +46,6 @@ void releaseElsewhere(T value)
     QThreadPool::globalInstance()->start([value = std::move(value)]() mutable { value = T(); });
 }
 
-struct ReleasedElsewhere
-{
-    QList<Scheibe> &results;
-    ShotPositions &positions;
-    ~ReleasedElsewhere()
-    {
-        releaseElsewhere(std::move(results));
-        releaseElsewhere(std::move(positions));
-    }
-};
-
 QColor mix(const QColor &a, const QColor &b, double t)
 {
     return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
@@ -110,77 +99,95 @@ void ShotPictureController::request()
         run();
 }
 
+namespace {
+
+// What one turn works on, on the heap and shared by its steps on the other threads.
+struct Turn
+{
+    QList<Scheibe> all; // the whole list, shared with the state; filtered on the pool threads
+    std::optional<QString> discipline;
+    std::optional<QString> name;
+    ShotPositions positions;
+    int last = 0;
+    QList<qint64> missing;
+    LocalClock clock; // made on the UI thread
+};
+
+} // namespace
+
 QCoro::Task<void> ShotPictureController::run()
 {
     QPointer<ShotPictureController> self(this);
+    QPointer<AppProvider> state = provider();
     m_running = true;
     Q_EMIT busyChanged();
-    quint64 served = 0;
-    while (self && provider() && served != m_requested) {
-        served = m_requested;
-        QPointer<AppProvider> state = provider();
-        // The whole list is shared, not copied; the filters are applied on the pool thread.
-        QList<Scheibe> all = state->scheiben();
-        const std::optional<QString> discipline = state->filterDiscipline();
-        const std::optional<QString> name = state->filterName();
-        const quint64 listGeneration = m_listGeneration;
-        const int last = m_last;
-        ShotPositions positions = m_positions;
-        // Either may be the last holder of a large list by the end of this turn (the state or
-        // the list changed meanwhile).
-        const ReleasedElsewhere release{all, positions};
-        try {
-            // The results whose positions are not known yet. The filtered list itself stays on
-            // the pool threads: freeing 100,000 copies would cost the UI thread a frame.
-            const QList<qint64> missing = co_await QtConcurrent::run([all, discipline, name, positions] {
-                QList<qint64> ids;
-                for (const Scheibe &s : filtered(all, discipline, name)) {
-                    if (s.id && !positions.contains(*s.id))
-                        ids.append(*s.id);
-                }
-                return ids;
-            });
-            if (!self || !state)
-                co_return;
-            if (!missing.isEmpty()) {
-                ++m_positionReads;
-                co_await state->readStored([&positions, missing](DatabaseHelper &db) {
-                    const QHash<qint64, QList<QPointF>> read = db.shotPositions(missing);
-                    for (const qint64 id : missing)
-                        positions.insert(id, read.value(id));
-                });
-                if (!self || !state)
-                    co_return;
-                if (listGeneration == m_listGeneration)
-                    m_positions = positions;
+    const quint64 served = m_requested;
+    const quint64 listGeneration = m_listGeneration;
+    auto turn = std::make_shared<Turn>();
+    turn->all = state->scheiben();
+    turn->discipline = state->filterDiscipline();
+    turn->name = state->filterName();
+    turn->positions = m_positions;
+    turn->last = m_last;
+
+    std::shared_ptr<const Shown> shown;
+    bool failed = false;
+    try {
+        // The results whose positions are not known yet. The filtered list stays on the pool
+        // threads: freeing 100,000 copies would cost the UI thread a frame.
+        // (Each step is made before it is awaited: g++ 12 destroys a temporary of a co_await
+        // expression twice, and with it the turn its lambda holds.)
+        QFuture<void> scan = QtConcurrent::run([turn] {
+            for (const Scheibe &s : filtered(turn->all, turn->discipline, turn->name)) {
+                if (s.id && !turn->positions.contains(*s.id))
+                    turn->missing.append(*s.id);
             }
-            if (served != m_requested)
-                continue; // asked again meanwhile: only the newest picture is worth making
-            auto shown = co_await QtConcurrent::run([all, discipline, name, positions, last] {
-                const QList<Scheibe> results = filtered(all, discipline, name);
+        });
+        co_await scan;
+        if (self && state && !turn->missing.isEmpty() && served == m_requested) {
+            ++m_positionReads;
+            const std::function<void(DatabaseHelper &)> read = [turn](DatabaseHelper &db) {
+                const QHash<qint64, QList<QPointF>> found = db.shotPositions(turn->missing);
+                for (const qint64 id : std::as_const(turn->missing))
+                    turn->positions.insert(id, found.value(id));
+            };
+            QCoro::Task<void> reading = state->readStored(read);
+            co_await reading;
+            if (self && listGeneration == m_listGeneration)
+                m_positions = turn->positions;
+        }
+        if (self && served == m_requested) {
+            QFuture<std::shared_ptr<const Shown>> making = QtConcurrent::run([turn] {
+                const QList<Scheibe> results = filtered(turn->all, turn->discipline, turn->name);
                 auto made = std::make_shared<Shown>();
-                made->picture = ShotPicture::build(results, positions, last, &ShotPictureController::canvasOf);
+                made->picture = ShotPicture::build(results, turn->positions, turn->last, &ShotPictureController::canvasOf,
+                                                   turn->clock);
                 made->results = results.size();
                 for (const auto &target : made->picture.targets)
                     made->images.append(densityImage(target.density));
                 return std::shared_ptr<const Shown>(std::move(made));
             });
-            if (!self)
-                co_return;
-            if (served != m_requested)
-                continue;
-            m_shown = std::move(shown);
-            ++m_pictures;
-            Q_EMIT pictureChanged();
-        } catch (const std::exception &error) {
-            qCWarning(lcMainScreen).noquote() << "making the shot picture failed:" << errorDisplayText(error);
-            break;
+            shown = co_await making;
         }
+    } catch (const std::exception &error) {
+        qCWarning(lcMainScreen).noquote() << "making the shot picture failed:" << errorDisplayText(error);
+        failed = true;
     }
+    // The turn may hold the last reference to a long list (the state or the list changed).
+    releaseElsewhere(std::move(turn));
     if (!self)
         co_return;
+    if (shown && served == m_requested) {
+        m_shown = std::move(shown);
+        ++m_pictures;
+        Q_EMIT pictureChanged();
+    }
     m_running = false;
-    Q_EMIT busyChanged();
+    // Asked again meanwhile: one more turn for the newest request only.
+    if (!failed && served != m_requested && provider())
+        run();
+    else
+        Q_EMIT busyChanged();
 }
 
 QVariantList ShotPictureController::targets() const
