@@ -18,6 +18,7 @@
 #include "providers/app_provider.h"
 #include "shot_picture_controller.h"
 #include "shot_picture_view.h"
+#include "statistik_controller.h"
 #include "sync_wait.h"
 #include "ui_gaps.h"
 
@@ -141,7 +142,12 @@ void TabOpenGaps(benchmark::State &state)
         screen->setParentItem(window->contentItem());
         screen->setSize(window->size());
         waitThenFrame(window, [] { return true; });
-        QEventLoop settle; // the course is drawn; its labels settle
+        // The screen settles: the course is drawn, and the stored shot counts per month (read on the
+        // worker, then the figures computed again on the UI thread: the screen's own cost, not
+        // the tab's) have arrived.
+        auto *statistik = screen->property("controller").value<StatistikController *>();
+        waitThenFrame(window, [&] { return statistik->computations() >= 2; });
+        QEventLoop settle;
         QTimer::singleShot(300, &settle, &QEventLoop::quit);
         settle.exec();
 

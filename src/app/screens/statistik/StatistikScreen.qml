@@ -29,10 +29,15 @@ Item {
             Material.background: Style.primaryContainer
             Material.accent: Style.primary
             Material.foreground: Style.colorOnPrimaryContainer
-            TabButton { text: "Verlauf" }
-            TabButton { text: "Ergebnisse/Monat" }
-            TabButton { text: "Schüsse/Monat" }
-            TabButton { text: "Trefferbild" }
+            // Equal shares where the four fit whole; otherwise each as wide as its text, and the
+            // bar scrolls sideways (no "…" in a tab's name).
+            component StatTab: TabButton {
+                width: Math.max(implicitWidth, tabs.width / tabs.count)
+            }
+            StatTab { text: "Verlauf" }
+            StatTab { text: "Ergebnisse/Monat" }
+            StatTab { text: "Schüsse/Monat" }
+            StatTab { text: "Trefferbild" }
         }
 
         StackLayout {

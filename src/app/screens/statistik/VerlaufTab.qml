@@ -176,7 +176,7 @@ Item {
             Layout.maximumHeight: root.wide ? -1 : root.height * 0.35
             Layout.preferredHeight: implicitHeight
             headings: ["Disziplin", "Anz.", "Ø Zehntel", "Ø letzte 10", "Best"]
-            columnWidths: [120, 48, 80, 88, 64]
+            columnWidths: [110, 48, 92, 108, 64]
             rows: root.controller.disziplinRows
         }
     }
