@@ -32,7 +32,7 @@ Item {
             // Equal shares where the four fit whole; otherwise each as wide as its text, and the
             // bar scrolls sideways (no "…" in a tab's name).
             component StatTab: TabButton {
-                width: Math.max(implicitWidth, tabs.width / tabs.count)
+                width: Math.max(implicitWidth, root.width / tabs.count)
             }
             StatTab { text: "Verlauf" }
             StatTab { text: "Ergebnisse/Monat" }
