@@ -532,7 +532,7 @@ private Q_SLOTS:
 
             auto *chart = screen->findChild<QQuickItem *>(QStringLiteral("verlaufChart"));
             QVERIFY(chart);
-            QTRY_COMPARE(chart->property("count").toInt(), 2);
+            QTRY_COMPARE(chart->property("count").toInt(), 4); // two lines and their bests
             const auto seriesAt = [&](int i) {
                 QAbstractSeries *series = nullptr;
                 QMetaObject::invokeMethod(chart, "series", Q_RETURN_ARG(QAbstractSeries *, series), Q_ARG(int, i));
@@ -557,7 +557,7 @@ private Q_SLOTS:
             }
 
             app.provider->setFilterName(QStringLiteral("Zander"));
-            QTRY_COMPARE(chart->property("count").toInt(), 1);
+            QTRY_COMPARE(chart->property("count").toInt(), 2);
             QTRY_COMPARE(bars->count(), 1);
             QCOMPARE(bars->at(0), 40.0);
             app.provider->setFilterName(QStringLiteral("Niemand"));
@@ -566,7 +566,7 @@ private Q_SLOTS:
                 QTRY_COMPARE(emptyStates(), 1);
             }
             app.provider->setFilterName(std::nullopt);
-            QTRY_COMPARE(chart->property("count").toInt(), 2);
+            QTRY_COMPARE(chart->property("count").toInt(), 4);
         }
         const QStringList warnings = screens.close();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
@@ -602,7 +602,7 @@ private Q_SLOTS:
             }
             auto *chart = screen->findChild<QQuickItem *>(QStringLiteral("verlaufChart"));
             QVERIFY(chart);
-            QTRY_COMPARE(chart->property("count").toInt(), 2);
+            QTRY_COMPARE(chart->property("count").toInt(), 4); // two lines and their bests
             const auto seriesAt = [&](int i) {
                 QAbstractSeries *series = nullptr;
                 QMetaObject::invokeMethod(chart, "series", Q_RETURN_ARG(QAbstractSeries *, series), Q_ARG(int, i));
@@ -610,17 +610,16 @@ private Q_SLOTS:
             };
             // The newest result is LG: its line is the first; its best, 387 at place 7, is marked.
             QCOMPARE(seriesAt(0)->name(), QStringLiteral("LG"));
-            QCOMPARE(seriesAt(0)->points().value(6), QPointF(7, 387));
-            QCOMPARE(seriesAt(0)->pointConfiguration(6).value(QXYSeries::PointConfiguration::Color).value<QColor>(),
-                     StatistikController::bestColor());
-            QVERIFY(seriesAt(0)->pointConfiguration(5).isEmpty());
+            QCOMPARE(seriesAt(2)->points(), QList<QPointF>{QPointF(7, 387)});
+            QCOMPARE(seriesAt(2)->color(), StatistikController::bestColor());
+            QCOMPARE(seriesAt(3)->points(), QList<QPointF>{QPointF(6, 386)});
 
             auto *averageSwitch = screen->findChild<QQuickItem *>(QStringLiteral("movingAverageSwitch"));
             clickItem(screens.window(), averageSwitch);
-            QTRY_COMPARE(chart->property("count").toInt(), 3); // LP has one result: no average
-            QCOMPARE(seriesAt(2)->points(), QList<QPointF>({{4, 382}, {5, 383}, {7, 384.2}}));
+            QTRY_COMPARE(chart->property("count").toInt(), 5); // LP has one result: no average
+            QCOMPARE(seriesAt(4)->points(), QList<QPointF>({{4, 382}, {5, 383}, {7, 384.2}}));
             clickItem(screens.window(), averageSwitch);
-            QTRY_COMPARE(chart->property("count").toInt(), 2);
+            QTRY_COMPARE(chart->property("count").toInt(), 4);
 
             auto *tabs = screen->findChild<QQuickItem *>(QStringLiteral("statistikTabs"));
             QQuickItem *tabButton = nullptr;

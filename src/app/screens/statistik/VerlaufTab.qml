@@ -67,8 +67,8 @@ Item {
                     gridVisible: true
                 }
 
-                // The results' lines first (series i is discipline i), then, when switched on, the
-                // moving averages: bold in the line's colour, the results' line faded behind them.
+                // The results' lines first (series i is discipline i), then their bests, then, when
+                // switched on, the moving averages: bold in the line's colour, the results' line faded behind them.
                 function rebuild() {
                     removeAllSeries()
                     const lines = root.controller.lines
@@ -79,6 +79,15 @@ Item {
                         series.width = 2
                         series.pointsVisible = true
                         root.controller.fillLine(series, i)
+                    }
+                    // Each line's personal best as a larger amber dot (one point of its own: marking
+                    // a point of a long line would make Qt Charts draw every point one by one).
+                    for (let b = 0; b < lines.length; ++b) {
+                        const best = createSeries(ChartView.SeriesTypeScatter, lines[b].name + " Best", axisX, axisY)
+                        best.color = root.controller.bestColor
+                        best.borderColor = "white"
+                        best.markerSize = 13
+                        best.append(lines[b].bestX, lines[b].bestY)
                     }
                     if (!averages)
                         return

@@ -165,15 +165,7 @@ void StatistikController::fillLine(QObject *series, int index) const
     auto *xy = qobject_cast<QXYSeries *>(series);
     if (!xy || index < 0 || index >= m_data.lines.size())
         return;
-    const StatistikData::Line &line = m_data.lines[index];
-    const QList<QPointF> points = LineDecimation::reduce(line.points, chartBuckets);
-    xy->replace(points);
-    // The personal best as a larger gold dot (the thinning keeps every run's highest point).
-    xy->clearPointsConfiguration();
-    const qsizetype best = points.indexOf(line.best);
-    if (best >= 0)
-        xy->setPointConfiguration(int(best), {{QXYSeries::PointConfiguration::Color, bestColor()},
-                                              {QXYSeries::PointConfiguration::Size, std::max(10.0, xy->markerSize() * 1.6)}});
+    xy->replace(LineDecimation::reduce(m_data.lines[index].points, chartBuckets));
 }
 
 QColor StatistikController::bestColor()
