@@ -128,14 +128,10 @@ GroupFigures ShotPicture::figures(const std::vector<QPointF> &shots)
     if (shots.size() < 64)
         return GroupAnalysis::analyse(shots); // small groups: no gain
 
-    double sumX = 0;
-    double sumY = 0;
     double minY = std::numeric_limits<double>::infinity();
     double maxY = -minY;
     bool wholeHeights = true;
     for (const QPointF &p : shots) {
-        sumX += p.x();
-        sumY += p.y();
         minY = std::min(minY, p.y());
         maxY = std::max(maxY, p.y());
         wholeHeights = wholeHeights && p.y() == std::floor(p.y());
@@ -143,21 +139,8 @@ GroupFigures ShotPicture::figures(const std::vector<QPointF> &shots)
     const std::vector<QPointF> outline = outlineCandidates(shots, minY, maxY, wholeHeights);
     GroupFigures figures = GroupAnalysis::analyse(outline);
 
-    // The figures of every shot, as GroupAnalysis computes them.
-    const double n = double(shots.size());
-    figures.shots = qsizetype(shots.size());
-    figures.mpiX = sumX / n;
-    figures.mpiY = sumY / n;
-    double sumR = 0;
-    double sumR2 = 0;
-    for (const QPointF &p : shots) {
-        const double dx = p.x() - figures.mpiX;
-        const double dy = p.y() - figures.mpiY;
-        sumR2 += dx * dx + dy * dy;
-        sumR += std::sqrt(dx * dx + dy * dy);
-    }
-    figures.meanRadius = sumR / n;
-    figures.cep50 = std::sqrt(sumR2 / (2 * (n - 1))) * std::sqrt(2 * std::log(2.0));
+    // The figures of every shot about their MPI, as GroupAnalysis computes them.
+    GroupAnalysis::measureAboutMpi(shots, figures);
     return figures;
 }
 
