@@ -4,7 +4,10 @@
 #include "adaptive_layout.h"
 #include "app_setup.h"
 #include "database/database_helper.h"
+#include "frame_wait.h"
 #include "screen_harness.h"
+#include "shot_picture_controller.h"
+#include "shot_picture_view.h"
 #include "statistik_controller.h"
 #include "line_decimation.h"
 #include "month_axis.h"
@@ -67,6 +70,29 @@ QList<QGraphicsTextItem *> shownTimeLabels(QQuickItem *chart)
         return a->sceneBoundingRect().left() < b->sceneBoundingRect().left();
     });
     return labels;
+}
+
+// The shot pictures shown under item (a repeater's items are found through the item tree).
+QList<ShotPictureView *> viewsIn(QQuickItem *item)
+{
+    QList<ShotPictureView *> views;
+    for (QQuickItem *child : item->childItems()) {
+        if (auto *view = qobject_cast<ShotPictureView *>(child))
+            views << view;
+        views << viewsIn(child);
+    }
+    return views;
+}
+
+QQuickItem *itemNamed(QQuickItem *item, const QString &name)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -205,6 +231,63 @@ private Q_SLOTS:
         QCOMPARE(data.lines.size(), 7);
         QCOMPARE(data.lines[6].color, data.lines[0].color);
         QCOMPARE(data.lines[5].color, QColor(0x00, 0x96, 0x88));
+    }
+
+    // The trend of each line: the moving average over five results (none below five, each point
+    // at its result's place), the personal best (the first result to reach the top when tied), and
+    // "Ø letzte 10" (all results when fewer). Totals are given oldest first, one a day.
+    void trend_data()
+    {
+        QTest::addColumn<QStringList>("disciplines"); // of each result, oldest first
+        QTest::addColumn<QList<double>>("totals");
+        QTest::addColumn<QString>("average");         // per line "name: x=y ..."
+        QTest::addColumn<QString>("best");            // per line "name x=y"
+        QTest::addColumn<QString>("recent");          // per table row "name mean"
+
+        QTest::newRow("fewer than five") << QStringList(4, "LG") << QList<double>{390, 392, 391, 395}
+                                         << "LG:" << "LG 3=395" << "LG 392.0";
+        QTest::newRow("five") << QStringList(5, "LG") << QList<double>{390, 392, 391, 395, 397}
+                              << "LG: 4=393" << "LG 4=397" << "LG 393.0";
+        QTest::newRow("twelve: the last ten") << QStringList(12, "LG")
+                                              << QList<double>{300, 300, 400, 400, 400, 400, 400, 400, 400, 400, 400, 410}
+                                              << "LG: 4=360 5=380 6=400 7=400 8=400 9=400 10=400 11=402"
+                                              << "LG 11=410" << "LG 401.0";
+        // Two disciplines take turns: each line averages only its own results, at their places.
+        QTest::newRow("two disciplines")
+            << QStringList{"LG", "LP", "LG", "LP", "LG", "LP", "LG", "LP", "LG", "LP", "LG", "LP"}
+            << QList<double>{390, 360, 392, 362, 394, 364, 396, 366, 398, 368, 400, 350}
+            << "LP: 9=364 11=362 | LG: 8=394 10=396" << "LP 9=368 | LG 10=400"
+            << "LG 395.0 | LP 361.7";
+        QTest::newRow("tied best: the first") << QStringList(3, "LG") << QList<double>{399.5, 401.2, 401.2}
+                                              << "LG:" << "LG 1=401.2" << "LG 400.6";
+    }
+
+    void trend()
+    {
+        QFETCH(QStringList, disciplines);
+        QFETCH(QList<double>, totals);
+        QFETCH(QString, average);
+        QFETCH(QString, best);
+        QFETCH(QString, recent);
+
+        QList<Scheibe> list;
+        for (qsizetype i = 0; i < totals.size(); ++i)
+            list << result(QDate(2024, 1, 1).addDays(i).toString(QStringLiteral("yyyy-MM-ddT10:00:00.000")),
+                           disciplines[i], totals[i]);
+        const StatistikData data = StatistikData::from(newestFirst(list));
+        QStringList averages, bests, recents;
+        for (const auto &line : data.lines) {
+            QString text = line.discipline + QLatin1Char(':');
+            for (const QPointF &p : line.average)
+                text += QStringLiteral(" %1=%2").arg(p.x()).arg(p.y());
+            averages << text;
+            bests << QStringLiteral("%1 %2=%3").arg(line.discipline).arg(line.best.x()).arg(line.best.y());
+        }
+        for (const auto &row : data.disziplinRows)
+            recents << row.discipline + QLatin1Char(' ') + row.recentMean;
+        QCOMPARE(averages.join(QStringLiteral(" | ")), average);
+        QCOMPARE(bests.join(QStringLiteral(" | ")), best);
+        QCOMPARE(recents.join(QStringLiteral(" | ")), recent);
     }
 
     // Months: only months with results, ascending, "MM/yy" under the bars, "Mär 2024" in the table;
@@ -449,7 +532,7 @@ private Q_SLOTS:
 
             auto *chart = screen->findChild<QQuickItem *>(QStringLiteral("verlaufChart"));
             QVERIFY(chart);
-            QTRY_COMPARE(chart->property("count").toInt(), 2);
+            QTRY_COMPARE(chart->property("count").toInt(), 4); // two lines and their bests
             const auto seriesAt = [&](int i) {
                 QAbstractSeries *series = nullptr;
                 QMetaObject::invokeMethod(chart, "series", Q_RETURN_ARG(QAbstractSeries *, series), Q_ARG(int, i));
@@ -474,7 +557,7 @@ private Q_SLOTS:
             }
 
             app.provider->setFilterName(QStringLiteral("Zander"));
-            QTRY_COMPARE(chart->property("count").toInt(), 1);
+            QTRY_COMPARE(chart->property("count").toInt(), 2);
             QTRY_COMPARE(bars->count(), 1);
             QCOMPARE(bars->at(0), 40.0);
             app.provider->setFilterName(QStringLiteral("Niemand"));
@@ -483,7 +566,95 @@ private Q_SLOTS:
                 QTRY_COMPARE(emptyStates(), 1);
             }
             app.provider->setFilterName(std::nullopt);
-            QTRY_COMPARE(chart->property("count").toInt(), 2);
+            QTRY_COMPARE(chart->property("count").toInt(), 4);
+        }
+        const QStringList warnings = screens.close();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+
+    // The trend and the "Trefferbild" as a user reaches them: a click on the switch draws the
+    // moving average of each line with five results or more, the personal best is marked; a click
+    // on the tab shows the shots of the filtered results with positions on one target per type,
+    // the newest type first, with the offset in words; a click on a chip takes the most recent
+    // results only; a filter reaches the picture. No QML warning on the way.
+    void trendAndShotPictureByClicks()
+    {
+        TempApp app;
+        // Six LG results with shots, one LP result with shots, the newest an LG result by hand.
+        for (int i = 0; i < 8; ++i) {
+            const bool pistol = i == 6;
+            const bool manual = i == 7;
+            Scheibe s = result(QDate(2024, 3, 1).addDays(i).toString(QStringLiteral("yyyy-MM-ddT10:00:00.000")),
+                               pistol ? QStringLiteral("LP") : QStringLiteral("LG"), 380 + i, manual ? 0 : 1);
+            s.scheibenId = 100 + i;
+            s.targetType = pistol ? QStringLiteral("lp") : QStringLiteral("lg");
+            SyncWait::run(app.provider->addScheibe(
+                manual ? ResultRecord{s, {}, {}} : ResultRecord{s, makeSerien(1), makeTreffer(1, 10)}));
+        }
+        ScreenHarness screens(*app.provider, QSize(1280, 800));
+        QVERIFY(screens.show());
+        {
+            auto *screen = screens.push(QStringLiteral("qrc:/Ringfolio/screens/statistik/StatistikScreen.qml"));
+            QVERIFY(screen);
+            for (QQuickItem *item : screen->findChildren<QQuickItem *>()) {
+                if (item->metaObject()->indexOfProperty("animationOptions") >= 0)
+                    QVERIFY(item->setProperty("animationOptions", 0));
+            }
+            auto *chart = screen->findChild<QQuickItem *>(QStringLiteral("verlaufChart"));
+            QVERIFY(chart);
+            QTRY_COMPARE(chart->property("count").toInt(), 4); // two lines and their bests
+            const auto seriesAt = [&](int i) {
+                QAbstractSeries *series = nullptr;
+                QMetaObject::invokeMethod(chart, "series", Q_RETURN_ARG(QAbstractSeries *, series), Q_ARG(int, i));
+                return qobject_cast<QXYSeries *>(series);
+            };
+            // The newest result is LG: its line is the first; its best, 387 at place 7, is marked.
+            QCOMPARE(seriesAt(0)->name(), QStringLiteral("LG"));
+            QCOMPARE(seriesAt(2)->points(), QList<QPointF>{QPointF(7, 387)});
+            QCOMPARE(seriesAt(2)->color(), StatistikController::bestColor());
+            QCOMPARE(seriesAt(3)->points(), QList<QPointF>{QPointF(6, 386)});
+
+            auto *averageSwitch = screen->findChild<QQuickItem *>(QStringLiteral("movingAverageSwitch"));
+            clickItem(screens.window(), averageSwitch);
+            QTRY_COMPARE(chart->property("count").toInt(), 5); // LP has one result: no average
+            QCOMPARE(seriesAt(4)->points(), QList<QPointF>({{4, 382}, {5, 383}, {7, 384.2}}));
+            clickItem(screens.window(), averageSwitch);
+            QTRY_COMPARE(chart->property("count").toInt(), 4);
+
+            auto *tabs = screen->findChild<QQuickItem *>(QStringLiteral("statistikTabs"));
+            QQuickItem *tabButton = nullptr;
+            QMetaObject::invokeMethod(tabs, "itemAt", Q_RETURN_ARG(QQuickItem *, tabButton), Q_ARG(int, 3));
+            clickItem(screens.window(), tabButton);
+            QQuickItem *tab = nullptr;
+            QTRY_VERIFY((tab = screen->findChild<QQuickItem *>(QStringLiteral("trefferbildTab"))) && tab->isVisible());
+            auto *pictures = tab->property("controller").value<ShotPictureController *>();
+            QVERIFY(pictures);
+            const auto targetsShown = [&] {
+                QStringList texts;
+                for (const QVariant &t : pictures->targets()) {
+                    const QVariantMap m = t.toMap();
+                    texts << m.value("targetType").toString() + QLatin1Char(' ') + m.value("counts").toString();
+                }
+                return texts.join(QStringLiteral(" | "));
+            };
+            QTRY_COMPARE(targetsShown(), QStringLiteral("lp 1 Ergebnis, 10 Schüsse | lg 6 Ergebnisse, 60 Schüsse"));
+            QTRY_COMPARE(viewsIn(tab).size(), 2);
+            for (ShotPictureView *view : viewsIn(tab))
+                QTRY_VERIFY(view->paints() > 0 && view->width() >= 200 && view->width() == view->height());
+            // The shots lie 1.3 mm left of the centre on average, 0.1 mm low.
+            QCOMPARE(pictures->targets().value(1).toMap().value("offset").toString(),
+                     QStringLiteral("MPI 1,3 mm links, 0,1 mm tief"));
+
+            clickItem(screens.window(), itemNamed(tab, QStringLiteral("lastChip5")));
+            QTRY_COMPARE(targetsShown(), QStringLiteral("lp 1 Ergebnis, 10 Schüsse | lg 5 Ergebnisse, 50 Schüsse"));
+            QCOMPARE(pictures->last(), 5);
+
+            app.provider->setFilterDiscipline(QStringLiteral("LG"));
+            QTRY_COMPARE(targetsShown(), QStringLiteral("lg 5 Ergebnisse, 50 Schüsse"));
+            QTRY_COMPARE(viewsIn(tab).size(), 1);
+            app.provider->setFilterName(QStringLiteral("Niemand"));
+            QTRY_VERIFY(pictures->empty());
+            QTRY_VERIFY(itemNamed(tab, QStringLiteral("emptyState"))->isVisible());
         }
         const QStringList warnings = screens.close();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));

@@ -33,6 +33,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 #include <QCoroSignal>
 #include <cstdio>
+#include <random>
 #include <utility>
 
 Q_IMPORT_QML_PLUGIN(RingfolioPlugin)
@@ -323,6 +324,100 @@ bool shootLongHistory(const QString &outDir, const QSize &size, const QString &s
     return ok;
 }
 
+// "Trefferbild" over 200 results (150 air rifle grouped right of and above the centre, 50 air
+// pistol), all of them and one shooter's last ten LG results, and "Verlauf" with its moving average.
+bool shootShotPicture(const QString &outDir, const QSize &size, const QString &suffix)
+{
+    QTemporaryDir data;
+    std::unique_ptr<AppProvider> provider = makeProvider(data);
+    std::mt19937 random(42);
+    std::normal_distribution<double> spread(0, 1.0);
+    QList<ResultRecord> records;
+    const QDateTime newest(QDate(2024, 4, 12), QTime(19, 0));
+    for (int i = 0; i < 200; ++i) {
+        const bool pistol = i % 4 == 3;
+        Scheibe s;
+        s.scheibenId = 7000 + i;
+        s.shooterName = i % 8 == 1 ? QStringLiteral("Zander, Eva") : QStringLiteral("Muster, Max");
+        s.discipline = pistol ? QStringLiteral("LP") : QStringLiteral("LG");
+        s.targetType = pistol ? QStringLiteral("lp") : QStringLiteral("lg");
+        s.date = DateTimeValue::fromQDateTime(newest.addDays(-3 * i));
+        s.seriesCount = 4;
+        s.scoringFormat = QStringLiteral("zehntel");
+        // Slowly better towards the newest, with the scatter of real results.
+        const double trend = pistol ? 365 + (200 - i) * 0.05 : 398 + (200 - i) * 0.04;
+        s.totalRing01 = std::round((trend + 4.0 * spread(random)) * 10) / 10;
+        s.totalRing = std::floor(s.totalRing01 * 0.93);
+        QList<Serie> serien;
+        QList<QList<Treffer>> treffer;
+        for (int n = 1; n <= 4; ++n) {
+            Serie serie;
+            serie.serieNumber = n;
+            QList<Treffer> shots;
+            for (int k = 1; k <= 10; ++k) {
+                Treffer t;
+                t.shotNumber = k;
+                // LG: centred 0.9 mm right and 0.6 mm high; LP: 4 mm low left.
+                const double x = pistol ? -400 + 1100 * spread(random) : 90 + 260 * spread(random);
+                const double y = pistol ? -400 + 1100 * spread(random) : 60 + 260 * spread(random);
+                t.posX = std::round(x);
+                t.posY = std::round(y);
+                t.ring01 = std::max(0.0, std::round((10.9 - std::hypot(x, y) / (pistol ? 800.0 : 250.0)) * 10) / 10);
+                t.ring = std::floor(t.ring01);
+                shots << t;
+            }
+            serie.totalRing01 = 0;
+            for (const Treffer &t : shots)
+                serie.totalRing01 += t.ring01;
+            serie.totalRing = std::floor(serie.totalRing01);
+            serien << serie;
+            treffer << shots;
+        }
+        records.append({s, serien, treffer});
+    }
+    SyncWait::run(provider->addResults(records, [](qint64, qint64) {}));
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = openMainWindow(engine, *provider, size);
+    if (!window)
+        return false;
+    Shooter shooter(window, outDir, suffix);
+    bool ok = waitFor([&] { return provider->scheibenCount() == 200; });
+    QMetaObject::invokeMethod(window, "showDestination", Q_ARG(QVariant, QStringLiteral("Statistik")));
+    QQuickItem *statistik = nullptr;
+    ok &= waitFor([&] { return (statistik = window->findChild<QQuickItem *>(QStringLiteral("statistikScreen"))); });
+    if (!ok)
+        return false;
+    QObject *controller = statistik->property("controller").value<QObject *>();
+    controller->setProperty("movingAverage", true);
+    pause(300);
+    ok &= shooter.shoot(QStringLiteral("statistik_verlauf_schnitt"));
+    controller->setProperty("movingAverage", false);
+
+    statistik->setProperty("currentTab", 3);
+    QObject *pictures = nullptr;
+    const auto pictureReady = [&] {
+        if (!pictures) {
+            if (auto *tab = statistik->findChild<QQuickItem *>(QStringLiteral("trefferbildTab")))
+                pictures = tab->property("controller").value<QObject *>();
+        }
+        return pictures && pictures->property("ready").toBool() && !pictures->property("busy").toBool();
+    };
+    ok &= waitFor(pictureReady);
+    ok &= shooter.shoot(QStringLiteral("statistik_trefferbild"));
+    // A coach: one shooter's last ten air-rifle results.
+    provider->setFilterName(QStringLiteral("Muster, Max"));
+    provider->setFilterDiscipline(QStringLiteral("LG"));
+    pictures->setProperty("last", 10);
+    pause(50);
+    ok &= waitFor(pictureReady);
+    ok &= shooter.shoot(QStringLiteral("statistik_trefferbild_lg_letzte10"));
+    provider->setFilterName(std::nullopt);
+    provider->setFilterDiscipline(std::nullopt);
+    delete window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ok;
+}
+
 // One round through every screen in a window of the given size, over fresh sample data.
 bool shootAll(const QString &outDir, const QSize &size, const QString &suffix, double fontSize = 14)
 {
@@ -513,6 +608,7 @@ int main(int argc, char *argv[])
     for (const auto &[size, suffix] : {std::pair{QSize(480, 860), QString()}, {QSize(1280, 800), QStringLiteral("_wide")}}) {
         ok &= shootLongHistory(outDir, size, suffix, 40, 80);
         ok &= shootLongHistory(outDir, size, suffix, 120, 1000);
+        ok &= shootShotPicture(outDir, size, suffix);
     }
     // The largest text size, narrow and wide, unless RINGFOLIO_SHOTS_QUICK is set.
     if (qEnvironmentVariableIsEmpty("RINGFOLIO_SHOTS_QUICK")) {

@@ -996,6 +996,43 @@ QHash<qint64, qint64> DatabaseHelper::shotCountsByScheibe()
     return counts;
 }
 
+QHash<qint64, QList<QPointF>> DatabaseHelper::shotPositions(const QList<qint64> &scheibeIds)
+{
+    QHash<qint64, QList<QPointF>> positions;
+    if (scheibeIds.isEmpty())
+        return positions;
+    // The ids travel as one JSON array: one statement for any number of results.
+    static const QString sql = QStringLiteral(
+        "SELECT se.scheibeId, t.posX, t.posY FROM json_each(?) ids "
+        "JOIN serien se ON se.scheibeId = ids.value "
+        "JOIN treffer t ON t.serieId = se.id "
+        "WHERE t.posX IS NOT NULL AND t.posY IS NOT NULL");
+    QByteArray ids;
+    ids.reserve(scheibeIds.size() * 8);
+    ids += '[';
+    for (qsizetype i = 0; i < scheibeIds.size(); ++i) {
+        if (i)
+            ids += ',';
+        ids += QByteArray::number(scheibeIds[i]);
+    }
+    ids += ']';
+    QSqlQuery &query = prepared(sql);
+    query.addBindValue(QString::fromLatin1(ids));
+    exec(query, QStringLiteral("Lesen"));
+    qint64 current = -1;
+    QList<QPointF> *shots = nullptr;
+    while (query.next()) {
+        const qint64 id = query.value(0).toLongLong();
+        if (!shots || id != current) {
+            current = id;
+            shots = &positions[id];
+        }
+        shots->append(QPointF(query.value(1).toDouble(), query.value(2).toDouble()));
+    }
+    query.finish();
+    return positions;
+}
+
 void DatabaseHelper::deleteScheibe(qint64 id)
 {
     QSqlQuery &query = prepared(QStringLiteral("DELETE FROM scheiben WHERE id = ?"));

@@ -8,6 +8,7 @@
 #include "models/treffer.h"
 
 #include <QHash>
+#include <QPointF>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -66,6 +67,9 @@ public:
     // series whose shots are not stored (a sheet without shot values). Results without series
     // rows are missing from the map.
     QHash<qint64, qint64> shotCountsByScheibe();
+    // The positioned shots of the given results (each id once) in one read, by result id, in
+    // hundredths of a millimetre, in no promised order. Results without any are missing.
+    QHash<qint64, QList<QPointF>> shotPositions(const QList<qint64> &scheibeIds);
 
     void deleteScheibe(qint64 id);
     // Each yields the ids of the results it removed.

@@ -134,12 +134,11 @@ void appendPositions(std::vector<QPointF> &points, std::span<const Treffer> shot
 
 namespace GroupAnalysis {
 
-GroupFigures analyse(std::span<const QPointF> shots)
+void measureAboutMpi(std::span<const QPointF> shots, GroupFigures &figures)
 {
-    GroupFigures figures;
     figures.shots = qsizetype(shots.size());
     if (shots.empty())
-        return figures;
+        return;
 
     double sumX = 0;
     double sumY = 0;
@@ -164,7 +163,14 @@ GroupFigures analyse(std::span<const QPointF> shots)
         const double sigma = std::sqrt(sumR2 / (2 * (n - 1)));
         figures.cep50 = sigma * std::sqrt(2 * std::log(2.0));
     }
+}
 
+GroupFigures analyse(std::span<const QPointF> shots)
+{
+    GroupFigures figures;
+    measureAboutMpi(shots, figures);
+    if (shots.empty())
+        return figures;
     figures.extremeSpread = extremeSpread(shots);
     const Circle c = coveringCircle({shots.begin(), shots.end()});
     figures.coveringX = c.x;

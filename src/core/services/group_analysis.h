@@ -41,6 +41,9 @@ struct GroupFigures
 namespace GroupAnalysis {
 
 GroupFigures analyse(std::span<const QPointF> shots);
+// Only the figures about the mean point of impact: shots, MPI, mean radius and CEP (for a caller
+// that finds the outline figures another way).
+void measureAboutMpi(std::span<const QPointF> shots, GroupFigures &figures);
 
 // Positions of every shot of a result that has one, series after series in shot order. With
 // serieIndexes, only those series (indexes into record.serien; unknown ones are skipped).

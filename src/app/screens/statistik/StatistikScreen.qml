@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Ringfolio
 
-// How the filtered results develop: per discipline over time, results and shots per month.
+// How the filtered results develop: per discipline over time, results and shots per month, and
+// where their shots lie.
 Item {
     id: root
     objectName: "statistikScreen"
@@ -28,9 +29,15 @@ Item {
             Material.background: Style.primaryContainer
             Material.accent: Style.primary
             Material.foreground: Style.colorOnPrimaryContainer
-            TabButton { text: "Verlauf" }
-            TabButton { text: "Ergebnisse/Monat" }
-            TabButton { text: "Schüsse/Monat" }
+            // Equal shares where the four fit whole; otherwise each as wide as its text, and the
+            // bar scrolls sideways (no "…" in a tab's name).
+            component StatTab: TabButton {
+                width: Math.max(implicitWidth, root.width / tabs.count)
+            }
+            StatTab { text: "Verlauf" }
+            StatTab { text: "Ergebnisse/Monat" }
+            StatTab { text: "Schüsse/Monat" }
+            StatTab { text: "Trefferbild" }
         }
 
         StackLayout {
@@ -74,6 +81,15 @@ Item {
                     leftReserve: 36
                     valueHeading: "Schüsse"
                     rows: root.controller.shotMonthRows
+                }
+            }
+            // Reads the shots of the filtered results only once it is shown.
+            Loader {
+                property bool shown: tabs.currentIndex === 3
+                active: shown
+                onShownChanged: if (shown) active = true
+                sourceComponent: TrefferbildTab {
+                    objectName: "trefferbildTab"
                 }
             }
         }

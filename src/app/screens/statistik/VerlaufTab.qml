@@ -67,15 +67,37 @@ Item {
                     gridVisible: true
                 }
 
+                // The results' lines first (series i is discipline i), then their bests, then, when
+                // switched on, the moving averages: bold in the line's colour, the results' line faded behind them.
                 function rebuild() {
                     removeAllSeries()
                     const lines = root.controller.lines
+                    const averages = root.controller.movingAverage
                     for (let i = 0; i < lines.length; ++i) {
                         const series = createSeries(ChartView.SeriesTypeLine, lines[i].name, axisX, axisY)
-                        series.color = lines[i].color
+                        series.color = averages && lines[i].hasAverage ? Qt.rgba(lines[i].color.r, lines[i].color.g, lines[i].color.b, 0.35) : lines[i].color
                         series.width = 2
                         series.pointsVisible = true
                         root.controller.fillLine(series, i)
+                    }
+                    // Each line's personal best as a larger amber dot (one point of its own: marking
+                    // a point of a long line would make Qt Charts draw every point one by one).
+                    for (let b = 0; b < lines.length; ++b) {
+                        const best = createSeries(ChartView.SeriesTypeScatter, lines[b].name + " Best", axisX, axisY)
+                        best.color = root.controller.bestColor
+                        best.borderColor = "white"
+                        best.markerSize = 13
+                        best.append(lines[b].bestX, lines[b].bestY)
+                    }
+                    if (!averages)
+                        return
+                    for (let j = 0; j < lines.length; ++j) {
+                        if (!lines[j].hasAverage)
+                            continue
+                        const average = createSeries(ChartView.SeriesTypeLine, lines[j].name + " Ø5", axisX, axisY)
+                        average.color = lines[j].color
+                        average.width = 3
+                        root.controller.fillAverage(average, j)
                     }
                 }
                 Component.onCompleted: {
@@ -88,6 +110,7 @@ Item {
                         chart.rebuild()
                         relabel.restart()
                     }
+                    function onMovingAverageChanged() { chart.rebuild() }
                 }
                 // After the range and the plot area have settled.
                 Timer {
@@ -107,11 +130,37 @@ Item {
                 Layout.fillWidth: true
                 Layout.leftMargin: 8
                 spacing: 16
+                Switch {
+                    id: averageSwitch
+                    objectName: "movingAverageSwitch"
+                    text: "Gleitender Schnitt"
+                    checked: root.controller.movingAverage
+                    onToggled: root.controller.movingAverage = checked
+                    font.pixelSize: Style.sp(12)
+                    height: implicitHeight
+                }
+                Row {
+                    spacing: 6
+                    height: averageSwitch.height
+                    Rectangle {
+                        width: 10
+                        height: 10
+                        radius: 5
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: root.controller.bestColor
+                    }
+                    Label {
+                        text: "Bestleistung"
+                        anchors.verticalCenter: parent.verticalCenter
+                        font.pixelSize: Style.sp(12)
+                    }
+                }
                 Repeater {
                     model: root.controller.lines
                     delegate: Row {
                         required property var modelData
                         spacing: 6
+                        height: averageSwitch.height
                         Rectangle {
                             width: 16
                             height: 4
@@ -120,6 +169,7 @@ Item {
                         }
                         Label {
                             text: modelData.name
+                            anchors.verticalCenter: parent.verticalCenter
                             font.pixelSize: Style.sp(12)
                         }
                     }
@@ -130,12 +180,12 @@ Item {
         StatTable {
             objectName: "disziplinTable"
             Layout.fillWidth: !root.wide
-            Layout.preferredWidth: root.wide ? Style.sp(380) : -1
+            Layout.preferredWidth: root.wide ? tableWidth : -1
             Layout.fillHeight: root.wide
             Layout.maximumHeight: root.wide ? -1 : root.height * 0.35
             Layout.preferredHeight: implicitHeight
-            headings: ["Disziplin", "Anz.", "Ø Zehntel", "Best"]
-            columnWidths: [140, 56, 88, 72]
+            headings: ["Disziplin", "Anz.", "Ø Zehntel", "Ø letzte 10", "Best"]
+            columnWidths: [110, 48, 92, 108, 64]
             rows: root.controller.disziplinRows
         }
     }

@@ -91,7 +91,11 @@ QVariantList StatistikController::lines() const
 {
     QVariantList list;
     for (const auto &line : m_data.lines)
-        list << QVariantMap{{QStringLiteral("name"), line.discipline}, {QStringLiteral("color"), line.color}};
+        list << QVariantMap{{QStringLiteral("name"), line.discipline},
+                            {QStringLiteral("color"), line.color},
+                            {QStringLiteral("bestX"), line.best.x()},
+                            {QStringLiteral("bestY"), line.best.y()},
+                            {QStringLiteral("hasAverage"), !line.average.isEmpty()}};
     return list;
 }
 
@@ -99,7 +103,7 @@ QVariantList StatistikController::disziplinRows() const
 {
     QVariantList rows;
     for (const auto &row : m_data.disziplinRows)
-        rows << QVariant(QVariantList{row.discipline, QString::number(row.count), row.mean, row.best});
+        rows << QVariant(QVariantList{row.discipline, QString::number(row.count), row.mean, row.recentMean, row.best});
     return rows;
 }
 
@@ -162,4 +166,25 @@ void StatistikController::fillLine(QObject *series, int index) const
     if (!xy || index < 0 || index >= m_data.lines.size())
         return;
     xy->replace(LineDecimation::reduce(m_data.lines[index].points, chartBuckets));
+}
+
+QColor StatistikController::bestColor()
+{
+    return QColor(0xFF, 0xB3, 0x00); // amber: apart from every line colour, on the white plot
+}
+
+void StatistikController::fillAverage(QObject *series, int index) const
+{
+    auto *xy = qobject_cast<QXYSeries *>(series);
+    if (!xy || index < 0 || index >= m_data.lines.size())
+        return;
+    xy->replace(LineDecimation::reduce(m_data.lines[index].average, chartBuckets));
+}
+
+void StatistikController::setMovingAverage(bool on)
+{
+    if (on == m_movingAverage)
+        return;
+    m_movingAverage = on;
+    Q_EMIT movingAverageChanged();
 }

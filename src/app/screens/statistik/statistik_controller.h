@@ -6,6 +6,7 @@
 #include <QHash>
 #include "statistik_data.h"
 
+#include <QColor>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -20,14 +21,18 @@ class StatistikController : public ScreenController
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool empty READ empty NOTIFY dataChanged)
-    // One entry per discipline: {name, color}; the points go in through fillLine.
+    // One entry per discipline: {name, color, bestX, bestY, hasAverage}; the points go in through
+    // fillLine and fillAverage.
     Q_PROPERTY(QVariantList lines READ lines NOTIFY dataChanged)
     Q_PROPERTY(double xMin READ xMin NOTIFY dataChanged)
     Q_PROPERTY(double xMax READ xMax NOTIFY dataChanged)
     Q_PROPERTY(double yMin READ yMin NOTIFY dataChanged)
     Q_PROPERTY(double yMax READ yMax NOTIFY dataChanged)
     Q_PROPERTY(double yStep READ yStep NOTIFY dataChanged)
-    // Rows of [discipline, count, mean, best].
+    // Whether "Verlauf" draws each discipline's moving average over five results.
+    Q_PROPERTY(QColor bestColor READ bestColor CONSTANT)
+    Q_PROPERTY(bool movingAverage READ movingAverage WRITE setMovingAverage NOTIFY movingAverageChanged)
+    // Rows of [discipline, count, mean, mean of the last ten, best].
     Q_PROPERTY(QVariantList disziplinRows READ disziplinRows NOTIFY dataChanged)
     Q_PROPERTY(QStringList monthLabels READ monthLabels NOTIFY dataChanged)
     Q_PROPERTY(QVariantList resultCounts READ resultCounts NOTIFY dataChanged)
@@ -73,9 +78,17 @@ public:
 
     // Puts the points of line `index` into a chart's line series in one step.
     Q_INVOKABLE void fillLine(QObject *series, int index) const;
+    // The same for its moving average.
+    Q_INVOKABLE void fillAverage(QObject *series, int index) const;
+
+    // The mark of each line's personal best.
+    static QColor bestColor();
+    bool movingAverage() const { return m_movingAverage; }
+    void setMovingAverage(bool on);
 
 Q_SIGNALS:
     void dataChanged();
+    void movingAverageChanged();
 
 protected:
     void refresh(Inputs changed) override;
@@ -88,4 +101,5 @@ private:
     QHash<qint64, qint64> m_storedShots;
     quint64 m_shotReads = 0; // only the latest reading assigns
     quint64 m_computations = 0;
+    bool m_movingAverage = false;
 };

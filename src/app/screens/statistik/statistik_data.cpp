@@ -121,9 +121,13 @@ StatistikData StatistikData::from(const QList<Scheibe> &filtered, const QHash<qi
         const std::size_t j = std::size_t(index.value(s.discipline));
         const double x = double(place);
         const double y = s.totalRing01;
-        data.lines[qsizetype(j)].points.append(QPointF(x, y));
+        Line &line = data.lines[qsizetype(j)];
+        line.points.append(QPointF(x, y));
         sums[j] += y;
-        bests[j] = std::max(bests[j], y);
+        if (y > bests[j]) { // a later equal result does not move the mark
+            bests[j] = y;
+            line.best = QPointF(x, y);
+        }
         yMin = std::min(yMin, y);
         yMax = std::max(yMax, y);
         // A month's results follow each other in time order; a month key that runs backwards (a
@@ -135,10 +139,20 @@ StatistikData StatistikData::from(const QList<Scheibe> &filtered, const QHash<qi
             data.courseMonths.last().last = x;
     }
     for (qsizetype j = 0; j < data.lines.size(); ++j) {
-        const Line &line = data.lines[j];
-        const double count = double(line.points.size());
-        data.disziplinRows.append({line.discipline, int(line.points.size()), oneDecimal(sums[std::size_t(j)] / count),
-                                   oneDecimal(bests[std::size_t(j)])});
+        Line &line = data.lines[j];
+        const qsizetype n = line.points.size();
+        for (qsizetype k = averageWindow - 1; k < n; ++k) {
+            double sum = 0;
+            for (qsizetype w = k - averageWindow + 1; w <= k; ++w)
+                sum += line.points[w].y();
+            line.average.append(QPointF(line.points[k].x(), sum / averageWindow));
+        }
+        double recent = 0;
+        const qsizetype recentFrom = std::max<qsizetype>(0, n - recentCount);
+        for (qsizetype k = recentFrom; k < n; ++k)
+            recent += line.points[k].y();
+        data.disziplinRows.append({line.discipline, int(n), oneDecimal(sums[std::size_t(j)] / double(n)),
+                                   oneDecimal(recent / double(n - recentFrom)), oneDecimal(bests[std::size_t(j)])});
     }
     // Character-code order: "LG" before "lg", umlauts after "z".
     std::sort(data.disziplinRows.begin(), data.disziplinRows.end(),

@@ -24,12 +24,21 @@ public:
         // x = the result's place among all filtered results, oldest first (so one x is one moment
         // for every line), y = totalRing01
         QList<QPointF> points;
+        // The moving average: at each result from the fifth on, the mean of it and the four
+        // before it (empty for fewer than five results).
+        QList<QPointF> average;
+        // The personal best: the first result that reached the largest totalRing01.
+        QPointF best;
     };
+    // Results per moving-average window, and per "Ø letzte 10".
+    static constexpr int averageWindow = 5;
+    static constexpr int recentCount = 10;
     struct DisziplinRow
     {
         QString discipline;
         int count = 0;
         QString mean; // one decimal, point
+        QString recentMean; // of the ten most recent results (all of them when fewer)
         QString best;
     };
     struct Month
