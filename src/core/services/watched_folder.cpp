@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <algorithm>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -32,6 +33,17 @@ QString messageOf(const std::exception &error)
     if (const auto *own = dynamic_cast<const RingfolioError *>(&error))
         return own->message();
     return QString::fromUtf8(error.what());
+}
+
+WatchedFolder::FileOutcome outcomeOf(const QString &path, WatchedFolder::Outcome kind, const QString &message = {},
+                                     const QString &display = {})
+{
+    WatchedFolder::FileOutcome outcome;
+    outcome.path = path;
+    outcome.outcome = kind;
+    outcome.message = message;
+    outcome.display = display;
+    return outcome;
 }
 
 } // namespace
@@ -61,7 +73,12 @@ WatchedFolder::WatchedFolder(ResultStore &results, WatchedFileStore &files, QStr
 {
 }
 
-WatchedFolder::~WatchedFolder() = default;
+WatchedFolder::~WatchedFolder()
+{
+    // What is known to be taken is handed to the store still: its writes outlive this object.
+    if (!m_toRemember.isEmpty())
+        m_files.rememberWatchedFiles(std::exchange(m_toRemember, {}));
+}
 
 QString WatchedFolder::summaryText(qsizetype imported)
 {
@@ -92,7 +109,7 @@ void WatchedFolder::setFolder(const QString &folder)
     m_burstTotal -= qint64(m_toImport.size());
     m_toImport.clear();
     m_folder = cleaned;
-    qCInfo(lcWatch).noquote() << "watched folder:" << (m_folder.isEmpty() ? QStringLiteral("none") : m_folder);
+    qCDebug(lcWatch).noquote() << "watched folder:" << (m_folder.isEmpty() ? QStringLiteral("none") : m_folder);
     setAvailable(true);
     if (!m_folder.isEmpty())
         scheduleScan(0ms);
@@ -134,6 +151,9 @@ WatchedFolder::Listing WatchedFolder::list(const QString &folder)
                               {info.size(), info.lastModified().toMSecsSinceEpoch(),
                                info.metadataChangeTime().toMSecsSinceEpoch()}});
     }
+    // Taken in the order of their names (the system lists in no particular order).
+    std::sort(listing.files.begin(), listing.files.end(),
+              [](const Entry &a, const Entry &b) { return a.path < b.path; });
     return listing;
 }
 
@@ -280,7 +300,7 @@ QCoro::Task<void> WatchedFolder::checkQueued()
             // Nothing could be looked up: the files fail now and are taken again when they change
             // (or the next time the application starts).
             for (const Entry &entry : entries) {
-                FileOutcome outcome{entry.path, Outcome::Failed, failure, failureDisplay};
+                FileOutcome outcome = outcomeOf(entry.path, Outcome::Failed, failure, failureDisplay);
                 m_burst.failures.append(outcome);
                 finish(std::move(outcome), true);
             }
@@ -294,25 +314,26 @@ QCoro::Task<void> WatchedFolder::checkQueued()
                 before && before->size == candidate.stamp.size && before->sha256 == candidate.sha256;
             if (unchanged && before->error) {
                 const QString display = errorDisplayText(RingfolioError(*before->error));
-                finish({candidate.path, Outcome::FailedBefore, *before->error, display}, !before->sha256.isEmpty());
+                finish(outcomeOf(candidate.path, Outcome::FailedBefore, *before->error, display),
+                       !before->sha256.isEmpty());
                 continue;
             }
             if (!candidate.readError.isEmpty()) {
-                FileOutcome outcome{candidate.path, Outcome::Failed, candidate.readError,
-                                    errorDisplayText(RingfolioError(candidate.readError))};
+                FileOutcome outcome = outcomeOf(candidate.path, Outcome::Failed, candidate.readError,
+                                                errorDisplayText(RingfolioError(candidate.readError)));
                 m_burst.failures.append(outcome);
                 remember({candidate.path, candidate.stamp.size, QString(), candidate.readError});
                 finish(std::move(outcome));
                 continue;
             }
             if (unchanged) {
-                finish({candidate.path, Outcome::Known});
+                finish(outcomeOf(candidate.path, Outcome::Known));
                 continue;
             }
             if (status.contentImported) {
                 // Renamed or moved here: the content is stored already.
                 remember({candidate.path, candidate.stamp.size, candidate.sha256, std::nullopt});
-                finish({candidate.path, Outcome::Known});
+                finish(outcomeOf(candidate.path, Outcome::Known));
                 continue;
             }
             m_toImport.push_back(candidate);
@@ -349,7 +370,7 @@ QCoro::Task<void> WatchedFolder::importQueued()
             if (!self)
                 return;
             const Candidate &candidate = handed->at(index);
-            FileOutcome outcome{candidate.path, Outcome::Imported};
+            FileOutcome outcome = outcomeOf(candidate.path, Outcome::Imported);
             bool storeFailed = false;
             if (imported) {
                 outcome.scheibeId = imported->id;

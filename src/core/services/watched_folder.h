@@ -67,6 +67,8 @@ public:
     WatchedFolder(ResultStore &results, WatchedFileStore &files, QString copyFolder, Timing timing,
                   QObject *parent = nullptr);
     WatchedFolder(ResultStore &results, WatchedFileStore &files, QString copyFolder, QObject *parent = nullptr);
+    // Stops: a sheet being read is not stored; what was taken is still handed to the store to
+    // remember (the stores must outlive this object).
     ~WatchedFolder() override;
 
     // Starts watching this folder (an absolute path), scanning it at once; empty stops watching.
