@@ -3,6 +3,7 @@
 #include "ringfolio_error.h"
 #include "services/endpoint_security.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -64,8 +65,43 @@ void EinstellungenController::refresh(Inputs changed)
             Q_EMIT fontSizeChanged();
         }
     }
+    if (changed & Settings)
+        Q_EMIT watchedFolderChanged();
     if (changed & Switches)
         Q_EMIT switchesChanged();
+}
+
+void EinstellungenController::setWatchedFolder(const QUrl &folder)
+{
+    if (folder.isLocalFile())
+        storeWatchedFolder(QDir::cleanPath(folder.toLocalFile()));
+}
+
+void EinstellungenController::clearWatchedFolder()
+{
+    storeWatchedFolder(QString());
+}
+
+QCoro::Task<void> EinstellungenController::storeWatchedFolder(QString folder)
+{
+    QPointer<EinstellungenController> self(this);
+    QPointer<AppProvider> state = provider();
+    if (!state)
+        co_return;
+    AppSettingsChanges changes;
+    changes.watchedFolder = folder;
+    try {
+        co_await state->updateSettings(state->settings().copyWith(changes));
+    } catch (const std::exception &e) {
+        if (self)
+            Q_EMIT self->notice(QStringLiteral("Fehler: ") + errorDisplayText(e), noticeError);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    Q_EMIT self->notice(folder.isEmpty() ? QStringLiteral("Der Ordner wird nicht mehr überwacht")
+                                         : QStringLiteral("Ordner wird überwacht: ") + folder,
+                        QStringLiteral("success"));
 }
 
 void EinstellungenController::fill()
