@@ -74,6 +74,22 @@ void clickRow(QAbstractItemView *view, const QString &name, Qt::KeyboardModifier
     QFAIL(qPrintable(QStringLiteral("not listed: ") + name));
 }
 
+// Enter in the name field, as a user accepts the dialog. The field may show folder suggestions in a
+// popup, which takes the next key or click for itself: the user closes it with Escape first.
+bool acceptWithEnter(QFileDialog *dialog, QLineEdit *name)
+{
+    return QTest::qWaitFor([&] {
+        if (!dialog->isVisible())
+            return true;
+        QWidget *suggestions = name->completer() ? name->completer()->popup() : nullptr;
+        if (suggestions && suggestions->isVisible())
+            QTest::keyClick(suggestions, Qt::Key_Escape);
+        else
+            QTest::keyClick(name, Qt::Key_Return);
+        return !dialog->isVisible();
+    });
+}
+
 // Items made by loaders are found through the visual tree.
 QQuickItem *findItem(QQuickItem *root, const QString &name)
 {
@@ -182,18 +198,8 @@ private Q_SLOTS:
         name->selectAll();
         QTest::keyClicks(name, target);
         QTRY_VERIFY(save->isEnabled());
-        // Enter saves, as the button does. The name field may show folder suggestions in a popup,
-        // which takes the next key or click for itself: the user closes it with Escape first.
-        QVERIFY(QTest::qWaitFor([&] {
-            if (!dialog->isVisible())
-                return true;
-            QWidget *suggestions = name->completer() ? name->completer()->popup() : nullptr;
-            if (suggestions && suggestions->isVisible())
-                QTest::keyClick(suggestions, Qt::Key_Escape);
-            else
-                QTest::keyClick(name, Qt::Key_Return);
-            return !dialog->isVisible();
-        }));
+        // Enter saves, as the button does.
+        QVERIFY(acceptWithEnter(dialog, name));
         QTRY_VERIFY(QFile::exists(target));
         QTRY_VERIFY(!controller->exporting());
         QCOMPARE(preferences().value(QStringLiteral("dialogs/backup")).toString(), folder.filePath(QStringLiteral("Sicherungen")));
@@ -242,16 +248,7 @@ private Q_SLOTS:
         name->setFocus();
         name->selectAll();
         QTest::keyClicks(name, folder);
-        QVERIFY(QTest::qWaitFor([&] {
-            if (!dialog->isVisible())
-                return true;
-            QWidget *suggestions = name->completer() ? name->completer()->popup() : nullptr;
-            if (suggestions && suggestions->isVisible())
-                QTest::keyClick(suggestions, Qt::Key_Escape);
-            else
-                QTest::keyClick(name, Qt::Key_Return);
-            return !dialog->isVisible();
-        }));
+        QVERIFY(acceptWithEnter(dialog, name));
         QTRY_COMPARE(app->provider->settings().watchedFolder, folder);
         QTRY_COMPARE(pathLabel->property("text").toString(), folder);
         QCOMPARE(preferences().value(QStringLiteral("watchedFolder")).toString(), folder);

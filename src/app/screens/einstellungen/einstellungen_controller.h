@@ -146,6 +146,9 @@ private:
     void setField(QString &field, const QString &text);
     QStringList &listOf(OptionList list);
     QCoro::Task<void> saveOptions();
+    // Stores the current settings with these changes; false (after a red notice) when that failed
+    // or the state is gone.
+    QCoro::Task<bool> storeChanges(AppSettingsChanges changes);
     QCoro::Task<void> storeSwitch(QCoro::Task<void> (AppProvider::*setter)(bool), bool on);
 
     double m_fontSize = 14.0;
