@@ -106,9 +106,9 @@ class TestWatchedFolder : public QObject
     QString folder() const { return m_files->filePath(QStringLiteral("eingang")); }
     QString inFolder(const QString &name) const { return QDir(folder()).filePath(name); }
 
-    void watch(ResultStore &results, WatchedFileStore &files)
+    void watch(ResultStore &results, WatchedFileStore &files, WatchedFolder::Timing timing = quick())
     {
-        m_watcher = std::make_unique<WatchedFolder>(results, files, m_app->dir.filePath(QStringLiteral("copies")), quick());
+        m_watcher = std::make_unique<WatchedFolder>(results, files, m_app->dir.filePath(QStringLiteral("copies")), timing);
         connect(m_watcher.get(), &WatchedFolder::fileDone, this,
                 [this](const WatchedFolder::FileOutcome &outcome) { m_outcomes.append(outcome); });
         connect(m_watcher.get(), &WatchedFolder::burstFinished, this,
@@ -207,12 +207,16 @@ private Q_SLOTS:
     // grows (taken early, the half sheet would fail); once it stops it is imported.
     void fileStillBeingWrittenWaitsUntilComplete()
     {
-        watch();
+        // Pieces every 100 ms, a settle interval ten times that: a busy machine that delays a piece
+        // does not make the file look complete.
+        WatchedFolder::Timing timing = quick();
+        timing.settle = 1000ms;
+        watch(*m_app->provider, *m_app->provider, timing);
         const QByteArray bytes = sheet(7);
         const QString path = inFolder(QStringLiteral("langsam.pdf"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        const int pieces = 12; // 12 x 100 ms: well beyond the settle interval of 300 ms
+        const int pieces = 20; // 20 x 100 ms: well beyond the settle interval
         const qsizetype piece = bytes.size() / pieces + 1;
         int written = 0;
         QTimer writer;

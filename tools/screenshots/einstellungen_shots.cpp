@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -75,9 +75,10 @@ bool shootEinstellungenAndDb(QQuickWindow *window, AppProvider &provider, qint64
     scrollTo(allgemein, findItem(screen, QStringLiteral("entwicklerCard")));
     ok &= tools.shoot(QStringLiteral("einstellungen_allgemein_entwickler"));
 
-    // A watched folder chosen (a real folder, so that it is watched as in use).
-    const QString inbox = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-                              .filePath(QStringLiteral("Ergebnislisten"));
+    // A watched folder chosen (a real folder of its own, so that it is watched as in use; removed
+    // when the tool ends).
+    static QTemporaryDir folders;
+    const QString inbox = QDir(folders.path()).filePath(QStringLiteral("Ergebnislisten"));
     QDir().mkpath(inbox);
     AppSettingsChanges watched;
     watched.watchedFolder = inbox;
