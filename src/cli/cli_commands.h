@@ -8,6 +8,8 @@ int runInfoCommand(CliContext &context);
 int runListCommand(CliContext &context);
 int runServerCommand(CliContext &context);
 int runImportCommand(CliContext &context);
+// The watched folder without the window, until SIGINT or SIGTERM (watch_command.cpp)
+int runWatchCommand(CliContext &context);
 // Backup and spreadsheet export (backup_commands.cpp)
 int runExportCommand(CliContext &context);
 int runRestoreCommand(CliContext &context);

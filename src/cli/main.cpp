@@ -29,6 +29,7 @@ const std::map<QString, Command> &commands()
         {QStringLiteral("list"), {runListCommand, "list                      alle Ergebnisse, neueste zuerst"}},
         {QStringLiteral("parse"), {nullptr, "parse DATEI.pdf           Ergebnisliste lesen und als JSON ausgeben (speichert nichts)"}},
         {QStringLiteral("import"), {runImportCommand, "import DATEI.pdf...       Ergebnislisten importieren und speichern"}},
+        {QStringLiteral("watch"), {runWatchCommand, "watch ORDNER              neue Ergebnislisten im Ordner importieren, bis Strg+C"}},
         {QStringLiteral("server"), {runServerCommand, "server [OPTIONEN] BEFEHL  Scoring-Server (Meyton API): Listen, Abruf, Import, Benutzer"}},
         {QStringLiteral("export"), {runExportCommand, "export [--attachments] DATEI  Datensicherung als JSON (\"-\": Standardausgabe) oder mit Anhängen als ZIP"}},
         {QStringLiteral("restore"), {runRestoreCommand, "restore DATEI             Datensicherung (JSON oder ZIP) einspielen"}},

@@ -11,3 +11,4 @@ Q_DECLARE_LOGGING_CATEGORY(lcSettings)   // ringfolio.settings (warnings and abo
 Q_DECLARE_LOGGING_CATEGORY(lcKeychain)   // ringfolio.keychain (warnings and above by default)
 Q_DECLARE_LOGGING_CATEGORY(lcPdf)        // ringfolio.pdf (info and above by default)
 Q_DECLARE_LOGGING_CATEGORY(lcMeyton)     // ringfolio.meyton (info and above by default)
+Q_DECLARE_LOGGING_CATEGORY(lcWatch)      // ringfolio.watch: the watched folder (info and above by default)

@@ -27,6 +27,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include "test_support.h"
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -80,6 +83,35 @@ void clickRow(QAbstractItemView *view, const QString &name, Qt::KeyboardModifier
         }
     }
     QFAIL(qPrintable(QStringLiteral("not listed: ") + name));
+}
+
+// Enter in the name field, as a user accepts the dialog. The field may show folder suggestions in a
+// popup, which takes the next key or click for itself: the user closes it with Escape first.
+bool acceptWithEnter(QFileDialog *dialog, QLineEdit *name)
+{
+    return QTest::qWaitFor([&] {
+        if (!dialog->isVisible())
+            return true;
+        QWidget *suggestions = name->completer() ? name->completer()->popup() : nullptr;
+        if (suggestions && suggestions->isVisible())
+            QTest::keyClick(suggestions, Qt::Key_Escape);
+        else
+            QTest::keyClick(name, Qt::Key_Return);
+        return !dialog->isVisible();
+    });
+}
+
+// Items made by loaders are found through the visual tree.
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
 }
 
 } // namespace
@@ -211,18 +243,8 @@ private Q_SLOTS:
         name->selectAll();
         QTest::keyClicks(name, target);
         QTRY_VERIFY(save->isEnabled());
-        // Enter saves, as the button does. The name field may show folder suggestions in a popup,
-        // which takes the next key or click for itself: the user closes it with Escape first.
-        QVERIFY(QTest::qWaitFor([&] {
-            if (!dialog->isVisible())
-                return true;
-            QWidget *suggestions = name->completer() ? name->completer()->popup() : nullptr;
-            if (suggestions && suggestions->isVisible())
-                QTest::keyClick(suggestions, Qt::Key_Escape);
-            else
-                QTest::keyClick(name, Qt::Key_Return);
-            return !dialog->isVisible();
-        }));
+        // Enter saves, as the button does.
+        QVERIFY(acceptWithEnter(dialog, name));
         QTRY_VERIFY(QFile::exists(target));
         QTRY_VERIFY(!controller->exporting());
         QCOMPARE(preferences().value(QStringLiteral("dialogs/backup")).toString(), folder.filePath(QStringLiteral("Sicherungen")));
@@ -306,6 +328,66 @@ private Q_SLOTS:
         QVERIFY(!pdf.texts[0].contains(QStringLiteral("Hüllkreisradius")));
     }
 #endif
+    // "Ordner überwachen" in the main window's settings: the folder dialog takes a typed path, the
+    // card shows the folder, a sheet copied into it arrives in the list with the summary notice
+    // and no click, and "Nicht mehr überwachen" clears it.
+    void watchedFolderChosenInTheSettings()
+    {
+        screens->close();
+        screens = std::make_unique<ScreenHarness>(*app->provider, QSize(1000, 800));
+        QVERIFY(screens->showMainWindow());
+        QQuickWindow *window = screens->window();
+        QMetaObject::invokeMethod(window, "showDestination", Q_ARG(QVariant, QStringLiteral("Einstellungen")));
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = findItem(window->contentItem(), QStringLiteral("watchedFolderCard"))));
+        QQuickItem *chooseButton = findItem(card, QStringLiteral("chooseWatchedFolderButton"));
+        QQuickItem *pathLabel = findItem(card, QStringLiteral("watchedFolderPath"));
+        QCOMPARE(pathLabel->property("text").toString(), QStringLiteral("Kein Ordner gewählt"));
+        QCOMPARE(chooseButton->property("text").toString(), QStringLiteral("Ordner wählen …"));
+
+        const QString folder = QDir(files.path()).filePath(QStringLiteral("Eingang"));
+        QVERIFY(QDir().mkpath(folder));
+        QQuickItem *view = card->parentItem();
+        while (view && !view->inherits("QQuickFlickable"))
+            view = view->parentItem();
+        QVERIFY(view);
+        // Scrolled into view, as a user scrolls before clicking.
+        const QPointF inContent = chooseButton->mapToItem(view->property("contentItem").value<QQuickItem *>(), QPointF());
+        view->setProperty("contentY", std::max(0.0, inContent.y() - 200));
+        QTRY_VERIFY(chooseButton->mapToScene(QPointF(0, chooseButton->height())).y() < window->height() - 80
+                    && chooseButton->mapToScene(QPointF()).y() > 60);
+        clickItem(window, chooseButton);
+        QTRY_VERIFY(shownDialog());
+        QFileDialog *dialog = shownDialog();
+        QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, folder);
+        QVERIFY(acceptWithEnter(dialog, name));
+        QTRY_COMPARE(app->provider->settings().watchedFolder, folder);
+        QTRY_COMPARE(pathLabel->property("text").toString(), folder);
+        QCOMPARE(preferences().value(QStringLiteral("watchedFolder")).toString(), folder);
+
+        // A sheet copied in arrives without a click.
+        QVERIFY(QFile::copy(QDir(TestSupport::samplesDir()).filePath(QStringLiteral("lg_matrix_ring.pdf")),
+                            QDir(folder).filePath(QStringLiteral("blatt.pdf"))));
+        QQuickItem *noticeBar = findItem(window->contentItem(), QStringLiteral("noticeBar"));
+        QVERIFY(noticeBar);
+        QTRY_COMPARE_WITH_TIMEOUT(noticeBar->property("text").toString(),
+                                  QStringLiteral("1 Ergebnis aus dem überwachten Ordner importiert"), 15000);
+        QCOMPARE(app->provider->scheibenCount(), 1);
+
+        QQuickItem *clearButton = findItem(card, QStringLiteral("clearWatchedFolderButton"));
+        QTRY_VERIFY(clearButton->isVisible());
+        clickItem(window, clearButton);
+        QTRY_VERIFY(app->provider->settings().watchedFolder.isEmpty());
+        QTRY_COMPARE(pathLabel->property("text").toString(), QStringLiteral("Kein Ordner gewählt"));
+        QVERIFY(!preferences().contains(QStringLiteral("watchedFolder")));
+        auto *controller = window->findChild<QObject *>(QStringLiteral("watchedFolderController"));
+        QVERIFY(controller);
+        QTRY_COMPARE(controller->property("folder").toString(), QString());
+    }
 };
 
 QTEST_MAIN(TestFileDialogs)

@@ -173,7 +173,8 @@ private Q_SLOTS:
         while (q.next())
             indexes << q.value(0).toString();
         QCOMPARE(indexes, QStringList({"scheiben(idx_scheiben_date)", "scheiben(idx_scheiben_scheibenId)",
-                                       "serien(idx_serien_scheibeId)", "treffer(idx_treffer_serieId)"}));
+                                       "serien(idx_serien_scheibeId)", "treffer(idx_treffer_serieId)",
+                                       "watched_files(idx_watched_files_sha256)"}));
         // The queries that scale with the database use them.
         const auto plan = [&](const QString &sql) {
             QSqlQuery p(db.database());
@@ -228,6 +229,46 @@ private Q_SLOTS:
             writer.reset();
             QSqlDatabase::removeDatabase(QStringLiteral("writer"));
         }
+    }
+
+    // A version-4 file written before the watched folder existed gets its memory on the next open
+    // and stays version 4 (older programs read it as before); the memory finds a file by its path
+    // and its content by the hash, and a failure counts as no import of that content.
+    void watchedFilesComeWithAVersionFourFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        { DatabaseHelper db(path); storeResult(db, makeScheibe(1), 1, 1); }
+        rawExec(path, {QStringLiteral("DROP TABLE watched_files")});
+        DatabaseHelper db(path);
+        QCOMPARE(db.openedVersion(), 4);
+        QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 4);
+        QCOMPARE(db.getAllScheiben().size(), 1);
+
+        const WatchedFile imported{QStringLiteral("/in/a.pdf"), 100, QStringLiteral("aaaa"), std::nullopt};
+        const WatchedFile failed{QStringLiteral("/in/b.pdf"), 50, QStringLiteral("bbbb"), QStringLiteral("Keine Ergebnisliste")};
+        const WatchedFile unreadable{QStringLiteral("/in/c.pdf"), 7, QString(), QStringLiteral("Keine Berechtigung")};
+        db.rememberWatchedFiles({imported, failed, unreadable});
+        const QList<WatchedFileStatus> status = db.watchedStatus({{QStringLiteral("/in/a.pdf"), QStringLiteral("aaaa")},
+                                                                  {QStringLiteral("/anderswo/a.pdf"), QStringLiteral("aaaa")},
+                                                                  {QStringLiteral("/in/b.pdf"), QStringLiteral("bbbb")},
+                                                                  {QStringLiteral("/in/c.pdf"), QString()},
+                                                                  {QStringLiteral("/neu.pdf"), QStringLiteral("cccc")}});
+        QCOMPARE(status.size(), 5);
+        QCOMPARE(status[0].atPath, imported);
+        QVERIFY(status[0].contentImported);
+        QVERIFY(!status[1].atPath);
+        QVERIFY(status[1].contentImported); // the same content under another name
+        QCOMPARE(status[2].atPath, failed);
+        QVERIFY(!status[2].contentImported);
+        QCOMPARE(status[3].atPath->error, unreadable.error);
+        QVERIFY(status[3].atPath->sha256.isEmpty());
+        QVERIFY(!status[4].atPath);
+        QVERIFY(!status[4].contentImported);
+
+        // Remembered again under the same path: replaced.
+        db.rememberWatchedFiles({{QStringLiteral("/in/b.pdf"), 60, QStringLiteral("dddd"), std::nullopt}});
+        QCOMPARE(db.watchedStatus({{QStringLiteral("/in/b.pdf"), QStringLiteral("dddd")}}).at(0).atPath->error, std::nullopt);
     }
 
     void bestTeilerKeepsIntegerAffinity()

@@ -53,7 +53,8 @@ private Q_SLOTS:
                                                       .apiPassword = QStringLiteral("geheim"),
                                                       .apiVorname = QStringLiteral("Max"),
                                                       .apiNachname = QStringLiteral("Muster"),
-                                                      .apiSportpassId = std::optional<qint64>(4711)});
+                                                      .apiSportpassId = std::optional<qint64>(4711),
+                                                      .watchedFolder = QStringLiteral("/home/max/Ergebnisse")});
         SyncWait::run(service()->save(changed));
         const AppSettings loaded = SyncWait::run(service()->load());
         QCOMPARE(loaded, changed);
@@ -71,6 +72,12 @@ private Q_SLOTS:
         SyncWait::run(service()->save(loaded.copyWith({.apiSportpassId = std::optional<qint64>()})));
         QVERIFY(!prefs().contains(QStringLiteral("apiSportpassId")));
         QVERIFY(!SyncWait::run(service()->load()).apiSportpassId.has_value());
+
+        // A cleared watched folder leaves no key behind.
+        QCOMPARE(prefs().value(QStringLiteral("watchedFolder")).toString(), QStringLiteral("/home/max/Ergebnisse"));
+        SyncWait::run(service()->save(loaded.copyWith({.watchedFolder = QString()})));
+        QVERIFY(!prefs().contains(QStringLiteral("watchedFolder")));
+        QVERIFY(SyncWait::run(service()->load()).watchedFolder.isEmpty());
     }
 
     void copyWithKeepsOmittedFields()

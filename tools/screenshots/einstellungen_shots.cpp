@@ -3,8 +3,10 @@
 #include "providers/app_provider.h"
 #include "sync_wait.h"
 
+#include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -72,6 +74,20 @@ bool shootEinstellungenAndDb(QQuickWindow *window, AppProvider &provider, qint64
     tools.pause(200);
     scrollTo(allgemein, findItem(screen, QStringLiteral("entwicklerCard")));
     ok &= tools.shoot(QStringLiteral("einstellungen_allgemein_entwickler"));
+
+    // A watched folder chosen (a real folder of its own, so that it is watched as in use; removed
+    // when the tool ends).
+    static QTemporaryDir folders;
+    const QString inbox = QDir(folders.path()).filePath(QStringLiteral("Ergebnislisten"));
+    QDir().mkpath(inbox);
+    AppSettingsChanges watched;
+    watched.watchedFolder = inbox;
+    SyncWait::run(provider.updateSettings(provider.settings().copyWith(watched)));
+    tools.pause(300);
+    scrollTo(allgemein, findItem(screen, QStringLiteral("watchedFolderCard")));
+    ok &= tools.shoot(QStringLiteral("einstellungen_ordner_ueberwachen"));
+    watched.watchedFolder = QString();
+    SyncWait::run(provider.updateSettings(provider.settings().copyWith(watched)));
 
     // A colour field holding only five digits: the swatch stays empty.
     controller->setProperty("targetFillColorText", QStringLiteral("00a07"));

@@ -149,9 +149,19 @@ const char *const createTreffer = R"(CREATE TABLE treffer (
 ))";
 
 // Indexes on the child keys (cascade deletes and the detail reads), the source id (duplicate rule)
-// and the list order. Indexes are not part of the schema version: older programs that read
-// version 4 ignore them, so they are created on every open where they are missing.
+// and the list order, and the watched folder's memory of the files it took (by path, with the
+// content hash that finds a renamed file again). These additions are not part of the schema
+// version: older programs that read version 4 ignore them (no statement of theirs names them), so
+// they are created on every open where they are missing, and a file that may only be read keeps
+// working without them.
 const char *const indexStatements[] = {
+    "CREATE TABLE IF NOT EXISTS watched_files (\n"
+    "  path TEXT PRIMARY KEY NOT NULL,\n"
+    "  size INTEGER NOT NULL,\n"
+    "  sha256 TEXT NOT NULL,\n"
+    "  error TEXT\n"
+    ")",
+    "CREATE INDEX IF NOT EXISTS idx_watched_files_sha256 ON watched_files(sha256)",
     "CREATE INDEX IF NOT EXISTS idx_serien_scheibeId ON serien(scheibeId)",
     "CREATE INDEX IF NOT EXISTS idx_treffer_serieId ON treffer(serieId)",
     "CREATE INDEX IF NOT EXISTS idx_scheiben_scheibenId ON scheiben(scheibenId)",
@@ -701,7 +711,7 @@ void DatabaseHelper::createIndexes()
         const QSqlError error = query.lastError();
         // A file that may only be read (or that another program is writing right now) is still
         // read, only more slowly; the indexes follow on a later open.
-        if (readOnlyOrBusy(error, "indexes not created:"))
+        if (readOnlyOrBusy(error, "indexes not created (nor watched_files):"))
             return;
         throw failure(error, QStringLiteral("Datenbankfehler (Index anlegen): %1").arg(error.databaseText()),
                       error.text() + QStringLiteral(" in ") + QLatin1String(statement));
@@ -1244,6 +1254,55 @@ void DatabaseHelper::importAll(const QList<ResultRecord> &records, bool allowDup
             if (stored && (++count % 64 == 0 || count == records.size()))
                 stored(count);
         }
+    });
+}
+
+QList<WatchedFileStatus> DatabaseHelper::watchedStatus(const QList<std::pair<QString, QString>> &pathsAndHashes)
+{
+    QList<WatchedFileStatus> statuses;
+    statuses.reserve(pathsAndHashes.size());
+    QSqlQuery &byPath = prepared(QStringLiteral("SELECT path, size, sha256, error FROM watched_files WHERE path = ?"));
+    QSqlQuery &byHash = prepared(
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM watched_files WHERE sha256 = ? AND error IS NULL)"));
+    for (const auto &[path, sha256] : pathsAndHashes) {
+        WatchedFileStatus status;
+        byPath.bindValue(0, path);
+        exec(byPath, QStringLiteral("Überwachten Ordner lesen"));
+        if (byPath.next()) {
+            WatchedFile file;
+            file.path = byPath.value(0).toString();
+            file.size = byPath.value(1).toLongLong();
+            file.sha256 = byPath.value(2).toString();
+            if (!byPath.value(3).isNull())
+                file.error = byPath.value(3).toString();
+            status.atPath = std::move(file);
+        }
+        byPath.finish();
+        if (!sha256.isEmpty()) {
+            byHash.bindValue(0, sha256);
+            exec(byHash, QStringLiteral("Überwachten Ordner lesen"));
+            status.contentImported = byHash.next() && byHash.value(0).toBool();
+            byHash.finish();
+        }
+        statuses.append(std::move(status));
+    }
+    return statuses;
+}
+
+void DatabaseHelper::rememberWatchedFiles(const QList<WatchedFile> &files)
+{
+    transaction([&] {
+        QSqlQuery &query = prepared(
+            QStringLiteral("INSERT OR REPLACE INTO watched_files (path, size, sha256, error) "
+                           "VALUES (?, ?, COALESCE(?, ''), ?)"));
+        for (const WatchedFile &file : files) {
+            query.bindValue(0, file.path);
+            query.bindValue(1, qlonglong(file.size));
+            query.bindValue(2, file.sha256);
+            query.bindValue(3, file.error ? QVariant(*file.error) : QVariant(QMetaType(QMetaType::QString)));
+            exec(query, QStringLiteral("Überwachten Ordner speichern"));
+        }
+        query.finish();
     });
 }
 

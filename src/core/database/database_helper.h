@@ -6,6 +6,7 @@
 #include "models/scheibe.h"
 #include "models/serie.h"
 #include "models/treffer.h"
+#include "models/watched_file.h"
 
 #include <QHash>
 #include <QPointF>
@@ -29,8 +30,9 @@ public:
 };
 
 // The one place that speaks SQL. Owns the SQLite file with the tables scheiben, serien and treffer
-// (schema version 4 in the user version, write-ahead log), opens it on first use and keeps it
-// open. Table and column names in SQL text come only from the fixed schema; every value is a bound
+// (schema version 4 in the user version, write-ahead log) and the watched folder's memory
+// (watched_files, beside the schema: see the additions in the source), opens it on first use and
+// keeps it open. Table and column names in SQL text come only from the fixed schema; every value is a bound
 // parameter.
 class DatabaseHelper
 {
@@ -126,6 +128,13 @@ public:
 
     // Runs work inside one transaction: commit when it returns, roll back when it throws.
     void transaction(const std::function<void()> &work);
+
+    // The watched folder's memory of the files it took, one row per path: for each (path, SHA-256)
+    // pair, in the given order, what is remembered under the path and whether a file with that
+    // content was imported under any path.
+    QList<WatchedFileStatus> watchedStatus(const QList<std::pair<QString, QString>> &pathsAndHashes);
+    // Remembers each file under its path, replacing what was remembered there (one transaction).
+    void rememberWatchedFiles(const QList<WatchedFile> &files);
 
     struct Counts
     {

@@ -27,5 +27,6 @@ AppSettings AppSettings::copyWith(const AppSettingsChanges &c) const
     if (c.apiVorname) s.apiVorname = *c.apiVorname;
     if (c.apiNachname) s.apiNachname = *c.apiNachname;
     if (c.apiSportpassId) s.apiSportpassId = *c.apiSportpassId;
+    if (c.watchedFolder) s.watchedFolder = *c.watchedFolder;
     return s;
 }

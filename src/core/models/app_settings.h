@@ -23,6 +23,7 @@ struct AppSettingsChanges
     std::optional<QString> apiVorname;
     std::optional<QString> apiNachname;
     std::optional<std::optional<qint64>> apiSportpassId;
+    std::optional<QString> watchedFolder;
 };
 
 // All user settings, changed only as a whole (copyWith + AppProvider::updateSettings).
@@ -45,6 +46,8 @@ struct AppSettings
     QString apiVorname;
     QString apiNachname;
     std::optional<qint64> apiSportpassId;
+    // The folder whose new result sheets are imported on their own (WatchedFolder); empty: none.
+    QString watchedFolder;
 
     // Endpoint, login and password are all set.
     bool apiConfigured() const;

@@ -93,6 +93,22 @@ QCoro::Task<QHash<qint64, qint64>> AppProvider::shotCountsByScheibe()
     co_return co_await job;
 }
 
+QCoro::Task<QList<WatchedFileStatus>> AppProvider::watchedStatus(QList<std::pair<QString, QString>> pathsAndHashes)
+{
+    auto read = [pathsAndHashes = std::move(pathsAndHashes)](DatabaseHelper &db) {
+        return db.watchedStatus(pathsAndHashes);
+    };
+    DatabaseWorker::Job<QList<WatchedFileStatus>> job = m_worker->run(std::move(read));
+    co_return co_await job;
+}
+
+QCoro::Task<void> AppProvider::rememberWatchedFiles(QList<WatchedFile> files)
+{
+    auto write = [files = std::move(files)](DatabaseHelper &db) { db.rememberWatchedFiles(files); };
+    DatabaseWorker::Job<void> job = m_worker->run(std::move(write));
+    co_await job;
+}
+
 QCoro::Task<void> AppProvider::readStored(std::function<void(DatabaseHelper &)> read)
 {
     DatabaseWorker::Job<void> job = m_worker->run(std::move(read));

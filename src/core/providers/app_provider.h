@@ -9,6 +9,7 @@
 #include "services/result_store.h"
 #include "services/settings_service.h"
 #include "services/stored_rows_reader.h"
+#include "services/watched_file_store.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -31,7 +32,7 @@
 // hands this thread a shared copy after each change, so that a long list is never copied, sorted
 // into names or freed on this thread. The worker's connection is the only one: reads of one result
 // (getResult) and of the whole database (readStored, for exports) are jobs on it too.
-class AppProvider : public QObject, public ResultStore, public StoredRowsReader
+class AppProvider : public QObject, public ResultStore, public StoredRowsReader, public WatchedFileStore
 {
     Q_OBJECT
     // Settings
@@ -85,6 +86,10 @@ public:
     QCoro::Task<QHash<qint64, qint64>> shotCountsByScheibe();
     // Runs read on the worker's connection, after every write given before it.
     QCoro::Task<void> readStored(std::function<void(DatabaseHelper &)> read) override;
+
+    // The watched folder's memory, read and written on the worker after every write given before.
+    QCoro::Task<QList<WatchedFileStatus>> watchedStatus(QList<std::pair<QString, QString>> pathsAndHashes) override;
+    QCoro::Task<void> rememberWatchedFiles(QList<WatchedFile> files) override;
 
     // Starts reading the stored results on the worker at once (at start-up, while the window is
     // being made). The first loadData takes that reading instead of reading again, unless anything

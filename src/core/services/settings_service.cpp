@@ -83,6 +83,7 @@ QCoro::Task<AppSettings> SettingsService::load()
         if (ok)
             s.apiSportpassId = id;
     }
+    s.watchedFolder = prefs.value(QStringLiteral("watchedFolder")).toString();
 
     co_await readPasswordOnce();
     if (m_password)
@@ -129,6 +130,10 @@ QCoro::Task<void> SettingsService::save(AppSettings s)
         prefs.setValue(QStringLiteral("apiSportpassId"), qlonglong(*s.apiSportpassId));
     else
         prefs.remove(QStringLiteral("apiSportpassId"));
+    if (s.watchedFolder.isEmpty())
+        prefs.remove(QStringLiteral("watchedFolder"));
+    else
+        prefs.setValue(QStringLiteral("watchedFolder"), s.watchedFolder);
     prefs.sync();
     if (prefs.status() != QSettings::NoError)
         throw RingfolioError(QStringLiteral("Die Einstellungen konnten nicht gespeichert werden"),

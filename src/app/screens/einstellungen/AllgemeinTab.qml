@@ -169,6 +169,56 @@ SettingsScrollView {
     }
 
     SettingsCard {
+        objectName: "watchedFolderCard"
+        heading: "Ordner überwachen"
+        Label {
+            text: "Neue Ergebnislisten (PDF), die in diesem Ordner ankommen, werden von selbst importiert."
+            wrapMode: Text.Wrap
+            color: Style.colorOnSurfaceVariant
+            font.pixelSize: Style.sp(Style.bodySmall)
+            Layout.fillWidth: true
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            MaterialIcon {
+                name: root.controller.watchedFolder !== "" ? "folder_open" : "folder_off"
+                color: Style.colorOnSurfaceVariant
+            }
+            Label {
+                objectName: "watchedFolderPath"
+                text: root.controller.watchedFolder !== "" ? root.controller.watchedFolder : "Kein Ordner gewählt"
+                color: root.controller.watchedFolder !== "" ? Style.colorOnSurface : Style.colorOnSurfaceVariant
+                elide: Text.ElideMiddle
+                Layout.fillWidth: true
+            }
+        }
+        Flow {
+            Layout.fillWidth: true
+            spacing: 8
+            Button {
+                objectName: "chooseWatchedFolderButton"
+                text: root.controller.watchedFolder !== "" ? "Anderen Ordner wählen …" : "Ordner wählen …"
+                onClicked: folderChooser.openInLastFolder()
+            }
+            Button {
+                objectName: "clearWatchedFolderButton"
+                visible: root.controller.watchedFolder !== ""
+                flat: true
+                text: "Nicht mehr überwachen"
+                onClicked: root.controller.clearWatchedFolder()
+            }
+        }
+        FolderChooser {
+            id: folderChooser
+            objectName: "watchedFolderChooser"
+            purpose: "watchedFolder"
+            title: "Ordner überwachen"
+            onAccepted: root.controller.setWatchedFolder(folder)
+        }
+    }
+
+    SettingsCard {
         objectName: "entwicklerCard"
         heading: "Entwickler"
         DevSwitchRow {

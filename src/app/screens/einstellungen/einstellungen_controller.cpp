@@ -3,6 +3,7 @@
 #include "ringfolio_error.h"
 #include "services/endpoint_security.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -64,8 +65,51 @@ void EinstellungenController::refresh(Inputs changed)
             Q_EMIT fontSizeChanged();
         }
     }
+    if (changed & Settings)
+        Q_EMIT watchedFolderChanged();
     if (changed & Switches)
         Q_EMIT switchesChanged();
+}
+
+void EinstellungenController::setWatchedFolder(const QUrl &folder)
+{
+    if (folder.isLocalFile())
+        storeWatchedFolder(QDir::cleanPath(folder.toLocalFile()));
+}
+
+void EinstellungenController::clearWatchedFolder()
+{
+    storeWatchedFolder(QString());
+}
+
+QCoro::Task<void> EinstellungenController::storeWatchedFolder(QString folder)
+{
+    QPointer<EinstellungenController> self(this);
+    AppSettingsChanges changes;
+    changes.watchedFolder = folder;
+    if (!co_await storeChanges(std::move(changes)) || !self)
+        co_return;
+    Q_EMIT notice(folder.isEmpty() ? QStringLiteral("Der Ordner wird nicht mehr überwacht")
+                                   : QStringLiteral("Ordner wird überwacht: ") + folder,
+                  QStringLiteral("success"));
+}
+
+QCoro::Task<bool> EinstellungenController::storeChanges(AppSettingsChanges changes)
+{
+    QPointer<EinstellungenController> self(this);
+    QPointer<AppProvider> state = provider();
+    if (!state)
+        co_return false;
+    try {
+        co_await state->updateSettings(state->settings().copyWith(changes));
+    } catch (const std::exception &e) {
+        // The user sees what failed (for a keyring failure the message says that the rest was
+        // stored and the password holds for this session only).
+        if (self)
+            Q_EMIT self->notice(QStringLiteral("Fehler: ") + errorDisplayText(e), noticeError);
+        co_return false;
+    }
+    co_return true;
 }
 
 void EinstellungenController::fill()
@@ -174,16 +218,8 @@ QCoro::Task<void> EinstellungenController::saveAllgemein()
     changes.shotColor10 = parseColorHex(m_shotColor10, current.shotColor10);
     changes.shotColor9 = parseColorHex(m_shotColor9, current.shotColor9);
     changes.shotColor8 = parseColorHex(m_shotColor8, current.shotColor8);
-    try {
-        co_await state->updateSettings(current.copyWith(changes));
-    } catch (const std::exception &e) {
-        // Not "Gespeichert": the user sees what failed (for a keyring failure the message says
-        // that the rest was stored and the password holds for this session only).
-        if (self)
-            Q_EMIT self->notice(QStringLiteral("Fehler: ") + errorDisplayText(e), noticeError);
-        co_return;
-    }
-    if (!self)
+    // Not "Gespeichert" after a failure.
+    if (!co_await storeChanges(std::move(changes)) || !self)
         co_return;
     m_saved = true;
     Q_EMIT savedChanged();
@@ -208,20 +244,11 @@ QStringList &EinstellungenController::listOf(OptionList list)
 
 QCoro::Task<void> EinstellungenController::saveOptions()
 {
-    QPointer<EinstellungenController> self(this);
-    QPointer<AppProvider> state = provider();
-    if (!state)
-        co_return;
     AppSettingsChanges changes;
     changes.shooterOptions = m_shooterOptions;
     changes.disciplineOptions = m_disciplineOptions;
     changes.scoringOptions = m_scoringOptions;
-    try {
-        co_await state->updateSettings(state->settings().copyWith(changes));
-    } catch (const std::exception &e) {
-        if (self)
-            Q_EMIT self->notice(QStringLiteral("Fehler: ") + errorDisplayText(e), noticeError);
-    }
+    co_await storeChanges(std::move(changes));
 }
 
 QCoro::Task<void> EinstellungenController::addOption(OptionList list, QString text)

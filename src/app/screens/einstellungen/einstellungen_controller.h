@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QCoroTask>
 #include <QStringList>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 // The settings screen: working copies of the settings that the "Allgemein" tab saves together,
@@ -35,6 +36,9 @@ class EinstellungenController : public ScreenController
     Q_PROPERTY(bool passwordShown READ passwordShown WRITE setPasswordShown NOTIFY passwordShownChanged)
 
     Q_PROPERTY(bool saved READ saved NOTIFY savedChanged)
+
+    // The watched folder as stored (chosen and cleared at once, not by "Einstellungen speichern").
+    Q_PROPERTY(QString watchedFolder READ watchedFolder NOTIFY watchedFolderChanged)
 
     Q_PROPERTY(bool devMode READ devMode NOTIFY switchesChanged)
     Q_PROPERTY(bool devModeEdit READ devModeEdit NOTIFY switchesChanged)
@@ -81,6 +85,13 @@ public:
 
     bool saved() const { return m_saved; }
 
+    QString watchedFolder() const { return provider() ? provider()->settings().watchedFolder : QString(); }
+    // "Ordner wählen": stores the chosen folder (a local file URL) at once; "Nicht mehr
+    // überwachen": stores none. A notice tells either way.
+    Q_INVOKABLE void setWatchedFolder(const QUrl &folder);
+    Q_INVOKABLE void clearWatchedFolder();
+    QCoro::Task<void> storeWatchedFolder(QString folder);
+
     bool devMode() const { return provider() && provider()->devMode(); }
     bool devModeEdit() const { return provider() && provider()->devModeEdit(); }
     bool devModeAllowDuplicates() const { return provider() && provider()->devModeAllowDuplicates(); }
@@ -120,6 +131,7 @@ Q_SIGNALS:
     void fieldsChanged();
     void passwordShownChanged();
     void savedChanged();
+    void watchedFolderChanged();
     void switchesChanged();
     void optionsChanged();
     // kind: "success" or "error"
@@ -134,6 +146,9 @@ private:
     void setField(QString &field, const QString &text);
     QStringList &listOf(OptionList list);
     QCoro::Task<void> saveOptions();
+    // Stores the current settings with these changes; false (after a red notice) when that failed
+    // or the state is gone.
+    QCoro::Task<bool> storeChanges(AppSettingsChanges changes);
     QCoro::Task<void> storeSwitch(QCoro::Task<void> (AppProvider::*setter)(bool), bool on);
 
     double m_fontSize = 14.0;

@@ -26,6 +26,19 @@ Page {
         onDestinationsChanged: root.showCurrent()
     }
 
+    // The watched folder of the settings, imported from while the window is open; its notices at
+    // the bottom of the window.
+    WatchedFolderController {
+        id: watchedFolder
+        objectName: "watchedFolderController"
+        provider: AppProvider
+        onNotice: (text, kind, durationMs) => {
+            const window = root.ApplicationWindow.window
+            if (window && window.showNotice)
+                window.showNotice(text, kind, durationMs)
+        }
+    }
+
     function showCurrent() {
         const url = controller.currentScreenUrl
         if (body.shownUrl === url && body.shownLabel === controller.currentLabel)
