@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <sqlite3.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -643,8 +644,10 @@ void DatabaseHelper::open()
             if (v != schemaVersion && v < schemaVersion)
                 execText(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion),
                          QStringLiteral("Schemaversion setzen"));
-            if (v <= schemaVersion) // a newer program's file keeps its own layout
+            if (v <= schemaVersion) { // a newer program's file keeps its own layout
+                addSumCheckColumn();
                 createIndexes();
+            }
         });
         if (m_openedVersion <= schemaVersion) // a newer program's file keeps its journal too
             useWriteAheadLog();
@@ -706,6 +709,32 @@ void DatabaseHelper::createIndexes()
         throw failure(error, QStringLiteral("Datenbankfehler (Index anlegen): %1").arg(error.databaseText()),
                       error.text() + QStringLiteral(" in ") + QLatin1String(statement));
     }
+}
+
+void DatabaseHelper::addSumCheckColumn()
+{
+    QSqlQuery info(database());
+    if (!info.exec(QStringLiteral("PRAGMA table_info(scheiben)")))
+        throw failure(info.lastError(), QStringLiteral("Die Datenbank „%1“ ist nicht lesbar").arg(m_filePath),
+                      info.lastError().text());
+    while (info.next()) {
+        if (info.value(1).toString() == QLatin1String("sumCheck")) {
+            m_sumCheckColumn = true;
+            return;
+        }
+    }
+    QSqlQuery alter(database());
+    if (alter.exec(QStringLiteral("ALTER TABLE scheiben ADD COLUMN sumCheck INTEGER"))) {
+        m_sumCheckColumn = true;
+        return;
+    }
+    const QSqlError error = alter.lastError();
+    // A file that may only be read (or that another program is writing right now) is checked on
+    // every read instead; the column follows on a later open.
+    if (readOnlyOrBusy(error, "sum check column not added:"))
+        return;
+    throw failure(error, QStringLiteral("Datenbankfehler (Spalte anlegen): %1").arg(error.databaseText()),
+                  error.text() + QStringLiteral(" in ALTER TABLE scheiben ADD COLUMN sumCheck"));
 }
 
 void DatabaseHelper::refuseForeignTables()
@@ -996,6 +1025,111 @@ QHash<qint64, qint64> DatabaseHelper::shotCountsByScheibe()
     return counts;
 }
 
+DatabaseHelper::StoredSumChecks DatabaseHelper::storedSumChecks()
+{
+    database();
+    StoredSumChecks checks;
+    QSqlQuery &query = prepared(m_sumCheckColumn
+                                    ? QStringLiteral("SELECT id, sumCheck FROM scheiben WHERE sumCheck IS NOT 0")
+                                    : QStringLiteral("SELECT id, NULL FROM scheiben"));
+    exec(query, QStringLiteral("Lesen"));
+    while (query.next()) {
+        if (query.isNull(1))
+            ++checks.unchecked;
+        else
+            checks.disagreeing.insert(query.value(0).toLongLong());
+    }
+    query.finish();
+    return checks;
+}
+
+QList<ResultSums> DatabaseHelper::uncheckedSums()
+{
+    database();
+    sqlite3 *handle = sqliteHandle(database());
+    if (!handle)
+        throw DatabaseError(QStringLiteral("Datenbankfehler (Lesen): kein SQLite-Zugang"), QStringLiteral("driver handle"));
+    const QByteArray unchecked = m_sumCheckColumn ? QByteArray(" WHERE sumCheck IS NULL") : QByteArray();
+    const QByteArray headerSql = "SELECT id, totalRing, totalRing01, innerZehner, seriesCount FROM scheiben"
+        + unchecked + " ORDER BY id";
+    // Grouped by series: each series' row and the index of its shots, never a sort of the shots.
+    const QByteArray seriesSql =
+        "SELECT se.scheibeId, se.serieNumber, se.totalRing, se.totalRing01, COUNT(t.id), TOTAL(t.ring), "
+        "TOTAL(t.ring01), TOTAL(t.ring >= 10), TOTAL(t.ring01 <> t.ring) "
+        "FROM serien se LEFT JOIN treffer t ON t.serieId = se.id"
+        + (m_sumCheckColumn ? QByteArray(" WHERE se.scheibeId IN (SELECT id FROM scheiben WHERE sumCheck IS NULL)")
+                            : QByteArray())
+        + " GROUP BY se.id ORDER BY se.scheibeId, se.serieNumber, se.id";
+
+    const auto run = [&](const QByteArray &sql, const std::function<void(sqlite3_stmt *)> &row) {
+        Statement statement(handle, sql);
+        if (!statement.ok()) {
+            if ((statement.code() & 0xff) == SQLITE_ERROR)
+                throw statementFailure(statement.error() + QStringLiteral(" in ") + QString::fromLatin1(sql));
+            throw DatabaseError(QStringLiteral("Datenbankfehler (Lesen): %1").arg(statement.error()),
+                                statement.error() + QStringLiteral(" in ") + QString::fromLatin1(sql));
+        }
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(statement.get())) == SQLITE_ROW)
+            row(statement.get());
+        if (step != SQLITE_DONE)
+            throw failure(QSqlError(QString::fromUtf8(sqlite3_errmsg(handle)), QString(), QSqlError::StatementError,
+                                    QString::number(sqlite3_extended_errcode(handle))),
+                          QStringLiteral("Datenbankfehler (Lesen): %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))),
+                          QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" in ") + QString::fromLatin1(sql));
+    };
+
+    QList<ResultSums> results;
+    QHash<qint64, qsizetype> index;
+    // Both reads in one transaction, so that they see the same state of the file.
+    transaction([&] {
+        run(headerSql, [&](sqlite3_stmt *st) {
+            ResultSums &sums = results.emplaceBack();
+            sums.id = sqlite3_column_int64(st, 0);
+            sums.totalRing = sqlite3_column_double(st, 1);
+            sums.totalRing01 = sqlite3_column_double(st, 2);
+            sums.innerZehner = sqlite3_column_int64(st, 3);
+            sums.seriesCount = sqlite3_column_int64(st, 4);
+            index.insert(sums.id, results.size() - 1);
+        });
+        run(seriesSql, [&](sqlite3_stmt *st) {
+            const auto found = index.constFind(sqlite3_column_int64(st, 0));
+            if (found == index.constEnd())
+                return;
+            ResultSums::Series &series = results[*found].serien.emplaceBack();
+            series.number = sqlite3_column_int64(st, 1);
+            series.totalRing = sqlite3_column_double(st, 2);
+            series.totalRing01 = sqlite3_column_double(st, 3);
+            series.shots = sqlite3_column_int64(st, 4);
+            series.shotRing = sqlite3_column_double(st, 5);
+            series.shotRing01 = sqlite3_column_double(st, 6);
+            series.tens = qint64(sqlite3_column_double(st, 7));
+            series.shotsWithTenths = qint64(sqlite3_column_double(st, 8));
+        });
+    });
+    return results;
+}
+
+void DatabaseHelper::storeSumChecks(const QList<std::pair<qint64, bool>> &outcomes)
+{
+    if (!m_sumCheckColumn || outcomes.isEmpty())
+        return;
+    try {
+        transaction([&] {
+            QSqlQuery &query = prepared(QStringLiteral("UPDATE scheiben SET sumCheck = ? WHERE id = ?"));
+            for (const auto &[id, disagrees] : outcomes) {
+                query.addBindValue(disagrees ? 1 : 0);
+                query.addBindValue(qlonglong(id));
+                exec(query, QStringLiteral("Speichern"));
+            }
+            query.finish();
+        });
+    } catch (const DatabaseError &error) {
+        // Derived data: the next read checks again.
+        qCWarning(lcDatabase).noquote() << "sum checks not kept:" << error.detail();
+    }
+}
+
 void DatabaseHelper::deleteScheibe(qint64 id)
 {
     QSqlQuery &query = prepared(QStringLiteral("DELETE FROM scheiben WHERE id = ?"));
@@ -1102,10 +1236,24 @@ void DatabaseHelper::updateField(const QString &tableName, qint64 id, const QStr
     const QVariant bound = checkedValue(*table, *column, value);
     QSqlQuery &query = prepared(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?")
                                     .arg(QLatin1String(table->name), QLatin1String(column->name)));
-    query.addBindValue(bound);
-    query.addBindValue(qlonglong(id));
-    exec(query, QStringLiteral("Ändern"));
-    query.finish();
+    transaction([&] {
+        query.addBindValue(bound);
+        query.addBindValue(qlonglong(id));
+        exec(query, QStringLiteral("Ändern"));
+        query.finish();
+        if (!m_sumCheckColumn)
+            return;
+        // The changed figure may change the outcome of its result's sum check.
+        const std::string_view name(table->name);
+        const QString owner = name == "scheiben" ? QStringLiteral("?")
+            : name == "serien" ? QStringLiteral("(SELECT scheibeId FROM serien WHERE id = ?)")
+                               : QStringLiteral("(SELECT se.scheibeId FROM serien se JOIN treffer t "
+                                                "ON t.serieId = se.id WHERE t.id = ?)");
+        QSqlQuery &uncheck = prepared(QStringLiteral("UPDATE scheiben SET sumCheck = NULL WHERE id = ") + owner);
+        uncheck.addBindValue(qlonglong(id));
+        exec(uncheck, QStringLiteral("Ändern"));
+        uncheck.finish();
+    });
 }
 
 RecordMap DatabaseHelper::getRow(const QString &tableName, qint64 id)

@@ -3,12 +3,14 @@
 #include "database/row_cells.h"
 #include "models/record_map.h"
 #include "models/result_record.h"
+#include "models/result_sums.h"
 #include "models/scheibe.h"
 #include "models/serie.h"
 #include "models/treffer.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -67,6 +69,25 @@ public:
     // rows are missing from the map.
     QHash<qint64, qint64> shotCountsByScheibe();
 
+    // The outcome of the sum check kept with each result (column sumCheck of scheiben: 1 when its
+    // printed sums disagree, 0 when they agree, null while not checked). The column holds derived
+    // data only, like the indexes: it is added on open where missing, is not part of the schema
+    // version (older programs read and write the file as before; what they store stays unchecked)
+    // and never travels in a backup. A file that cannot take it keeps nothing: every result
+    // counts as unchecked.
+    struct StoredSumChecks
+    {
+        QSet<qint64> disagreeing; // results whose kept outcome is "disagrees"
+        qint64 unchecked = 0;     // results without an outcome
+    };
+    StoredSumChecks storedSumChecks();
+    // The sums (ResultSums) of every result without an outcome, in two aggregate reads (their
+    // headers, then per series the printed totals and what the shots add up to), by id.
+    QList<ResultSums> uncheckedSums();
+    // Keeps the outcomes (result id, disagrees), in one transaction; a file that may not be
+    // written now keeps none (logged), and the next read checks again.
+    void storeSumChecks(const QList<std::pair<qint64, bool>> &outcomes);
+
     void deleteScheibe(qint64 id);
     // Each yields the ids of the results it removed.
     QList<qint64> deleteScheibeByScheibenId(qint64 scheibenId);
@@ -96,6 +117,7 @@ public:
     // Sets one column of one row. Table and column must be names of the fixed schema; a value the
     // record reader could not read back (text in a number column, a fraction in an integer column,
     // null in a not-null column, a date that is not ISO-8601) is refused and nothing is written.
+    // The result the row belongs to is checked again on the next read of the sum checks.
     void updateField(const QString &table, qint64 id, const QString &column, const QVariant &value);
 
     // Raw rows for the database view: every column under its name, values as SQLite returns them.
@@ -151,6 +173,8 @@ private:
     DatabaseError failure(const QSqlError &error, const QString &otherwise, const QString &detail) const;
     void refuseForeignTables();
     void createIndexes();
+    // The sumCheck column where the file lacks it (tolerating a file that may only be read).
+    void addSumCheckColumn();
     // The write-ahead log: a reader (ringfolio-cli beside the running application) never waits
     // for a writer, and a commit syncs less. The mode stays with the file; it keeps the log in
     // "-wal" and "-shm" files beside it while a connection is open.
@@ -170,4 +194,5 @@ private:
     bool m_open = false;
     int m_openedVersion = 0;
     int m_skippedRows = 0;
+    bool m_sumCheckColumn = false; // the file has the column (and is ours to write it)
 };

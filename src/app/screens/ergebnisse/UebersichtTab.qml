@@ -81,6 +81,38 @@ Flickable {
                     }
                 }
             }
+
+            // The printed sums that do not add up, one line each; the result stays as read.
+            TitledCard {
+                objectName: "sumsCard"
+                visible: root.controller.sumWarnings.length > 0
+                Layout.fillWidth: true
+                outlineColor: Style.partial
+                outlineWidth: 2
+                RowLayout {
+                    spacing: 8
+                    Layout.fillWidth: true
+                    MaterialIcon {
+                        name: "warning"
+                        size: 20
+                        color: Style.partial
+                        Layout.alignment: Qt.AlignTop
+                    }
+                    ColumnLayout {
+                        spacing: 4
+                        Layout.fillWidth: true
+                        Repeater {
+                            model: root.controller.sumWarnings
+                            delegate: Label {
+                                required property string modelData
+                                text: modelData
+                                wrapMode: Text.Wrap
+                                Layout.fillWidth: true
+                            }
+                        }
+                    }
+                }
+            }
         }
 
         TargetDiagramView {

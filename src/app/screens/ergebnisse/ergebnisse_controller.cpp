@@ -252,7 +252,7 @@ void ErgebnisseController::refresh(Inputs)
     }
     const int previousRow = m_selectedRow;
     m_model.setScheiben(filtered ? provider()->filteredScheiben() : provider()->scheiben(),
-                        provider()->filterName().has_value());
+                        provider()->filterName().has_value(), provider()->sumsDisagree());
     keepSelection(previousRow);
 }
 
