@@ -2,6 +2,7 @@
 // keyring), on the sample sheets and on sheets written by the fixture writer.
 
 #include "database/database_helper.h"
+#include "record_builders.h"
 #include "sheet_pdf_writer.h"
 #include "test_support.h"
 
@@ -166,6 +167,57 @@ private Q_SLOTS:
         const Run list = run({QStringLiteral("list")});
         QCOMPARE(list.out.count(QLatin1Char('\n')), 1);
         QVERIFY(list.err.contains(QStringLiteral("1 Eintrag konnte nicht gelesen werden")));
+    }
+
+    // check lists the stored results whose printed sums disagree, one line each with its lines,
+    // and exits 1 when any does: the sample sheets add up; a result stored without a kept outcome
+    // (as an earlier version stored it) is checked when read.
+    void check()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("check.db"));
+        const auto run = [&](const QStringList &args) {
+            QProcess process;
+            process.setProcessEnvironment(TestSupport::isolatedEnvironment(m_home.path()));
+            process.start(QStringLiteral(RINGFOLIO_CLI_PATH), QStringList{QStringLiteral("--db"), path} + args);
+            if (!process.waitForFinished(60'000))
+                qFatal("ringfolio-cli did not finish");
+            return Run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                       QString::fromUtf8(process.readAllStandardError())};
+        };
+        const Run imported = run({QStringLiteral("import"), sample(QStringLiteral("lg_bezier_zehntel.pdf")),
+                                  sample(QStringLiteral("lg_matrix_ring.pdf")), sample(QStringLiteral("lp_matrix_zehntel.pdf"))});
+        QVERIFY2(imported.exitCode == 0, qPrintable(imported.err));
+        Run checked = run({QStringLiteral("check")});
+        QCOMPARE(checked.out, QString());
+        QCOMPARE(checked.exitCode, 0);
+
+        qint64 id = 0;
+        {
+            ResultRecord r;
+            r.scheibe = TestSupport::makeScheibe(99, QStringLiteral("2024-03-02T09:15:00.000"), QStringLiteral("Alt, Anna"),
+                                                 QStringLiteral("LP 0.1"));
+            r.scheibe.totalRing = 19;
+            r.scheibe.totalRing01 = 20.1;
+            r.scheibe.innerZehner = 0;
+            r.scheibe.seriesCount = 2;
+            Serie serie;
+            serie.serieNumber = 1;
+            serie.totalRing = 19;
+            serie.totalRing01 = 20.1;
+            r.serien << serie;
+            r.treffer << QList<Treffer>{TestSupport::shot(std::nullopt, std::nullopt, 10.1, 1),
+                                        TestSupport::shot(std::nullopt, std::nullopt, 9.9, 2)};
+            DatabaseHelper db(path);
+            id = db.insertResult(r, false).id;
+        }
+        checked = run({QStringLiteral("check")});
+        QCOMPARE(checked.out, QStringLiteral("%1\t02.03.2024 09:15\tAlt, Anna\tLP 0.1"
+                                             "\tSummen stimmen nicht: Serie 1 ergibt 20.0, gedruckt 20.1"
+                                             "\tSerienzahl stimmt nicht: 1 Serie vorhanden, gedruckt 2\n")
+                                  .arg(id));
+        QCOMPARE(checked.exitCode, 1);
+        QVERIFY2(checked.err.isEmpty(), qPrintable(checked.err));
     }
 
     // A sheet whose drawing cannot be read is stored without positions, and the line says so.

@@ -75,8 +75,9 @@ QStringList SumCheck::disagreements(const ResultSums &sums)
                      .arg(sums.innerZehner);
 
     if (sums.seriesCount != sums.serien.size())
-        lines << QStringLiteral("Serienzahl stimmt nicht: %1 Serien vorhanden, gedruckt %2")
+        lines << QStringLiteral("Serienzahl stimmt nicht: %1 %2 vorhanden, gedruckt %3")
                      .arg(sums.serien.size())
+                     .arg(sums.serien.size() == 1 ? QStringLiteral("Serie") : QStringLiteral("Serien"))
                      .arg(sums.seriesCount);
     return lines;
 }
