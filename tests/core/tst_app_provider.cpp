@@ -236,6 +236,13 @@ private Q_SLOTS:
         const qint64 fixed = SyncWait::run(p.replaceScheibe(off, result(2, 20.0)));
         const qint64 broken = SyncWait::run(p.replaceScheibe(clean, result(1, 19.9)));
         QCOMPARE(p.sumsDisagree(), QSet<qint64>{broken});
+        {
+            // Kept with each result as it was stored: no later read checks them again.
+            DatabaseHelper db(app.databasePath());
+            const DatabaseHelper::StoredSumChecks kept = db.storedSumChecks();
+            QCOMPARE(kept.unchecked, 0);
+            QCOMPARE(kept.disagreeing, QSet<qint64>{broken});
+        }
         SyncWait::run(p.addResults({result(3, 20.2), result(4, 20.0)}, {})); // a backup restore
         QCOMPARE(p.sumsDisagree().size(), 2);
         QVERIFY(p.sumsDisagree().contains(broken));

@@ -1043,16 +1043,15 @@ DatabaseHelper::StoredSumChecks DatabaseHelper::storedSumChecks()
     return checks;
 }
 
-QList<ResultSums> DatabaseHelper::uncheckedSums()
+void DatabaseHelper::readUncheckedSums(const std::function<void(const ResultSums &)> &visit)
 {
-    database();
     sqlite3 *handle = sqliteHandle(database());
     if (!handle)
         throw DatabaseError(QStringLiteral("Datenbankfehler (Lesen): kein SQLite-Zugang"), QStringLiteral("driver handle"));
     const QByteArray unchecked = m_sumCheckColumn ? QByteArray(" WHERE sumCheck IS NULL") : QByteArray();
     const QByteArray headerSql = "SELECT id, totalRing, totalRing01, innerZehner, seriesCount FROM scheiben"
         + unchecked + " ORDER BY id";
-    // Grouped by series: each series' row and the index of its shots, never a sort of the shots.
+    // Grouped by series (each series' row and the index of its shots), in the order of the headers.
     const QByteArray seriesSql =
         "SELECT se.scheibeId, se.serieNumber, se.totalRing, se.totalRing01, COUNT(t.id), TOTAL(t.ring), "
         "TOTAL(t.ring01), TOTAL(t.ring >= 10), TOTAL(t.ring01 <> t.ring) "
@@ -1061,53 +1060,62 @@ QList<ResultSums> DatabaseHelper::uncheckedSums()
                             : QByteArray())
         + " GROUP BY se.id ORDER BY se.scheibeId, se.serieNumber, se.id";
 
-    const auto run = [&](const QByteArray &sql, const std::function<void(sqlite3_stmt *)> &row) {
-        Statement statement(handle, sql);
-        if (!statement.ok()) {
-            if ((statement.code() & 0xff) == SQLITE_ERROR)
-                throw statementFailure(statement.error() + QStringLiteral(" in ") + QString::fromLatin1(sql));
-            throw DatabaseError(QStringLiteral("Datenbankfehler (Lesen): %1").arg(statement.error()),
-                                statement.error() + QStringLiteral(" in ") + QString::fromLatin1(sql));
-        }
-        int step = SQLITE_ROW;
-        while ((step = sqlite3_step(statement.get())) == SQLITE_ROW)
-            row(statement.get());
-        if (step != SQLITE_DONE)
-            throw failure(QSqlError(QString::fromUtf8(sqlite3_errmsg(handle)), QString(), QSqlError::StatementError,
-                                    QString::number(sqlite3_extended_errcode(handle))),
-                          QStringLiteral("Datenbankfehler (Lesen): %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))),
-                          QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" in ") + QString::fromLatin1(sql));
+    const auto fail = [&](const QByteArray &sql) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+        const QSqlError error(message, message, QSqlError::StatementError, QString::number(sqlite3_extended_errcode(handle)));
+        return failure(error, QStringLiteral("Datenbankfehler (Lesen): %1").arg(message),
+                       message + QStringLiteral(" in ") + QString::fromLatin1(sql));
+    };
+    const auto open = [&](Statement &statement, const QByteArray &sql) {
+        if (statement.ok())
+            return;
+        if ((statement.code() & 0xff) == SQLITE_ERROR) // the statement does not fit the file's tables
+            throw statementFailure(statement.error() + QStringLiteral(" in ") + QString::fromLatin1(sql));
+        throw DatabaseError(QStringLiteral("Datenbankfehler (Lesen): %1").arg(statement.error()),
+                            statement.error() + QStringLiteral(" in ") + QString::fromLatin1(sql));
+    };
+    const auto step = [&](Statement &statement, const QByteArray &sql) {
+        const int code = sqlite3_step(statement.get());
+        if (code != SQLITE_ROW && code != SQLITE_DONE)
+            throw fail(sql);
+        return code == SQLITE_ROW;
     };
 
-    QList<ResultSums> results;
-    QHash<qint64, qsizetype> index;
     // Both reads in one transaction, so that they see the same state of the file.
     transaction([&] {
-        run(headerSql, [&](sqlite3_stmt *st) {
-            ResultSums &sums = results.emplaceBack();
-            sums.id = sqlite3_column_int64(st, 0);
-            sums.totalRing = sqlite3_column_double(st, 1);
-            sums.totalRing01 = sqlite3_column_double(st, 2);
-            sums.innerZehner = sqlite3_column_int64(st, 3);
-            sums.seriesCount = sqlite3_column_int64(st, 4);
-            index.insert(sums.id, results.size() - 1);
-        });
-        run(seriesSql, [&](sqlite3_stmt *st) {
-            const auto found = index.constFind(sqlite3_column_int64(st, 0));
-            if (found == index.constEnd())
-                return;
-            ResultSums::Series &series = results[*found].serien.emplaceBack();
-            series.number = sqlite3_column_int64(st, 1);
-            series.totalRing = sqlite3_column_double(st, 2);
-            series.totalRing01 = sqlite3_column_double(st, 3);
-            series.shots = sqlite3_column_int64(st, 4);
-            series.shotRing = sqlite3_column_double(st, 5);
-            series.shotRing01 = sqlite3_column_double(st, 6);
-            series.tens = qint64(sqlite3_column_double(st, 7));
-            series.shotsWithTenths = qint64(sqlite3_column_double(st, 8));
-        });
+        Statement headers(handle, headerSql);
+        open(headers, headerSql);
+        Statement series(handle, seriesSql);
+        open(series, seriesSql);
+        bool seriesLeft = step(series, seriesSql);
+        ResultSums sums;
+        while (step(headers, headerSql)) {
+            sqlite3_stmt *h = headers.get();
+            sums.id = sqlite3_column_int64(h, 0);
+            sums.totalRing = sqlite3_column_double(h, 1);
+            sums.totalRing01 = sqlite3_column_double(h, 2);
+            sums.innerZehner = sqlite3_column_int64(h, 3);
+            sums.seriesCount = sqlite3_column_int64(h, 4);
+            sums.serien.clear();
+            // Series of results left behind (none: both reads see the same rows) are passed over.
+            while (seriesLeft && sqlite3_column_int64(series.get(), 0) < sums.id)
+                seriesLeft = step(series, seriesSql);
+            while (seriesLeft && sqlite3_column_int64(series.get(), 0) == sums.id) {
+                sqlite3_stmt *st = series.get();
+                ResultSums::Series &one = sums.serien.emplaceBack();
+                one.number = sqlite3_column_int64(st, 1);
+                one.totalRing = sqlite3_column_double(st, 2);
+                one.totalRing01 = sqlite3_column_double(st, 3);
+                one.shots = sqlite3_column_int64(st, 4);
+                one.shotRing = sqlite3_column_double(st, 5);
+                one.shotRing01 = sqlite3_column_double(st, 6);
+                one.tens = qint64(sqlite3_column_double(st, 7));
+                one.shotsWithTenths = qint64(sqlite3_column_double(st, 8));
+                seriesLeft = step(series, seriesSql);
+            }
+            visit(sums);
+        }
     });
-    return results;
 }
 
 void DatabaseHelper::storeSumChecks(const QList<std::pair<qint64, bool>> &outcomes)
@@ -1189,13 +1197,21 @@ DatabaseHelper::InsertStatements &DatabaseHelper::inserts()
     return *m_inserts;
 }
 
-DatabaseHelper::StoredResult DatabaseHelper::insertResult(const ResultRecord &record, bool allowDuplicates)
+DatabaseHelper::StoredResult DatabaseHelper::insertResult(const ResultRecord &record, bool allowDuplicates,
+                                                          std::optional<bool> sumsDisagree)
 {
     StoredResult stored;
     transaction([&] {
         stored.removedIds = removeDuplicatesOf(record.scheibe, allowDuplicates);
         InsertStatements &insert = inserts();
         stored.id = insert.scheibe(record.scheibe);
+        if (sumsDisagree && m_sumCheckColumn) {
+            QSqlQuery &keep = prepared(QStringLiteral("UPDATE scheiben SET sumCheck = ? WHERE id = ?"));
+            keep.addBindValue(*sumsDisagree ? 1 : 0);
+            keep.addBindValue(qlonglong(stored.id));
+            exec(keep, QStringLiteral("Speichern"));
+            keep.finish();
+        }
         for (qsizetype i = 0; i < record.serien.size(); ++i) {
             const qint64 serieId = insert.serie(record.serien[i], stored.id);
             if (i >= record.treffer.size())

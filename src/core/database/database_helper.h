@@ -81,9 +81,11 @@ public:
         qint64 unchecked = 0;     // results without an outcome
     };
     StoredSumChecks storedSumChecks();
-    // The sums (ResultSums) of every result without an outcome, in two aggregate reads (their
-    // headers, then per series the printed totals and what the shots add up to), by id.
-    QList<ResultSums> uncheckedSums();
+    // Hands visit the sums (ResultSums) of each result without an outcome, by id, one at a time:
+    // two aggregate reads stepped side by side (the results' headers, and per series the printed
+    // totals beside what its shots add up to), so that a file of 100,000 unchecked results is
+    // never held at once.
+    void readUncheckedSums(const std::function<void(const ResultSums &)> &visit);
     // Keeps the outcomes (result id, disagrees), in one transaction; a file that may not be
     // written now keeps none (logged), and the next read checks again.
     void storeSumChecks(const QList<std::pair<qint64, bool>> &outcomes);
@@ -109,7 +111,10 @@ public:
     };
     // The one writer of a result: the duplicate rule, then the Scheibe, its series and their shots,
     // in one transaction (or inside the caller's). Ids of the record are ignored; parent ids are set.
-    StoredResult insertResult(const ResultRecord &record, bool allowDuplicates);
+    // sumsDisagree, when given, is kept as the outcome of its sum check in the same transaction;
+    // without it the result stays unchecked until the next read of the outcomes.
+    StoredResult insertResult(const ResultRecord &record, bool allowDuplicates,
+                              std::optional<bool> sumsDisagree = std::nullopt);
     // The written Scheibe with its new id when a read of the row gives exactly that (see
     // StoredResult::scheibe).
     static std::optional<Scheibe> asRead(const Scheibe &written, qint64 id);

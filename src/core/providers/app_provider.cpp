@@ -45,11 +45,8 @@ void readList(DatabaseHelper &db, ScheibenList &list)
 // knows it, or, where it cannot know it, as read back on the worker's connection. A row that cannot
 // be read is left to the caller (it then reloads the list).
 Written listAfterWrite(DatabaseHelper &db, ScheibenList &list, DatabaseHelper::StoredResult stored,
-                       const ResultRecord &record)
+                       bool sumsDisagree)
 {
-    // Checked from the record as written, and kept, so that no read has to check it again.
-    const bool disagrees = !SumCheck::disagreements(record).isEmpty();
-    db.storeSumChecks({{stored.id, disagrees}});
     std::optional<Scheibe> scheibe = std::move(stored.scheibe);
     if (!scheibe) {
         try {
@@ -59,7 +56,7 @@ Written listAfterWrite(DatabaseHelper &db, ScheibenList &list, DatabaseHelper::S
         }
     }
     const bool complete = scheibe.has_value();
-    list.apply(stored.removedIds, std::move(scheibe), disagrees);
+    list.apply(stored.removedIds, std::move(scheibe), sumsDisagree);
     return Written{stored.id, list.snapshot(), complete};
 }
 
@@ -280,8 +277,10 @@ QCoro::Task<qint64> AppProvider::addScheibe(ResultRecord record)
     refuseWhileUnreadable();
     // One transaction: a failure stores nothing and removes nothing.
     auto write = [list = m_list, record = std::move(record), allow = m_devModeAllowDuplicates](DatabaseHelper &db) {
-        DatabaseHelper::StoredResult stored = db.insertResult(record, allow);
-        return listAfterWrite(db, *list, std::move(stored), record);
+        // Checked from the record as written and kept with it, so that no read checks it again.
+        const bool disagrees = !SumCheck::disagreements(record).isEmpty();
+        DatabaseHelper::StoredResult stored = db.insertResult(record, allow, disagrees);
+        return listAfterWrite(db, *list, std::move(stored), disagrees);
     };
     DatabaseWorker::Job<Written> job = m_worker->run(std::move(write));
     Written written = co_await job;
@@ -294,13 +293,14 @@ QCoro::Task<qint64> AppProvider::replaceScheibe(qint64 oldId, ResultRecord recor
     refuseWhileUnreadable();
     auto write = [list = m_list, oldId, record = std::move(record), allow = m_devModeAllowDuplicates](
                      DatabaseHelper &db) {
+        const bool disagrees = !SumCheck::disagreements(record).isEmpty();
         DatabaseHelper::StoredResult stored;
         db.transaction([&] {
             db.deleteScheibe(oldId);
-            stored = db.insertResult(record, allow);
+            stored = db.insertResult(record, allow, disagrees);
         });
         stored.removedIds.append(oldId);
-        return listAfterWrite(db, *list, std::move(stored), record);
+        return listAfterWrite(db, *list, std::move(stored), disagrees);
     };
     DatabaseWorker::Job<Written> job = m_worker->run(std::move(write));
     Written written = co_await job;

@@ -88,12 +88,12 @@ QSet<qint64> SumCheck::disagreeingResults(DatabaseHelper &db)
     if (stored.unchecked == 0)
         return std::move(stored.disagreeing);
     QList<std::pair<qint64, bool>> outcomes;
-    for (const ResultSums &sums : db.uncheckedSums()) {
+    db.readUncheckedSums([&](const ResultSums &sums) {
         const bool disagrees = !disagreements(sums).isEmpty();
         if (disagrees)
             stored.disagreeing.insert(sums.id);
         outcomes.append({sums.id, disagrees});
-    }
+    });
     db.storeSumChecks(outcomes);
     return std::move(stored.disagreeing);
 }
