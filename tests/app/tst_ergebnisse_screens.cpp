@@ -295,24 +295,10 @@ private Q_SLOTS:
     // shows one line per disagreement; a result that adds up shows neither.
     void sumsDisagreeMarkedOnCardAndDetail()
     {
-        const auto result = [](qint64 scheibenId, const char *date, const char *discipline, double printedSerie) {
-            ResultRecord r{makeScheibe(scheibenId, QLatin1String(date), QStringLiteral("Muster, Max"),
-                                       QLatin1String(discipline)),
-                           {}, {}};
-            r.scheibe.totalRing = 19;
-            r.scheibe.totalRing01 = printedSerie;
-            r.scheibe.innerZehner = 0;
-            r.scheibe.seriesCount = 1;
-            Serie serie;
-            serie.serieNumber = 1;
-            serie.totalRing = 19;
-            serie.totalRing01 = printedSerie;
-            r.serien << serie;
-            r.treffer << QList<Treffer>{shot(100, 50, 10.1, 1), shot(-300, 200, 9.9, 2)};
-            return r;
-        };
-        SyncWait::run(app->provider->addScheibe(result(601, "2024-03-05T18:07:00.000", "LG Sauber", 20.0)));
-        SyncWait::run(app->provider->addScheibe(result(602, "2024-03-06T18:07:00.000", "LG Abweichend", 20.1)));
+        SyncWait::run(app->provider->addScheibe(
+            oneSeriesResult(601, 20.0, QStringLiteral("2024-03-05T18:07:00.000"), QStringLiteral("LG Sauber"))));
+        SyncWait::run(app->provider->addScheibe(
+            oneSeriesResult(602, 20.1, QStringLiteral("2024-03-06T18:07:00.000"), QStringLiteral("LG Abweichend"))));
 
         QQuickItem *list = push("qrc:/Ringfolio/screens/ergebnisse/ErgebnisseScreen.qml");
         QTRY_COMPARE(findByName<QQuickItem>(list, "resultList")->property("count").toInt(), 2);

@@ -216,20 +216,7 @@ private Q_SLOTS:
         TempApp app;
         AppProvider &p = *app.provider;
         SyncWait::run(p.loadData());
-        const auto result = [](qint64 scheibenId, double printedSerie) {
-            ResultRecord r{makeScheibe(scheibenId), {}, {}};
-            r.scheibe.totalRing = 19;
-            r.scheibe.totalRing01 = 20.0;
-            r.scheibe.innerZehner = 0;
-            r.scheibe.seriesCount = 1;
-            Serie serie;
-            serie.serieNumber = 1;
-            serie.totalRing = 19;
-            serie.totalRing01 = printedSerie;
-            r.serien << serie;
-            r.treffer << QList<Treffer>{shot(std::nullopt, std::nullopt, 10.1, 1), shot(std::nullopt, std::nullopt, 9.9, 2)};
-            return r;
-        };
+        const auto result = [](qint64 scheibenId, double printedTenths) { return oneSeriesResult(scheibenId, printedTenths); };
         const qint64 clean = SyncWait::run(p.addScheibe(result(1, 20.0)));
         const qint64 off = SyncWait::run(p.addScheibe(result(2, 20.1)));
         QCOMPARE(p.sumsDisagree(), QSet<qint64>{off});

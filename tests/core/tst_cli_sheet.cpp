@@ -41,10 +41,16 @@ class TestCliSheet : public QObject
 
     Run cli(const QStringList &args, const QString &workingDirectory = {})
     {
+        return cliOn(dbPath(), args, workingDirectory);
+    }
+
+    // On the database at path, with the same home folder.
+    Run cliOn(const QString &path, const QStringList &args, const QString &workingDirectory = {})
+    {
         QProcess process;
         process.setWorkingDirectory(workingDirectory);
         process.setProcessEnvironment(TestSupport::isolatedEnvironment(m_home.path()));
-        process.start(QStringLiteral(RINGFOLIO_CLI_PATH), QStringList{QStringLiteral("--db"), dbPath()} + args);
+        process.start(QStringLiteral(RINGFOLIO_CLI_PATH), QStringList{QStringLiteral("--db"), path} + args);
         if (!process.waitForFinished(60'000))
             qFatal("ringfolio-cli did not finish");
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
@@ -136,15 +142,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("counted.db"));
-        const auto run = [&](const QStringList &args) {
-            QProcess process;
-            process.setProcessEnvironment(TestSupport::isolatedEnvironment(m_home.path()));
-            process.start(QStringLiteral(RINGFOLIO_CLI_PATH), QStringList{QStringLiteral("--db"), path} + args);
-            if (!process.waitForFinished(60'000))
-                qFatal("ringfolio-cli did not finish");
-            return Run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                       QString::fromUtf8(process.readAllStandardError())};
-        };
+        const auto run = [&](const QStringList &args) { return cliOn(path, args); };
         Run imported = run({QStringLiteral("import"), sample(QStringLiteral("lg_matrix_ring.pdf"))});
         QCOMPARE(imported.exitCode, 0);
         {
@@ -176,15 +174,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("check.db"));
-        const auto run = [&](const QStringList &args) {
-            QProcess process;
-            process.setProcessEnvironment(TestSupport::isolatedEnvironment(m_home.path()));
-            process.start(QStringLiteral(RINGFOLIO_CLI_PATH), QStringList{QStringLiteral("--db"), path} + args);
-            if (!process.waitForFinished(60'000))
-                qFatal("ringfolio-cli did not finish");
-            return Run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                       QString::fromUtf8(process.readAllStandardError())};
-        };
+        const auto run = [&](const QStringList &args) { return cliOn(path, args); };
         const Run imported = run({QStringLiteral("import"), sample(QStringLiteral("lg_bezier_zehntel.pdf")),
                                   sample(QStringLiteral("lg_matrix_ring.pdf")), sample(QStringLiteral("lp_matrix_zehntel.pdf"))});
         QVERIFY2(imported.exitCode == 0, qPrintable(imported.err));
@@ -194,20 +184,10 @@ private Q_SLOTS:
 
         qint64 id = 0;
         {
-            ResultRecord r;
-            r.scheibe = TestSupport::makeScheibe(99, QStringLiteral("2024-03-02T09:15:00.000"), QStringLiteral("Alt, Anna"),
-                                                 QStringLiteral("LP 0.1"));
-            r.scheibe.totalRing = 19;
-            r.scheibe.totalRing01 = 20.1;
-            r.scheibe.innerZehner = 0;
+            ResultRecord r = TestSupport::oneSeriesResult(99, 20.1, QStringLiteral("2024-03-02T09:15:00.000"),
+                                                          QStringLiteral("LP 0.1"));
+            r.scheibe.shooterName = QStringLiteral("Alt, Anna");
             r.scheibe.seriesCount = 2;
-            Serie serie;
-            serie.serieNumber = 1;
-            serie.totalRing = 19;
-            serie.totalRing01 = 20.1;
-            r.serien << serie;
-            r.treffer << QList<Treffer>{TestSupport::shot(std::nullopt, std::nullopt, 10.1, 1),
-                                        TestSupport::shot(std::nullopt, std::nullopt, 9.9, 2)};
             DatabaseHelper db(path);
             id = db.insertResult(r, false).id;
         }

@@ -81,6 +81,22 @@ ResultRecord addingUp(ResultRecord record)
     return record;
 }
 
+ResultRecord oneSeriesResult(qint64 scheibenId, double printedTenths, const QString &date, const QString &discipline)
+{
+    ResultRecord r{makeScheibe(scheibenId, date, QStringLiteral("Muster, Max"), discipline), {}, {}};
+    r.scheibe.totalRing = 19;
+    r.scheibe.totalRing01 = printedTenths;
+    r.scheibe.innerZehner = 0;
+    r.scheibe.seriesCount = 1;
+    Serie serie;
+    serie.serieNumber = 1;
+    serie.totalRing = 19;
+    serie.totalRing01 = printedTenths;
+    r.serien << serie;
+    r.treffer << QList<Treffer>{shot(100, 50, 10.1, 1), shot(-300, 200, 9.9, 2)};
+    return r;
+}
+
 Treffer shot(std::optional<double> x, std::optional<double> y, double ring01, qint64 number, std::optional<qint64> id)
 {
     Treffer t;

@@ -25,6 +25,12 @@ QList<QList<Treffer>> makeTreffer(int n, int shotsPerSerie, bool withPositions =
 // more inner tens than tens.
 ResultRecord addingUp(ResultRecord record);
 
+// A result of one series of two shots, 10.1 and 9.9 (19 rings, 20.0 in tenths), whose series and
+// total are printed with the given tenth total: 20.0 adds up, any other figure disagrees.
+ResultRecord oneSeriesResult(qint64 scheibenId, double printedTenths,
+                             const QString &date = QStringLiteral("2024-03-01T14:30:00.000"),
+                             const QString &discipline = QStringLiteral("LG"));
+
 // One shot at (x, y) in 1/100 mm with its value; ring is the whole part of ring01.
 Treffer shot(std::optional<double> x, std::optional<double> y, double ring01 = 10.0, qint64 number = 1,
              std::optional<qint64> id = std::nullopt);
