@@ -84,6 +84,7 @@ Flickable {
 
             // The printed sums that do not add up, one line each; the result stays as read.
             TitledCard {
+                id: sumsCard
                 objectName: "sumsCard"
                 visible: root.controller.sumWarnings.length > 0
                 Layout.fillWidth: true
@@ -102,7 +103,9 @@ Flickable {
                         spacing: 4
                         Layout.fillWidth: true
                         Repeater {
-                            model: root.controller.sumWarnings
+                            // No lines while hidden: a wrapping text without a width to wrap in
+                            // would keep the layouts measuring.
+                            model: sumsCard.visible ? root.controller.sumWarnings : []
                             delegate: Label {
                                 required property string modelData
                                 text: modelData
