@@ -1,6 +1,7 @@
 #include "bench_fill.h"
 
 #include "database/database_helper.h"
+#include "services/sum_check.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -102,6 +103,9 @@ void fillDatabase(const QString &path, int results, int shots)
     sqlite3_finalize(treffer);
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
     sqlite3_close(db);
+    // The outcomes of the sum check kept, as the application keeps them from its first read on.
+    DatabaseHelper helper(path);
+    SumCheck::disagreeingResults(helper);
 }
 
 QList<qint64> pointAtSheets(const QString &path, const QString &folder)

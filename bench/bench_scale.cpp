@@ -7,6 +7,10 @@
 //     results against 10 (goal: at most 1.2x);
 //   - Reimport100kVs10: replacing one stored sheet by a fresh copy (delete with its series and
 //     shots, duplicate rule, insert), in one transaction, at 100,000 against 10 (goal: 1.5x);
+//   - SumChecks100k: what the list read pays for the marks of disagreeing printed sums at 100,000
+//     results whose sums add up but for one in a hundred: the kept outcomes read beside the typed
+//     read (every load), the first read of a file without outcomes (checked and kept, once), and
+//     checking every result at every read (the design not taken);
 //   - CliInfoVsSqlite3/N: `ringfolio-cli --db FILE info` against `sqlite3 FILE` counting the
 //     three tables, at 1,000, 10,000 and 100,000 results.
 
@@ -15,12 +19,16 @@
 #include "database/database_helper.h"
 #include "in_memory_credential_store.h"
 #include "providers/app_provider.h"
+#include "services/sum_check.h"
 #include "sync_wait.h"
 #include "temp_app.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -170,6 +178,61 @@ void ReadAll100kVsSqliteFloor(benchmark::State &state)
     state.counters["loadData_vs_floor"] = median(load) / median(floor);
 }
 BENCHMARK(ReadAll100kVsSqliteFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// A copy of the 100,000 results whose printed sums add up, but for every hundredth result, whose
+// first series is printed 0.1 too high.
+QString addingUpDatabase()
+{
+    const QString path = workDir().filePath(QStringLiteral("sums_100000.db"));
+    if (QFileInfo::exists(path))
+        return path;
+    QFile::copy(database(100000), path);
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    const char *sql =
+        "BEGIN;"
+        "UPDATE serien SET totalRing = (SELECT TOTAL(ring) FROM treffer WHERE serieId = serien.id),"
+        " totalRing01 = (SELECT TOTAL(ring01) FROM treffer WHERE serieId = serien.id);"
+        "UPDATE scheiben SET totalRing = (SELECT TOTAL(totalRing) FROM serien WHERE scheibeId = scheiben.id),"
+        " totalRing01 = (SELECT TOTAL(totalRing01) FROM serien WHERE scheibeId = scheiben.id), innerZehner = 0;"
+        "UPDATE serien SET totalRing01 = totalRing01 + 0.1 WHERE serieNumber = 1 AND scheibeId % 100 = 0;"
+        "COMMIT;";
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::abort();
+    sqlite3_close(db);
+    return path;
+}
+
+void SumChecks100k(benchmark::State &state)
+{
+    const QString path = addingUpDatabase();
+    DatabaseHelper db(path);
+    const auto forget = [&] { QSqlQuery(db.database()).exec(QStringLiteral("UPDATE scheiben SET sumCheck = NULL")); };
+    std::vector<double> typed, kept, first, every;
+    QSet<qint64> marked;
+    for (auto _ : state) {
+        typed.push_back(secondsOf([&] { benchmark::DoNotOptimize(db.getAllScheiben().size()); }));
+        forget();
+        every.push_back(secondsOf([&] {
+            qsizetype disagreeing = 0;
+            db.readUncheckedSums([&](const ResultSums &sums) {
+                disagreeing += SumCheck::disagreements(sums).isEmpty() ? 0 : 1;
+            });
+            benchmark::DoNotOptimize(disagreeing);
+        }));
+        first.push_back(secondsOf([&] { marked = SumCheck::disagreeingResults(db); }));
+        kept.push_back(secondsOf([&] { marked = SumCheck::disagreeingResults(db); }));
+        state.SetIterationTime(kept.back());
+    }
+    state.counters["disagreeing"] = marked.size();
+    state.counters["typed_read_ms"] = median(typed) * 1e3;
+    state.counters["kept_ms"] = median(kept) * 1e3;
+    state.counters["first_read_ms"] = median(first) * 1e3;
+    state.counters["every_read_ms"] = median(every) * 1e3;
+    state.counters["kept_vs_typed"] = median(kept) / median(typed);
+    state.counters["every_vs_typed"] = median(every) / median(typed);
+}
+BENCHMARK(SumChecks100k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The detail of the result in the middle of the list: the result, its series and their shots, as
 // the detail screen reads them.

@@ -6,6 +6,8 @@ class CliContext;
 // network). Each returns the process exit code: 0 on success, 1 on failure (message on stderr).
 int runInfoCommand(CliContext &context);
 int runListCommand(CliContext &context);
+// Lists the stored results whose printed sums disagree (SumCheck), one line each; 1 when any does.
+int runCheckCommand(CliContext &context);
 int runServerCommand(CliContext &context);
 int runImportCommand(CliContext &context);
 // The watched folder without the window, until SIGINT or SIGTERM (watch_command.cpp)

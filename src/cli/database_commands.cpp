@@ -3,6 +3,8 @@
 #include "providers/app_provider.h"
 #include "models/local_clock.h"
 #include "models/score_text.h"
+#include "services/sum_check.h"
+#include "sync_wait.h"
 
 #include <algorithm>
 
@@ -48,4 +50,30 @@ int runListCommand(CliContext &context)
     if (const QString notice = context.provider().unreadableNotice(); !notice.isEmpty())
         context.err() << notice << "\n";
     return 0;
+}
+
+int runCheckCommand(CliContext &context)
+{
+    // The list marks the results to look at; each is then checked from its whole record, as the
+    // detail does, so that the lines are the detail's own.
+    AppProvider &provider = context.provider();
+    const LocalClock clock;
+    qint64 disagreeing = 0;
+    for (const Scheibe &s : provider.scheiben()) {
+        if (!s.id || !provider.sumsDisagree(*s.id))
+            continue;
+        const std::optional<ResultRecord> record = SyncWait::run(provider.getResult(*s.id));
+        const QStringList lines = record ? SumCheck::disagreements(*record) : QStringList();
+        if (lines.isEmpty())
+            continue;
+        ++disagreeing;
+        context.out() << *s.id << "\t" << clock.wallClock(s.date).dateTimeText() << "\t" << cell(s.shooterName) << "\t"
+                      << cell(s.discipline);
+        for (const QString &line : lines)
+            context.out() << "\t" << line;
+        context.out() << "\n";
+    }
+    if (const QString notice = provider.unreadableNotice(); !notice.isEmpty())
+        context.err() << notice << "\n";
+    return disagreeing > 0 ? 1 : 0;
 }

@@ -27,6 +27,7 @@ const std::map<QString, Command> &commands()
     static const std::map<QString, Command> table{
         {QStringLiteral("info"), {runInfoCommand, "info                      Datenbankpfad, Schemaversion und Anzahl der Einträge"}},
         {QStringLiteral("list"), {runListCommand, "list                      alle Ergebnisse, neueste zuerst"}},
+        {QStringLiteral("check"), {runCheckCommand, "check                     Ergebnisse, deren gedruckte Summen nicht zusammenpassen (Exitcode 1, wenn es welche gibt)"}},
         {QStringLiteral("parse"), {nullptr, "parse DATEI.pdf           Ergebnisliste lesen und als JSON ausgeben (speichert nichts)"}},
         {QStringLiteral("import"), {runImportCommand, "import DATEI.pdf...       Ergebnislisten importieren und speichern"}},
         {QStringLiteral("watch"), {runWatchCommand, "watch ORDNER              neue Ergebnislisten im Ordner importieren, bis Strg+C"}},

@@ -57,7 +57,8 @@ class TestDesktopWindow : public QObject
     void storeResults(int n)
     {
         for (int i = 0; i < n; ++i)
-            SyncWait::run(app->provider->addScheibe(ResultRecord{makeScheibe(10 + i, QStringLiteral("2024-03-0%1T10:00:00.000").arg(i + 1)), makeSerien(2), makeTreffer(2, 10)}));
+            SyncWait::run(app->provider->addScheibe(
+                addingUp(ResultRecord{makeScheibe(10 + i, QStringLiteral("2024-03-0%1T10:00:00.000").arg(i + 1)), makeSerien(2), makeTreffer(2, 10)})));
     }
 
     // The main window over a fresh state that loads after the first frame, as at start-up.
@@ -414,7 +415,7 @@ private Q_SLOTS:
     void damagedDatabaseSaysWhy()
     {
         for (int i = 0; i < 60; ++i)
-            SyncWait::run(app->provider->addScheibe(ResultRecord{makeScheibe(100 + i), makeSerien(4), makeTreffer(4, 10)}));
+            SyncWait::run(app->provider->addScheibe(addingUp(ResultRecord{makeScheibe(100 + i), makeSerien(4), makeTreffer(4, 10)})));
         app->provider.reset();
         QFile file(app->databasePath());
         QVERIFY(file.open(QIODevice::ReadWrite));
@@ -540,7 +541,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         Scheibe s = makeScheibe(0x7FFFFFF1, QStringLiteral("2024-03-01T10:00:00.000"));
         s.shooterClass = QStringLiteral("Schützenklasse Herren II");
-        SyncWait::run(app->provider->addScheibe(ResultRecord{s, makeSerien(2), makeTreffer(2, 10)}));
+        SyncWait::run(app->provider->addScheibe(addingUp(ResultRecord{s, makeSerien(2), makeTreffer(2, 10)})));
         SyncWait::run(app->provider->updateSettings(app->provider->settings().copyWith({.fontSize = 22.0})));
         openMain(width);
         QTRY_COMPARE(provider->scheibenCount(), 1);

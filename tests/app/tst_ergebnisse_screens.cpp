@@ -33,6 +33,19 @@ T *findByName(QObject *root, const QString &name)
     return root->findChild<T *>(name);
 }
 
+// The items under root with this name, the delegates of views included (they have no QObject parent).
+QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    QList<QQuickItem *> items{root};
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i]->objectName() == name)
+            found << items[i];
+        items += items[i]->childItems();
+    }
+    return found;
+}
+
 } // namespace
 
 class TestErgebnisseScreens : public QObject
@@ -57,7 +70,8 @@ class TestErgebnisseScreens : public QObject
         Scheibe s = makeScheibe(id, date, QStringLiteral("Muster, Max"), discipline);
         s.pdfPath = path;
         s.targetType = discipline == QLatin1String("LP") ? QStringLiteral("lp") : QStringLiteral("lg");
-        return SyncWait::run(app->provider->addScheibe(ResultRecord{s, makeSerien(2), makeTreffer(2, 10, positions)}));
+        return SyncWait::run(
+            app->provider->addScheibe(addingUp(ResultRecord{s, makeSerien(2), makeTreffer(2, 10, positions)})));
     }
 
     QQuickItem *openDetailOf(qint64 id)
@@ -275,6 +289,66 @@ private Q_SLOTS:
             QTRY_COMPARE(tabs->property("count").toInt(), 3);
             QCOMPARE(detail->property("currentTab").toInt(), 0);
         }
+    }
+
+    // A result whose printed sums disagree carries an orange mark on its card, and its detail
+    // shows one line per disagreement; a result that adds up shows neither.
+    void sumsDisagreeMarkedOnCardAndDetail()
+    {
+        SyncWait::run(app->provider->addScheibe(
+            oneSeriesResult(601, 20.0, QStringLiteral("2024-03-05T18:07:00.000"), QStringLiteral("LG Sauber"))));
+        SyncWait::run(app->provider->addScheibe(
+            oneSeriesResult(602, 20.1, QStringLiteral("2024-03-06T18:07:00.000"), QStringLiteral("LG Abweichend"))));
+
+        QQuickItem *list = push("qrc:/Ringfolio/screens/ergebnisse/ErgebnisseScreen.qml");
+        QTRY_COMPARE(findByName<QQuickItem>(list, "resultList")->property("count").toInt(), 2);
+        const auto cardOf = [](QQuickItem *item) {
+            while (item && !item->property("discipline").isValid())
+                item = item->parentItem();
+            return item;
+        };
+        const auto markedCards = [&] {
+            QStringList marked;
+            for (QQuickItem *mark : itemsNamed(list, QStringLiteral("sumsMark"))) {
+                if (mark->isVisible())
+                    marked << cardOf(mark)->property("discipline").toString();
+            }
+            return marked;
+        };
+        QTRY_COMPARE(itemsNamed(list, QStringLiteral("sumsMark")).size(), 2);
+        QCOMPARE(markedCards(), QStringList{"LG Abweichend"});
+
+        // A click on the marked card opens its detail with the line.
+        QQuickItem *card = nullptr;
+        for (QQuickItem *mark : itemsNamed(list, QStringLiteral("sumsMark"))) {
+            if (mark->isVisible())
+                card = cardOf(mark);
+        }
+        QTRY_VERIFY(card->width() > 0 && card->mapToScene(QPointF(0, 0)).y() >= 0);
+        const QPointF centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        QTRY_VERIFY(stackTop() != list);
+        QQuickItem *detail = stackTop();
+        auto *sums = findByName<QQuickItem>(detail, "sumsCard");
+        QVERIFY(sums);
+        QTRY_VERIFY(sums->isVisible());
+        QStringList texts;
+        QList<QQuickItem *> items{sums};
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            items += items[i]->childItems();
+            if (items[i]->isVisible() && items[i]->property("text").toString().startsWith(QLatin1String("Summen")))
+                texts << items[i]->property("text").toString();
+        }
+        QCOMPARE(texts, QStringList{"Summen stimmen nicht: Serie 1 ergibt 20.0, gedruckt 20.1"});
+        QTRY_VERIFY(sums->height() > 0 && sums->mapToScene(QPointF(0, sums->height())).y() <= window->height());
+
+        // The result that adds up: its detail, once read, shows no such card.
+        const qint64 clean = app->provider->scheiben().last().id.value();
+        QQuickItem *cleanDetail = openDetailOf(clean);
+        auto *controller = cleanDetail->findChild<ErgebnisDetailController *>();
+        QTRY_VERIFY(controller->settled());
+        QVERIFY(controller->sumWarnings().isEmpty());
+        QVERIFY(!findByName<QQuickItem>(cleanDetail, "sumsCard")->isVisible());
     }
 
     void seriesTabWithoutPositions()

@@ -169,6 +169,7 @@ private Q_SLOTS:
                 QVERIFY(p.scheiben()[i].toMap() == fresh->scheiben()[i].toMap());
             QCOMPARE(p.shooterNames(), fresh->shooterNames());
             QCOMPARE(p.disciplines(), fresh->disciplines());
+            QCOMPARE(p.sumsDisagree(), fresh->sumsDisagree());
         };
         auto add = [&](qint64 scheibenId, const char *date, const QString &shooter = QStringLiteral("Muster, Max"),
                        const QString &discipline = QStringLiteral("LG")) {
@@ -206,6 +207,38 @@ private Q_SLOTS:
         SyncWait::run(p.deleteScheibe(replaced));
         check();
         QCOMPARE(p.scheiben().size(), 4);
+    }
+
+    // Every way of storing marks a result whose printed sums disagree, without reading the list
+    // again where the write keeps it in place; a result stored as read stays as read.
+    void sumsDisagreeMarkedOnEveryWrite()
+    {
+        TempApp app;
+        AppProvider &p = *app.provider;
+        SyncWait::run(p.loadData());
+        const auto result = [](qint64 scheibenId, double printedTenths) { return oneSeriesResult(scheibenId, printedTenths); };
+        const qint64 clean = SyncWait::run(p.addScheibe(result(1, 20.0)));
+        const qint64 off = SyncWait::run(p.addScheibe(result(2, 20.1)));
+        QCOMPARE(p.sumsDisagree(), QSet<qint64>{off});
+        const qint64 fixed = SyncWait::run(p.replaceScheibe(off, result(2, 20.0)));
+        const qint64 broken = SyncWait::run(p.replaceScheibe(clean, result(1, 19.9)));
+        QCOMPARE(p.sumsDisagree(), QSet<qint64>{broken});
+        {
+            // Kept with each result as it was stored: no later read checks them again.
+            DatabaseHelper db(app.databasePath());
+            const DatabaseHelper::StoredSumChecks kept = db.storedSumChecks();
+            QCOMPARE(kept.unchecked, 0);
+            QCOMPARE(kept.disagreeing, QSet<qint64>{broken});
+        }
+        SyncWait::run(p.addResults({result(3, 20.2), result(4, 20.0)}, {})); // a backup restore
+        QCOMPARE(p.sumsDisagree().size(), 2);
+        QVERIFY(p.sumsDisagree().contains(broken));
+        SyncWait::run(p.deleteScheibe(broken));
+        QCOMPARE(p.sumsDisagree().size(), 1);
+        QVERIFY(!p.sumsDisagree().contains(fixed));
+        const std::optional<ResultRecord> stored = SyncWait::run(p.getResult(*p.sumsDisagree().begin()));
+        QCOMPARE(stored->serien.first().totalRing01, 20.2);
+        QCOMPARE(stored->scheibe.scheibenId, 3);
     }
 
     // After a store the list entry is built from what was written and the new id, without reading

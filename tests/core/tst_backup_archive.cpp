@@ -71,10 +71,12 @@ void writeOddDatabase(DatabaseHelper &db)
     QSqlQuery q(db.database());
     const QStringList statements{
         QStringLiteral("PRAGMA foreign_keys = OFF"),
-        QStringLiteral("INSERT INTO scheiben VALUES (1, 7, 'M\u00fcller, \"Max\" \\ Jr.' || char(9) || char(10) || char(1) "
+        QStringLiteral("INSERT INTO scheiben (id, scheibenId, shooterName, discipline, shooterClass, date, totalRing, "
+                       "totalRing01, innerZehner, bestTeiler, seriesCount, pdfPath, targetType, scoringFormat) VALUES (1, 7, 'M\u00fcller, \"Max\" \\ Jr.' || char(9) || char(10) || char(1) "
                        "|| char(127) || char(128512), 'LG', '', '2024-03-01T14:30:00.000', 385.0, 401.2, 12, 23.5, 2, NULL, "
                        "'lg', 'zehntel')"),
-        QStringLiteral("INSERT INTO scheiben VALUES (2, 9007199254740993, CAST(X'C328414280' AS TEXT), X'4C50', '', "
+        QStringLiteral("INSERT INTO scheiben (id, scheibenId, shooterName, discipline, shooterClass, date, totalRing, "
+                       "totalRing01, innerZehner, bestTeiler, seriesCount, pdfPath, targetType, scoringFormat) VALUES (2, 9007199254740993, CAST(X'C328414280' AS TEXT), X'4C50', '', "
                        "'2023-01-01T00:00:00.000', -0.0, 1e300, 0, 24, 0, '/tmp/\u00e4.pdf', 'lp', 'ring')"),
         QStringLiteral("INSERT INTO serien VALUES (1, 1, 2, 96.0, 100.2)"),
         QStringLiteral("INSERT INTO serien VALUES (2, 1, 1, 95.5, 99.9)"),

@@ -152,6 +152,23 @@ private Q_SLOTS:
         QVERIFY(stored.last().endsWith(QLatin1String("Rund Rita\t386 (401.2)")));
     }
 
+    // Every seeded result of the server, imported as the server screen imports it, adds up.
+    void importedResultsAddUp()
+    {
+        QStringList ids{QStringLiteral("import")};
+        for (int id = 1001; id <= 1012; ++id)
+            ids << QString::number(id);
+        const Run imported = server(ids);
+        QVERIFY2(imported.exitCode == 0, qPrintable(imported.err));
+        const Run checked = cli({QStringLiteral("check")});
+        // Only the hand-made document of importStoresAndReplaces (one shot for a series of 39) may
+        // be listed.
+        const QStringList lines = checked.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &line : lines)
+            QVERIFY2(line.contains(QLatin1String("\tRund Rita\t")), qPrintable(line));
+        QCOMPARE(checked.exitCode, lines.isEmpty() ? 0 : 1);
+    }
+
     void passwordsComeFromStandardInput()
     {
         const Run added = server({QStringLiteral("add-user"), QStringLiteral("trainer"), QStringLiteral("user")},

@@ -2,6 +2,7 @@
 // keyring), on the sample sheets and on sheets written by the fixture writer.
 
 #include "database/database_helper.h"
+#include "record_builders.h"
 #include "sheet_pdf_writer.h"
 #include "test_support.h"
 
@@ -40,10 +41,16 @@ class TestCliSheet : public QObject
 
     Run cli(const QStringList &args, const QString &workingDirectory = {})
     {
+        return cliOn(dbPath(), args, workingDirectory);
+    }
+
+    // On the database at path, with the same home folder.
+    Run cliOn(const QString &path, const QStringList &args, const QString &workingDirectory = {})
+    {
         QProcess process;
         process.setWorkingDirectory(workingDirectory);
         process.setProcessEnvironment(TestSupport::isolatedEnvironment(m_home.path()));
-        process.start(QStringLiteral(RINGFOLIO_CLI_PATH), QStringList{QStringLiteral("--db"), dbPath()} + args);
+        process.start(QStringLiteral(RINGFOLIO_CLI_PATH), QStringList{QStringLiteral("--db"), path} + args);
         if (!process.waitForFinished(60'000))
             qFatal("ringfolio-cli did not finish");
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
@@ -135,15 +142,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("counted.db"));
-        const auto run = [&](const QStringList &args) {
-            QProcess process;
-            process.setProcessEnvironment(TestSupport::isolatedEnvironment(m_home.path()));
-            process.start(QStringLiteral(RINGFOLIO_CLI_PATH), QStringList{QStringLiteral("--db"), path} + args);
-            if (!process.waitForFinished(60'000))
-                qFatal("ringfolio-cli did not finish");
-            return Run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                       QString::fromUtf8(process.readAllStandardError())};
-        };
+        const auto run = [&](const QStringList &args) { return cliOn(path, args); };
         Run imported = run({QStringLiteral("import"), sample(QStringLiteral("lg_matrix_ring.pdf"))});
         QCOMPARE(imported.exitCode, 0);
         {
@@ -166,6 +165,39 @@ private Q_SLOTS:
         const Run list = run({QStringLiteral("list")});
         QCOMPARE(list.out.count(QLatin1Char('\n')), 1);
         QVERIFY(list.err.contains(QStringLiteral("1 Eintrag konnte nicht gelesen werden")));
+    }
+
+    // check lists the stored results whose printed sums disagree, one line each with its lines,
+    // and exits 1 when any does: the sample sheets add up; a result stored without a kept outcome
+    // (as an earlier version stored it) is checked when read.
+    void check()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("check.db"));
+        const auto run = [&](const QStringList &args) { return cliOn(path, args); };
+        const Run imported = run({QStringLiteral("import"), sample(QStringLiteral("lg_bezier_zehntel.pdf")),
+                                  sample(QStringLiteral("lg_matrix_ring.pdf")), sample(QStringLiteral("lp_matrix_zehntel.pdf"))});
+        QVERIFY2(imported.exitCode == 0, qPrintable(imported.err));
+        Run checked = run({QStringLiteral("check")});
+        QCOMPARE(checked.out, QString());
+        QCOMPARE(checked.exitCode, 0);
+
+        qint64 id = 0;
+        {
+            ResultRecord r = TestSupport::oneSeriesResult(99, 20.1, QStringLiteral("2024-03-02T09:15:00.000"),
+                                                          QStringLiteral("LP 0.1"));
+            r.scheibe.shooterName = QStringLiteral("Alt, Anna");
+            r.scheibe.seriesCount = 2;
+            DatabaseHelper db(path);
+            id = db.insertResult(r, false).id;
+        }
+        checked = run({QStringLiteral("check")});
+        QCOMPARE(checked.out, QStringLiteral("%1\t02.03.2024 09:15\tAlt, Anna\tLP 0.1"
+                                             "\tSummen stimmen nicht: Serie 1 ergibt 20.0, gedruckt 20.1"
+                                             "\tSerienzahl stimmt nicht: 1 Serie vorhanden, gedruckt 2\n")
+                                  .arg(id));
+        QCOMPARE(checked.exitCode, 1);
+        QVERIFY2(checked.err.isEmpty(), qPrintable(checked.err));
     }
 
     // A sheet whose drawing cannot be read is stored without positions, and the line says so.

@@ -116,7 +116,8 @@ private Q_SLOTS:
         QStringList columns;
         while (info.next())
             columns << info.value(1).toString();
-        QCOMPARE(columns.mid(columns.size() - 3), QStringList({"shooterClass", "targetType", "scoringFormat"}));
+        // The three columns of the upgrades, then the kept outcome of the sum check (not versioned).
+        QCOMPARE(columns.mid(columns.size() - 4), QStringList({"shooterClass", "targetType", "scoringFormat", "sumCheck"}));
         const auto all = db.getAllScheiben();
         QCOMPARE(all.size(), 1);
         QCOMPARE(all[0].shooterClass, QString());

@@ -3,6 +3,7 @@
 #include "database/database_helper.h"
 #include "services/backup_rows.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace TestSupport {
@@ -56,6 +57,47 @@ QList<QList<Treffer>> makeTreffer(int n, int shotsPerSerie, bool withPositions)
         all << shots;
     }
     return all;
+}
+
+ResultRecord addingUp(ResultRecord record)
+{
+    double ring = 0;
+    double ring01 = 0;
+    qint64 tens = 0;
+    for (qsizetype i = 0; i < record.serien.size(); ++i) {
+        Serie &serie = record.serien[i];
+        serie.totalRing = 0;
+        serie.totalRing01 = 0;
+        for (const Treffer &t : record.treffer.value(i)) {
+            serie.totalRing += t.ring;
+            serie.totalRing01 += t.ring01;
+            tens += t.ring >= 10 ? 1 : 0;
+        }
+        serie.totalRing01 = std::round(serie.totalRing01 * 10) / 10;
+        ring += serie.totalRing;
+        ring01 += serie.totalRing01;
+    }
+    record.scheibe.totalRing = ring;
+    record.scheibe.totalRing01 = std::round(ring01 * 10) / 10;
+    record.scheibe.seriesCount = record.serien.size();
+    record.scheibe.innerZehner = std::min(record.scheibe.innerZehner, tens);
+    return record;
+}
+
+ResultRecord oneSeriesResult(qint64 scheibenId, double printedTenths, const QString &date, const QString &discipline)
+{
+    ResultRecord r{makeScheibe(scheibenId, date, QStringLiteral("Muster, Max"), discipline), {}, {}};
+    r.scheibe.totalRing = 19;
+    r.scheibe.totalRing01 = printedTenths;
+    r.scheibe.innerZehner = 0;
+    r.scheibe.seriesCount = 1;
+    Serie serie;
+    serie.serieNumber = 1;
+    serie.totalRing = 19;
+    serie.totalRing01 = printedTenths;
+    r.serien << serie;
+    r.treffer << QList<Treffer>{shot(100, 50, 10.1, 1), shot(-300, 200, 9.9, 2)};
+    return r;
 }
 
 Treffer shot(std::optional<double> x, std::optional<double> y, double ring01, qint64 number, std::optional<qint64> id)

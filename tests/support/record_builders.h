@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/record_map.h"
+#include "models/result_record.h"
 #include "models/scheibe.h"
 #include "models/serie.h"
 #include "models/treffer.h"
@@ -21,6 +22,17 @@ Scheibe makeScheibe(qint64 scheibenId, const QString &date = QStringLiteral("202
 // n series of shotsPerSerie shots each, with positions when withPositions.
 QList<Serie> makeSerien(int n);
 QList<QList<Treffer>> makeTreffer(int n, int shotsPerSerie, bool withPositions = true);
+
+// The record with its printed figures as a range prints them: each series' totals what its shots
+// add up to, the result's totals the sum of its series, its series count the series given, and no
+// more inner tens than tens.
+ResultRecord addingUp(ResultRecord record);
+
+// A result of one series of two shots, 10.1 and 9.9 (19 rings, 20.0 in tenths), whose series and
+// total are printed with the given tenth total: 20.0 adds up, any other figure disagrees.
+ResultRecord oneSeriesResult(qint64 scheibenId, double printedTenths,
+                             const QString &date = QStringLiteral("2024-03-01T14:30:00.000"),
+                             const QString &discipline = QStringLiteral("LG"));
 
 // One shot at (x, y) in 1/100 mm with its value; ring is the whole part of ring01.
 Treffer shot(std::optional<double> x, std::optional<double> y, double ring01 = 10.0, qint64 number = 1,

@@ -488,6 +488,20 @@ bool shootAll(const QString &outDir, const QSize &size, const QString &suffix, d
         closePage(detail);
     }
 
+    // A result whose printed sums disagree: its marked card near the top of a filtered list, then
+    // its overview with one line per disagreement.
+    provider.setFilterDiscipline(QStringLiteral("LG"));
+    provider.setFilterName(QStringLiteral("Beispiel, Erika"));
+    ok &= shooter.shoot(QStringLiteral("ergebnisse_summen"));
+    provider.setFilterDiscipline(std::nullopt);
+    provider.setFilterName(std::nullopt);
+    detail = openDetail(window, provider, samples.withSumWarning);
+    ok &= detail != nullptr;
+    if (detail) {
+        ok &= shooter.shoot(QStringLiteral("detail_summen"));
+        closePage(detail);
+    }
+
     // The pistol result with a photo of its target card.
     detail = openDetail(window, provider, samples.withImage);
     ok &= detail != nullptr;

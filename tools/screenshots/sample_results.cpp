@@ -160,11 +160,17 @@ Stored store(AppProvider &provider, const QString &attachmentDir)
         ResultRecord lg = makeResult(evening % 6 == 5 ? rested : rifle, shooter, when, ++id, random);
         if (evening == 0)
             lg.scheibe.pdfPath = writeSheet(lg, attachmentDir);
+        if (evening == 1) { // printed a ring too high in its third series, and in its total
+            lg.serien[2].totalRing01 += 1.0;
+            lg.scheibe.totalRing01 += 1.0;
+        }
         const qint64 lgId = add(provider, lg);
         if (evening == 0)
             stored.withPdf = lgId;
         if (evening == 5)
             stored.withoutPositions = lgId;
+        if (evening == 1)
+            stored.withSumWarning = lgId;
         ++stored.count;
         if (evening % 2 == 0) {
             ResultRecord lp = makeResult(pistol, shooters[(evening / 2) % 2], when.addSecs(-3600), ++id, random);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <sqlite3.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -653,8 +654,10 @@ void DatabaseHelper::open()
             if (v != schemaVersion && v < schemaVersion)
                 execText(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion),
                          QStringLiteral("Schemaversion setzen"));
-            if (v <= schemaVersion) // a newer program's file keeps its own layout
+            if (v <= schemaVersion) { // a newer program's file keeps its own layout
+                addSumCheckColumn();
                 createIndexes();
+            }
         });
         if (m_openedVersion <= schemaVersion) // a newer program's file keeps its journal too
             useWriteAheadLog();
@@ -716,6 +719,32 @@ void DatabaseHelper::createIndexes()
         throw failure(error, QStringLiteral("Datenbankfehler (Index anlegen): %1").arg(error.databaseText()),
                       error.text() + QStringLiteral(" in ") + QLatin1String(statement));
     }
+}
+
+void DatabaseHelper::addSumCheckColumn()
+{
+    QSqlQuery info(database());
+    if (!info.exec(QStringLiteral("PRAGMA table_info(scheiben)")))
+        throw failure(info.lastError(), QStringLiteral("Die Datenbank „%1“ ist nicht lesbar").arg(m_filePath),
+                      info.lastError().text());
+    while (info.next()) {
+        if (info.value(1).toString() == QLatin1String("sumCheck")) {
+            m_sumCheckColumn = true;
+            return;
+        }
+    }
+    QSqlQuery alter(database());
+    if (alter.exec(QStringLiteral("ALTER TABLE scheiben ADD COLUMN sumCheck INTEGER"))) {
+        m_sumCheckColumn = true;
+        return;
+    }
+    const QSqlError error = alter.lastError();
+    // A file that may only be read (or that another program is writing right now) is checked on
+    // every read instead; the column follows on a later open.
+    if (readOnlyOrBusy(error, "sum check column not added:"))
+        return;
+    throw failure(error, QStringLiteral("Datenbankfehler (Spalte anlegen): %1").arg(error.databaseText()),
+                  error.text() + QStringLiteral(" in ALTER TABLE scheiben ADD COLUMN sumCheck"));
 }
 
 void DatabaseHelper::refuseForeignTables()
@@ -1043,6 +1072,119 @@ QHash<qint64, QList<QPointF>> DatabaseHelper::shotPositions(const QList<qint64> 
     return positions;
 }
 
+DatabaseHelper::StoredSumChecks DatabaseHelper::storedSumChecks()
+{
+    database();
+    StoredSumChecks checks;
+    QSqlQuery &query = prepared(m_sumCheckColumn
+                                    ? QStringLiteral("SELECT id, sumCheck FROM scheiben WHERE sumCheck IS NOT 0")
+                                    : QStringLiteral("SELECT id, NULL FROM scheiben"));
+    exec(query, QStringLiteral("Lesen"));
+    while (query.next()) {
+        if (query.isNull(1))
+            ++checks.unchecked;
+        else
+            checks.disagreeing.insert(query.value(0).toLongLong());
+    }
+    query.finish();
+    return checks;
+}
+
+void DatabaseHelper::readUncheckedSums(const std::function<void(const ResultSums &)> &visit)
+{
+    sqlite3 *handle = sqliteHandle(database());
+    if (!handle)
+        throw DatabaseError(QStringLiteral("Datenbankfehler (Lesen): kein SQLite-Zugang"), QStringLiteral("driver handle"));
+    const QByteArray unchecked = m_sumCheckColumn ? QByteArray(" WHERE sumCheck IS NULL") : QByteArray();
+    const QByteArray headerSql = "SELECT id, totalRing, totalRing01, innerZehner, seriesCount FROM scheiben"
+        + unchecked + " ORDER BY id";
+    // Grouped by series (each series' row and the index of its shots), in the order of the headers.
+    const QByteArray seriesSql =
+        "SELECT se.scheibeId, se.serieNumber, se.totalRing, se.totalRing01, COUNT(t.id), TOTAL(t.ring), "
+        "TOTAL(t.ring01), TOTAL(t.ring >= 10), TOTAL(t.ring01 <> t.ring) "
+        "FROM serien se LEFT JOIN treffer t ON t.serieId = se.id"
+        + (m_sumCheckColumn ? QByteArray(" WHERE se.scheibeId IN (SELECT id FROM scheiben WHERE sumCheck IS NULL)")
+                            : QByteArray())
+        + " GROUP BY se.id ORDER BY se.scheibeId, se.serieNumber, se.id";
+
+    const auto fail = [&](const QByteArray &sql) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+        const QSqlError error(message, message, QSqlError::StatementError, QString::number(sqlite3_extended_errcode(handle)));
+        return failure(error, QStringLiteral("Datenbankfehler (Lesen): %1").arg(message),
+                       message + QStringLiteral(" in ") + QString::fromLatin1(sql));
+    };
+    const auto open = [&](Statement &statement, const QByteArray &sql) {
+        if (statement.ok())
+            return;
+        if ((statement.code() & 0xff) == SQLITE_ERROR) // the statement does not fit the file's tables
+            throw statementFailure(statement.error() + QStringLiteral(" in ") + QString::fromLatin1(sql));
+        throw DatabaseError(QStringLiteral("Datenbankfehler (Lesen): %1").arg(statement.error()),
+                            statement.error() + QStringLiteral(" in ") + QString::fromLatin1(sql));
+    };
+    const auto step = [&](Statement &statement, const QByteArray &sql) {
+        const int code = sqlite3_step(statement.get());
+        if (code != SQLITE_ROW && code != SQLITE_DONE)
+            throw fail(sql);
+        return code == SQLITE_ROW;
+    };
+
+    // Both reads in one transaction, so that they see the same state of the file.
+    transaction([&] {
+        Statement headers(handle, headerSql);
+        open(headers, headerSql);
+        Statement series(handle, seriesSql);
+        open(series, seriesSql);
+        bool seriesLeft = step(series, seriesSql);
+        ResultSums sums;
+        while (step(headers, headerSql)) {
+            sqlite3_stmt *h = headers.get();
+            sums.id = sqlite3_column_int64(h, 0);
+            sums.totalRing = sqlite3_column_double(h, 1);
+            sums.totalRing01 = sqlite3_column_double(h, 2);
+            sums.innerZehner = sqlite3_column_int64(h, 3);
+            sums.seriesCount = sqlite3_column_int64(h, 4);
+            sums.serien.clear();
+            // Series of results left behind (none: both reads see the same rows) are passed over.
+            while (seriesLeft && sqlite3_column_int64(series.get(), 0) < sums.id)
+                seriesLeft = step(series, seriesSql);
+            while (seriesLeft && sqlite3_column_int64(series.get(), 0) == sums.id) {
+                sqlite3_stmt *st = series.get();
+                ResultSums::Series &one = sums.serien.emplaceBack();
+                one.number = sqlite3_column_int64(st, 1);
+                one.totalRing = sqlite3_column_double(st, 2);
+                one.totalRing01 = sqlite3_column_double(st, 3);
+                one.shots = sqlite3_column_int64(st, 4);
+                one.shotRing = sqlite3_column_double(st, 5);
+                one.shotRing01 = sqlite3_column_double(st, 6);
+                one.tens = qint64(sqlite3_column_double(st, 7));
+                one.shotsWithTenths = qint64(sqlite3_column_double(st, 8));
+                seriesLeft = step(series, seriesSql);
+            }
+            visit(sums);
+        }
+    });
+}
+
+void DatabaseHelper::storeSumChecks(const QList<std::pair<qint64, bool>> &outcomes)
+{
+    if (!m_sumCheckColumn || outcomes.isEmpty())
+        return;
+    try {
+        transaction([&] {
+            QSqlQuery &query = prepared(QStringLiteral("UPDATE scheiben SET sumCheck = ? WHERE id = ?"));
+            for (const auto &[id, disagrees] : outcomes) {
+                query.addBindValue(disagrees ? 1 : 0);
+                query.addBindValue(qlonglong(id));
+                exec(query, QStringLiteral("Speichern"));
+            }
+            query.finish();
+        });
+    } catch (const DatabaseError &error) {
+        // Derived data: the next read checks again.
+        qCWarning(lcDatabase).noquote() << "sum checks not kept:" << error.detail();
+    }
+}
+
 void DatabaseHelper::deleteScheibe(qint64 id)
 {
     QSqlQuery &query = prepared(QStringLiteral("DELETE FROM scheiben WHERE id = ?"));
@@ -1102,13 +1244,21 @@ DatabaseHelper::InsertStatements &DatabaseHelper::inserts()
     return *m_inserts;
 }
 
-DatabaseHelper::StoredResult DatabaseHelper::insertResult(const ResultRecord &record, bool allowDuplicates)
+DatabaseHelper::StoredResult DatabaseHelper::insertResult(const ResultRecord &record, bool allowDuplicates,
+                                                          std::optional<bool> sumsDisagree)
 {
     StoredResult stored;
     transaction([&] {
         stored.removedIds = removeDuplicatesOf(record.scheibe, allowDuplicates);
         InsertStatements &insert = inserts();
         stored.id = insert.scheibe(record.scheibe);
+        if (sumsDisagree && m_sumCheckColumn) {
+            QSqlQuery &keep = prepared(QStringLiteral("UPDATE scheiben SET sumCheck = ? WHERE id = ?"));
+            keep.addBindValue(*sumsDisagree ? 1 : 0);
+            keep.addBindValue(qlonglong(stored.id));
+            exec(keep, QStringLiteral("Speichern"));
+            keep.finish();
+        }
         for (qsizetype i = 0; i < record.serien.size(); ++i) {
             const qint64 serieId = insert.serie(record.serien[i], stored.id);
             if (i >= record.treffer.size())
@@ -1149,10 +1299,24 @@ void DatabaseHelper::updateField(const QString &tableName, qint64 id, const QStr
     const QVariant bound = checkedValue(*table, *column, value);
     QSqlQuery &query = prepared(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?")
                                     .arg(QLatin1String(table->name), QLatin1String(column->name)));
-    query.addBindValue(bound);
-    query.addBindValue(qlonglong(id));
-    exec(query, QStringLiteral("Ändern"));
-    query.finish();
+    transaction([&] {
+        query.addBindValue(bound);
+        query.addBindValue(qlonglong(id));
+        exec(query, QStringLiteral("Ändern"));
+        query.finish();
+        if (!m_sumCheckColumn)
+            return;
+        // The changed figure may change the outcome of its result's sum check.
+        const std::string_view name(table->name);
+        const QString owner = name == "scheiben" ? QStringLiteral("?")
+            : name == "serien" ? QStringLiteral("(SELECT scheibeId FROM serien WHERE id = ?)")
+                               : QStringLiteral("(SELECT se.scheibeId FROM serien se JOIN treffer t "
+                                                "ON t.serieId = se.id WHERE t.id = ?)");
+        QSqlQuery &uncheck = prepared(QStringLiteral("UPDATE scheiben SET sumCheck = NULL WHERE id = ") + owner);
+        uncheck.addBindValue(qlonglong(id));
+        exec(uncheck, QStringLiteral("Ändern"));
+        uncheck.finish();
+    });
 }
 
 RecordMap DatabaseHelper::getRow(const QString &tableName, qint64 id)

@@ -3,6 +3,7 @@
 #include "database/row_cells.h"
 #include "models/record_map.h"
 #include "models/result_record.h"
+#include "models/result_sums.h"
 #include "models/scheibe.h"
 #include "models/serie.h"
 #include "models/treffer.h"
@@ -11,6 +12,7 @@
 #include <QHash>
 #include <QPointF>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -73,6 +75,27 @@ public:
     // hundredths of a millimetre, in no promised order. Results without any are missing.
     QHash<qint64, QList<QPointF>> shotPositions(const QList<qint64> &scheibeIds);
 
+    // The outcome of the sum check kept with each result (column sumCheck of scheiben: 1 when its
+    // printed sums disagree, 0 when they agree, null while not checked). The column holds derived
+    // data only, like the indexes: it is added on open where missing, is not part of the schema
+    // version (older programs read and write the file as before; what they store stays unchecked)
+    // and never travels in a backup. A file that cannot take it keeps nothing: every result
+    // counts as unchecked.
+    struct StoredSumChecks
+    {
+        QSet<qint64> disagreeing; // results whose kept outcome is "disagrees"
+        qint64 unchecked = 0;     // results without an outcome
+    };
+    StoredSumChecks storedSumChecks();
+    // Hands visit the sums (ResultSums) of each result without an outcome, by id, one at a time:
+    // two aggregate reads stepped side by side (the results' headers, and per series the printed
+    // totals beside what its shots add up to), so that a file of 100,000 unchecked results is
+    // never held at once.
+    void readUncheckedSums(const std::function<void(const ResultSums &)> &visit);
+    // Keeps the outcomes (result id, disagrees), in one transaction; a file that may not be
+    // written now keeps none (logged), and the next read checks again.
+    void storeSumChecks(const QList<std::pair<qint64, bool>> &outcomes);
+
     void deleteScheibe(qint64 id);
     // Each yields the ids of the results it removed.
     QList<qint64> deleteScheibeByScheibenId(qint64 scheibenId);
@@ -94,7 +117,10 @@ public:
     };
     // The one writer of a result: the duplicate rule, then the Scheibe, its series and their shots,
     // in one transaction (or inside the caller's). Ids of the record are ignored; parent ids are set.
-    StoredResult insertResult(const ResultRecord &record, bool allowDuplicates);
+    // sumsDisagree, when given, is kept as the outcome of its sum check in the same transaction;
+    // without it the result stays unchecked until the next read of the outcomes.
+    StoredResult insertResult(const ResultRecord &record, bool allowDuplicates,
+                              std::optional<bool> sumsDisagree = std::nullopt);
     // The written Scheibe with its new id when a read of the row gives exactly that (see
     // StoredResult::scheibe).
     static std::optional<Scheibe> asRead(const Scheibe &written, qint64 id);
@@ -102,6 +128,7 @@ public:
     // Sets one column of one row. Table and column must be names of the fixed schema; a value the
     // record reader could not read back (text in a number column, a fraction in an integer column,
     // null in a not-null column, a date that is not ISO-8601) is refused and nothing is written.
+    // The result the row belongs to is checked again on the next read of the sum checks.
     void updateField(const QString &table, qint64 id, const QString &column, const QVariant &value);
 
     // Raw rows for the database view: every column under its name, values as SQLite returns them.
@@ -164,6 +191,8 @@ private:
     DatabaseError failure(const QSqlError &error, const QString &otherwise, const QString &detail) const;
     void refuseForeignTables();
     void createIndexes();
+    // The sumCheck column where the file lacks it (tolerating a file that may only be read).
+    void addSumCheckColumn();
     // The write-ahead log: a reader (ringfolio-cli beside the running application) never waits
     // for a writer, and a commit syncs less. The mode stays with the file; it keeps the log in
     // "-wal" and "-shm" files beside it while a connection is open.
@@ -183,4 +212,5 @@ private:
     bool m_open = false;
     int m_openedVersion = 0;
     int m_skippedRows = 0;
+    bool m_sumCheckColumn = false; // the file has the column (and is ours to write it)
 };

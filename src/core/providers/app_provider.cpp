@@ -3,6 +3,7 @@
 #include "ringfolio_logging.h"
 #include "ringfolio_error.h"
 #include "services/endpoint_security.h"
+#include "services/sum_check.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -21,16 +22,30 @@ struct Written
     bool complete = true;
 };
 
+// The results whose printed sums disagree; a failing check leaves the list without marks rather
+// than without results.
+QSet<qint64> sumsDisagree(DatabaseHelper &db)
+{
+    try {
+        return SumCheck::disagreeingResults(db);
+    } catch (const std::exception &error) {
+        qCWarning(lcProvider).noquote() << "sum check of the stored results failed:" << errorDisplayText(error);
+        return {};
+    }
+}
+
 void readList(DatabaseHelper &db, ScheibenList &list)
 {
-    QList<Scheibe> scheiben = db.getAllScheiben(); // before asking how many rows it left out
-    list.reset(std::move(scheiben), db.skippedRows());
+    QList<Scheibe> scheiben = db.getAllScheiben();
+    const int skipped = db.skippedRows(); // before any other read
+    list.reset(std::move(scheiben), skipped, sumsDisagree(db));
 }
 
 // Changes the worker's list to match a write, in the same job: with the stored result as the writer
 // knows it, or, where it cannot know it, as read back on the worker's connection. A row that cannot
 // be read is left to the caller (it then reloads the list).
-Written listAfterWrite(DatabaseHelper &db, ScheibenList &list, DatabaseHelper::StoredResult stored)
+Written listAfterWrite(DatabaseHelper &db, ScheibenList &list, DatabaseHelper::StoredResult stored,
+                       bool sumsDisagree)
 {
     std::optional<Scheibe> scheibe = std::move(stored.scheibe);
     if (!scheibe) {
@@ -41,7 +56,7 @@ Written listAfterWrite(DatabaseHelper &db, ScheibenList &list, DatabaseHelper::S
         }
     }
     const bool complete = scheibe.has_value();
-    list.apply(stored.removedIds, std::move(scheibe));
+    list.apply(stored.removedIds, std::move(scheibe), sumsDisagree);
     return Written{stored.id, list.snapshot(), complete};
 }
 
@@ -249,6 +264,7 @@ QList<Scheibe> AppProvider::takeSnapshot(ScheibenList::Snapshot snapshot)
     m_disciplines = std::move(snapshot.disciplines);
     m_unreadableCount = snapshot.unreadable;
     m_months = std::move(snapshot.months);
+    m_sumsDisagree = std::move(snapshot.sumsDisagree);
     return std::exchange(m_scheiben, std::move(snapshot.scheiben));
 }
 
@@ -278,8 +294,10 @@ QCoro::Task<qint64> AppProvider::addScheibe(ResultRecord record)
     refuseWhileUnreadable();
     // One transaction: a failure stores nothing and removes nothing.
     auto write = [list = m_list, record = std::move(record), allow = m_devModeAllowDuplicates](DatabaseHelper &db) {
-        DatabaseHelper::StoredResult stored = db.insertResult(record, allow);
-        return listAfterWrite(db, *list, std::move(stored));
+        // Checked from the record as written and kept with it, so that no read checks it again.
+        const bool disagrees = !SumCheck::disagreements(record).isEmpty();
+        DatabaseHelper::StoredResult stored = db.insertResult(record, allow, disagrees);
+        return listAfterWrite(db, *list, std::move(stored), disagrees);
     };
     DatabaseWorker::Job<Written> job = m_worker->run(std::move(write));
     Written written = co_await job;
@@ -292,13 +310,14 @@ QCoro::Task<qint64> AppProvider::replaceScheibe(qint64 oldId, ResultRecord recor
     refuseWhileUnreadable();
     auto write = [list = m_list, oldId, record = std::move(record), allow = m_devModeAllowDuplicates](
                      DatabaseHelper &db) {
+        const bool disagrees = !SumCheck::disagreements(record).isEmpty();
         DatabaseHelper::StoredResult stored;
         db.transaction([&] {
             db.deleteScheibe(oldId);
-            stored = db.insertResult(record, allow);
+            stored = db.insertResult(record, allow, disagrees);
         });
         stored.removedIds.append(oldId);
-        return listAfterWrite(db, *list, std::move(stored));
+        return listAfterWrite(db, *list, std::move(stored), disagrees);
     };
     DatabaseWorker::Job<Written> job = m_worker->run(std::move(write));
     Written written = co_await job;

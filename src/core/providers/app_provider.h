@@ -76,6 +76,9 @@ public:
     const QString &loadError() const { return m_loadError; }
 
     QList<Scheibe> filteredScheiben() const;
+    // Whether the printed sums of the listed result with this id disagree (SumCheck).
+    bool sumsDisagree(qint64 id) const { return m_sumsDisagree.contains(id); }
+    const QSet<qint64> &sumsDisagree() const { return m_sumsDisagree; }
     QStringList shooterNames() const;
     QStringList disciplines() const;
     // A stored result with its series and their shots (three reads on the worker, whatever the
@@ -185,6 +188,7 @@ private:
     bool m_loading = true;
     QString m_loadError;
     int m_unreadableCount = 0;
+    QSet<qint64> m_sumsDisagree;
     std::unique_ptr<SettingsService> m_settingsService;
     QList<Scheibe> m_scheiben;
     QList<ScheibenList::MonthRun> m_months;

@@ -4,10 +4,11 @@
 
 #include <algorithm>
 
-void ScheibenList::reset(QList<Scheibe> scheiben, int unreadable)
+void ScheibenList::reset(QList<Scheibe> scheiben, int unreadable, QSet<qint64> sumsDisagree)
 {
     m_scheiben = std::move(scheiben);
     m_unreadable = unreadable;
+    m_sumsDisagree = std::move(sumsDisagree);
     m_read = true;
     m_shooterNames.clear();
     m_disciplines.clear();
@@ -15,8 +16,10 @@ void ScheibenList::reset(QList<Scheibe> scheiben, int unreadable)
         countResult(s, 1);
 }
 
-void ScheibenList::apply(const QList<qint64> &removedIds, std::optional<Scheibe> stored)
+void ScheibenList::apply(const QList<qint64> &removedIds, std::optional<Scheibe> stored, bool storedSumsDisagree)
 {
+    for (qint64 id : removedIds)
+        m_sumsDisagree.remove(id);
     if (!removedIds.isEmpty()) {
         const auto removed = [&](const Scheibe &s) { return s.id && removedIds.contains(*s.id); };
         for (const Scheibe &s : std::as_const(m_scheiben)) {
@@ -32,12 +35,15 @@ void ScheibenList::apply(const QList<qint64> &removedIds, std::optional<Scheibe>
         return ResultOrder::isAbove(m_clock, s, *stored);
     });
     countResult(*stored, 1);
+    if (storedSumsDisagree && stored->id)
+        m_sumsDisagree.insert(*stored->id);
     m_scheiben.insert(at - m_scheiben.cbegin(), std::move(*stored));
 }
 
 ScheibenList::Snapshot ScheibenList::snapshot() const
 {
-    return {m_scheiben, monthRuns(m_scheiben, m_clock), m_shooterNames.keys(), m_disciplines.keys(), m_unreadable};
+    return {m_scheiben, monthRuns(m_scheiben, m_clock), m_shooterNames.keys(), m_disciplines.keys(), m_unreadable,
+            m_sumsDisagree};
 }
 
 QList<ScheibenList::MonthRun> ScheibenList::monthRuns(const QList<Scheibe> &scheiben, const LocalClock &clock)

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
 #include <optional>
 
@@ -41,16 +42,18 @@ public:
         QStringList disciplines;
         // Stored results the read left out because they cannot be read.
         int unreadable = 0;
+        // The listed results whose printed sums disagree (SumCheck), by id.
+        QSet<qint64> sumsDisagree;
     };
 
     // After a full read of the stored results (already in list order), with the number of rows it
-    // left out.
-    void reset(QList<Scheibe> scheiben, int unreadable);
+    // left out and the ids of those whose sums disagree.
+    void reset(QList<Scheibe> scheiben, int unreadable, QSet<qint64> sumsDisagree = {});
     // Whether a read has filled the list (a failed read leaves it as it was).
     bool isRead() const { return m_read; }
     // After a committed write: the results with these ids leave the list, and stored (when
-    // given) enters at its place in the list order.
-    void apply(const QList<qint64> &removedIds, std::optional<Scheibe> stored);
+    // given) enters at its place in the list order, marked when its sums disagree.
+    void apply(const QList<qint64> &removedIds, std::optional<Scheibe> stored, bool storedSumsDisagree = false);
 
     Snapshot snapshot() const;
 
@@ -63,6 +66,7 @@ private:
     QList<Scheibe> m_scheiben;
     LocalClock m_clock;
     int m_unreadable = 0;
+    QSet<qint64> m_sumsDisagree;
     bool m_read = false;
     Counts m_shooterNames;
     Counts m_disciplines;

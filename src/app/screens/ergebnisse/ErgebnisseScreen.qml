@@ -265,6 +265,7 @@ Item {
                         required property string circleText
                         required property string scoreText
                         required property bool expanded
+                        required property bool sumsDisagree
 
                         width: list.width
                         sourceComponent: isHeader ? headerRow : cardRow
@@ -297,6 +298,7 @@ Item {
                                     dateText: row.dateText
                                     circleText: row.circleText
                                     scoreText: row.scoreText
+                                    sumsDisagree: row.sumsDisagree
                                     selected: root.twoPane && row.index === controller.selectedRow
                                     keyFocus: root.keyboardUsed && list.activeFocus && row.index === controller.selectedRow
                                     onClicked: {

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Ringfolio
 
 // One result in the list: the primary score in a circle, discipline, shooter and date, and the
-// score text; tapping it opens the result.
+// score text, marked in orange when the printed sums of the result disagree; tapping it opens
+// the result.
 TitledCard {
     id: root
     property string discipline
@@ -12,6 +13,7 @@ TitledCard {
     property string dateText
     property string circleText
     property string scoreText
+    property bool sumsDisagree: false
     // The result shown beside the list (wide windows).
     property bool selected: false
     // The card the arrow keys are on, while the list has the keyboard.
@@ -62,6 +64,17 @@ TitledCard {
                 color: Style.colorOnSurfaceVariant
                 Layout.fillWidth: true
             }
+        }
+
+        MaterialIcon {
+            objectName: "sumsMark"
+            visible: root.sumsDisagree
+            name: "warning"
+            size: 20
+            color: Style.partial
+            Accessible.ignored: false
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "Summen stimmen nicht"
         }
 
         Label {

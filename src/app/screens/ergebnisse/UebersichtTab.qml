@@ -83,6 +83,41 @@ Flickable {
                 }
             }
 
+            // The printed sums that do not add up, one line each; the result stays as read.
+            TitledCard {
+                id: sumsCard
+                objectName: "sumsCard"
+                visible: root.controller.sumWarnings.length > 0
+                Layout.fillWidth: true
+                outlineColor: Style.partial
+                outlineWidth: 2
+                RowLayout {
+                    spacing: 8
+                    Layout.fillWidth: true
+                    MaterialIcon {
+                        name: "warning"
+                        size: 20
+                        color: Style.partial
+                        Layout.alignment: Qt.AlignTop
+                    }
+                    ColumnLayout {
+                        spacing: 4
+                        Layout.fillWidth: true
+                        Repeater {
+                            // No lines while hidden: a wrapping text without a width to wrap in
+                            // would keep the layouts measuring.
+                            model: sumsCard.visible ? root.controller.sumWarnings : []
+                            delegate: Label {
+                                required property string modelData
+                                text: modelData
+                                wrapMode: Text.Wrap
+                                Layout.fillWidth: true
+                            }
+                        }
+                    }
+                }
+            }
+
             GroupCard {
                 objectName: "groupCard"
                 visible: !root.controller.loading

@@ -3,6 +3,7 @@
 #include "app_logging.h"
 #include "models/score_text.h"
 #include "providers/app_provider.h"
+#include "services/sum_check.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -98,6 +99,7 @@ void ErgebnisDetailController::readFailed(const QString &reason)
 
 void ErgebnisDetailController::takeRead(std::optional<ResultRecord> stored)
 {
+    m_sumWarnings = stored ? SumCheck::disagreements(*stored) : QStringList();
     // A result deleted meanwhile has no series left.
     ErgebnisDetailData data;
     data.serien = stored ? std::move(stored->serien) : QList<Serie>();

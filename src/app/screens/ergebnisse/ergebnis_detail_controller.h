@@ -40,6 +40,9 @@ class ErgebnisDetailController : public ScreenController
     Q_PROPERTY(bool settled READ settled NOTIFY loadedChanged)
     Q_PROPERTY(bool hasSerien READ hasSerien NOTIFY loadedChanged)
     Q_PROPERTY(bool hasPositions READ hasPositions NOTIFY loadedChanged)
+    // One line per disagreement of the printed sums (SumCheck), from the record as read; empty
+    // while loading and when everything adds up.
+    Q_PROPERTY(QStringList sumWarnings READ sumWarnings NOTIFY loadedChanged)
     Q_PROPERTY(QList<Treffer> allTreffer READ allTreffer NOTIFY loadedChanged)
     Q_PROPERTY(QHash<qint64, qint64> shotNumbers READ shotNumbers NOTIFY loadedChanged)
     Q_PROPERTY(QList<Treffer> filteredTreffer READ filteredTreffer NOTIFY selectionChanged)
@@ -85,6 +88,7 @@ public:
     bool settled() const { return m_settled; }
     bool hasSerien() const { return m_data.loaded() && !m_data.serien->isEmpty(); }
     bool hasPositions() const { return m_hasPositions; }
+    const QStringList &sumWarnings() const { return m_sumWarnings; }
     QList<Treffer> allTreffer() const { return m_allTreffer; }
     QHash<qint64, qint64> shotNumbers() const { return m_shotNumbers; }
     QList<Treffer> filteredTreffer() const { return m_filteredTreffer; }
@@ -147,6 +151,7 @@ private:
 
     ErgebnisDetailData m_data;
     bool m_hasPositions = false;
+    QStringList m_sumWarnings;
     QList<Treffer> m_allTreffer;
     QList<Treffer> m_filteredTreffer;
     DetailGroup m_resultGroup;

@@ -252,9 +252,10 @@ void ErgebnisseController::refresh(Inputs)
     }
     const int previousRow = m_selectedRow;
     if (filtered)
-        m_model.setScheiben(provider()->filteredScheiben(), provider()->filterName().has_value());
+        m_model.setScheiben(provider()->filteredScheiben(), provider()->filterName().has_value(),
+                            provider()->sumsDisagree());
     else // with the months the worker made: the list is not walked here
-        m_model.setScheiben(provider()->scheiben(), provider()->monthRuns(), false);
+        m_model.setScheiben(provider()->scheiben(), provider()->monthRuns(), false, provider()->sumsDisagree());
     keepSelection(previousRow);
 }
 

@@ -42,13 +42,14 @@ QString ErgebnisseListModel::monthTitle(const QString &key)
     return QString::fromUtf8(monthNames[month - 1]) + QLatin1Char(' ') + key.left(4);
 }
 
-void ErgebnisseListModel::setScheiben(const QList<Scheibe> &scheiben, bool shooterFilterSet)
+void ErgebnisseListModel::setScheiben(const QList<Scheibe> &scheiben, bool shooterFilterSet,
+                                      const QSet<qint64> &sumsDisagree)
 {
-    setScheiben(scheiben, ScheibenList::monthRuns(scheiben, m_clock), shooterFilterSet);
+    setScheiben(scheiben, ScheibenList::monthRuns(scheiben, m_clock), shooterFilterSet, sumsDisagree);
 }
 
 void ErgebnisseListModel::setScheiben(const QList<Scheibe> &scheiben, const QList<ScheibenList::MonthRun> &months,
-                                      bool shooterFilterSet)
+                                      bool shooterFilterSet, const QSet<qint64> &sumsDisagree)
 {
     const bool grouped = scheiben.size() > flatLimit;
     QList<Group> groups;
@@ -96,6 +97,7 @@ void ErgebnisseListModel::setScheiben(const QList<Scheibe> &scheiben, const QLis
     if (!sameShape)
         beginResetModel();
     m_scheiben = scheiben;
+    m_sumsDisagree = sumsDisagree;
     m_showShooter = !shooterFilterSet;
     m_grouped = grouped;
     m_groups = std::move(groups);
@@ -168,6 +170,7 @@ QVariant ErgebnisseListModel::data(const QModelIndex &index, int role) const
         case SubtitleRole: return g.subtitle;
         case ExpandedRole: return m_expanded.contains(g.key);
         case ResultIndexRole: return -1;
+        case SumsDisagreeRole: return false;
         case DateTextRole:
         case CircleTextRole:
         case ScoreTextRole: return QString();
@@ -184,6 +187,10 @@ QVariant ErgebnisseListModel::data(const QModelIndex &index, int role) const
     case ScoreTextRole: return c.scoreText;
     case ExpandedRole: return false;
     case ResultIndexRole: return row.result;
+    case SumsDisagreeRole: {
+        const Scheibe &s = m_scheiben[row.result];
+        return s.id && m_sumsDisagree.contains(*s.id);
+    }
     default: return {};
     }
 }
@@ -193,7 +200,8 @@ QHash<int, QByteArray> ErgebnisseListModel::roleNames() const
     return {{IsHeaderRole, "isHeader"},     {TitleRole, "title"},
             {SubtitleRole, "subtitle"},     {DateTextRole, "dateText"},
             {CircleTextRole, "circleText"}, {ScoreTextRole, "scoreText"},
-            {ExpandedRole, "expanded"},     {ResultIndexRole, "resultIndex"}};
+            {ExpandedRole, "expanded"},     {ResultIndexRole, "resultIndex"},
+            {SumsDisagreeRole, "sumsDisagree"}};
 }
 
 void ErgebnisseListModel::toggleGroup(int row)

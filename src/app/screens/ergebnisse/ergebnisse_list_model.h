@@ -37,16 +37,18 @@ public:
         CircleTextRole, // card: the primary score as a whole number
         ScoreTextRole,  // card: "385 (401.2)"
         ExpandedRole,   // header: whether its cards are shown
-        ResultIndexRole // card: index into the results given to setScheiben
+        ResultIndexRole, // card: index into the results given to setScheiben
+        SumsDisagreeRole // card: the printed sums of the result disagree (SumCheck)
     };
 
     explicit ErgebnisseListModel(QObject *parent = nullptr);
 
-    // The results to list, newest first; shooterFilterSet drops the name line of the cards.
-    void setScheiben(const QList<Scheibe> &scheiben, bool shooterFilterSet);
+    // The results to list, newest first; shooterFilterSet drops the name line of the cards;
+    // sumsDisagree holds the ids of results whose cards carry the mark of disagreeing sums.
+    void setScheiben(const QList<Scheibe> &scheiben, bool shooterFilterSet, const QSet<qint64> &sumsDisagree = {});
     // The same with the results' months already known (ScheibenList::monthRuns of scheiben).
     void setScheiben(const QList<Scheibe> &scheiben, const QList<ScheibenList::MonthRun> &months,
-                     bool shooterFilterSet);
+                     bool shooterFilterSet, const QSet<qint64> &sumsDisagree = {});
 
     bool grouped() const { return m_grouped; }
     int resultCount() const { return int(m_scheiben.size()); }
@@ -105,6 +107,7 @@ private:
     const Card &card(int result) const;
 
     QList<Scheibe> m_scheiben;
+    QSet<qint64> m_sumsDisagree;
     LocalClock m_clock; // dates and months as the shooter reads them
     // Made when a card is first shown, by result index: a long list only pays for what is seen.
     mutable QHash<int, Card> m_cards;
