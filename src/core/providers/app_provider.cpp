@@ -73,15 +73,7 @@ AppProvider::~AppProvider() = default;
 
 QList<Scheibe> AppProvider::filteredScheiben() const
 {
-    QList<Scheibe> result;
-    for (const Scheibe &s : m_scheiben) {
-        if (m_filterDiscipline && s.discipline != *m_filterDiscipline)
-            continue;
-        if (m_filterName && s.shooterName != *m_filterName)
-            continue;
-        result.append(s);
-    }
-    return result;
+    return ScheibenList::filtered(m_scheiben, m_filterDiscipline, m_filterName);
 }
 
 QStringList AppProvider::shooterNames() const

@@ -76,3 +76,16 @@ void ScheibenList::countResult(const Scheibe &s, int delta)
     count(m_shooterNames, s.shooterName, delta);
     count(m_disciplines, s.discipline, delta);
 }
+
+QList<Scheibe> ScheibenList::filtered(const QList<Scheibe> &scheiben, const std::optional<QString> &discipline,
+                                      const std::optional<QString> &name)
+{
+    if (!discipline && !name)
+        return scheiben;
+    QList<Scheibe> passed;
+    for (const Scheibe &s : scheiben) {
+        if ((!discipline || s.discipline == *discipline) && (!name || s.shooterName == *name))
+            passed.append(s);
+    }
+    return passed;
+}

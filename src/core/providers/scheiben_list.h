@@ -31,6 +31,10 @@ public:
     // The months of results in list order, one pass; a list screen groups by them without looking
     // at each result again.
     static QList<MonthRun> monthRuns(const QList<Scheibe> &scheiben, const LocalClock &clock);
+    // The results that pass the list filters (an unset one passes all), in list order; without
+    // a filter the shared list itself. Pure: any thread may filter a snapshot.
+    static QList<Scheibe> filtered(const QList<Scheibe> &scheiben, const std::optional<QString> &discipline,
+                                   const std::optional<QString> &name);
 
     struct Snapshot
     {

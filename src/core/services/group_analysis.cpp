@@ -117,10 +117,6 @@ double extremeSpread(std::span<const QPointF> shots)
     return widest;
 }
 
-QString millimetres(double hundredths)
-{
-    return QLocale(QLocale::German).toString(std::abs(hundredths) / 100.0, 'f', 1);
-}
 
 void appendPositions(std::vector<QPointF> &points, std::span<const Treffer> shots)
 {
@@ -209,13 +205,13 @@ QString describeOffset(const GroupFigures &figures)
     if (figures.isEmpty())
         return {};
     QStringList parts;
-    const QString x = millimetres(figures.mpiX);
-    const QString y = millimetres(figures.mpiY);
-    const QString zero = millimetres(0);
+    const QString x = lengthText(std::abs(figures.mpiX));
+    const QString y = lengthText(std::abs(figures.mpiY));
+    const QString zero = lengthText(0);
     if (x != zero)
-        parts << QStringLiteral("%1 mm %2").arg(x, figures.mpiX > 0 ? QStringLiteral("rechts") : QStringLiteral("links"));
+        parts << QStringLiteral("%1 %2").arg(x, figures.mpiX > 0 ? QStringLiteral("rechts") : QStringLiteral("links"));
     if (y != zero)
-        parts << QStringLiteral("%1 mm %2").arg(y, figures.mpiY > 0 ? QStringLiteral("hoch") : QStringLiteral("tief"));
+        parts << QStringLiteral("%1 %2").arg(y, figures.mpiY > 0 ? QStringLiteral("hoch") : QStringLiteral("tief"));
     if (parts.isEmpty())
         return QStringLiteral("MPI mittig");
     return QStringLiteral("MPI ") + parts.join(QStringLiteral(", "));

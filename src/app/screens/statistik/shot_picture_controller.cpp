@@ -1,11 +1,11 @@
 #include "shot_picture_controller.h"
 
 #include "app_logging.h"
+#include "providers/scheiben_list.h"
 #include "ringfolio_error.h"
 #include "target_geometry.h"
 
 #include <QCoroFuture>
-#include <QLocale>
 #include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -19,25 +19,6 @@ namespace {
 // Raster side in pixels: finer than a view of the whole target on a desktop screen shows it, so
 // the picture is only ever scaled down.
 constexpr int rasterSide = 512;
-
-QString millimetres(double hundredths)
-{
-    return QLocale(QLocale::German).toString(hundredths / 100.0, 'f', 1) + QStringLiteral(" mm");
-}
-
-// The results that pass the list filters, as AppProvider::filteredScheiben selects them.
-QList<Scheibe> filtered(const QList<Scheibe> &all, const std::optional<QString> &discipline,
-                        const std::optional<QString> &name)
-{
-    if (!discipline && !name)
-        return all;
-    QList<Scheibe> passed;
-    for (const Scheibe &s : all) {
-        if ((!discipline || s.discipline == *discipline) && (!name || s.shooterName == *name))
-            passed.append(s);
-    }
-    return passed;
-}
 
 // Frees a large value on a pool thread.
 template <typename T>
@@ -138,7 +119,7 @@ QCoro::Task<void> ShotPictureController::run()
         // (Each step is made before it is awaited: g++ 12 destroys a temporary of a co_await
         // expression twice, and with it the turn its lambda holds.)
         QFuture<void> scan = QtConcurrent::run([turn] {
-            for (const Scheibe &s : filtered(turn->all, turn->discipline, turn->name)) {
+            for (const Scheibe &s : ScheibenList::filtered(turn->all, turn->discipline, turn->name)) {
                 if (s.id && !turn->positions.contains(*s.id))
                     turn->missing.append(*s.id);
             }
@@ -158,7 +139,7 @@ QCoro::Task<void> ShotPictureController::run()
         }
         if (self && served == m_requested) {
             QFuture<std::shared_ptr<const Shown>> making = QtConcurrent::run([turn] {
-                const QList<Scheibe> results = filtered(turn->all, turn->discipline, turn->name);
+                const QList<Scheibe> results = ScheibenList::filtered(turn->all, turn->discipline, turn->name);
                 auto made = std::make_shared<Shown>();
                 made->picture = ShotPicture::build(results, turn->positions, turn->last, &ShotPictureController::canvasOf,
                                                    turn->clock);
@@ -206,8 +187,9 @@ QVariantList ShotPictureController::targets() const
                                                                                 : QStringLiteral("Luftgewehr")},
             {QStringLiteral("counts"), results + QStringLiteral(", ") + shots},
             {QStringLiteral("offset"), GroupAnalysis::describeOffset(f)},
-            {QStringLiteral("figures"), QStringLiteral("Mittlerer Radius ") + millimetres(f.meanRadius)
-                                            + QStringLiteral(" · Hüllkreis-Radius ") + millimetres(f.coveringRadius)},
+            {QStringLiteral("figures"), QStringLiteral("Mittlerer Radius ") + GroupAnalysis::lengthText(f.meanRadius)
+                                            + QStringLiteral(" · Hüllkreisradius ")
+                                            + GroupAnalysis::lengthText(f.coveringRadius)},
         };
     }
     return list;
