@@ -241,6 +241,40 @@ private Q_SLOTS:
         QCOMPARE(stored->scheibe.scheibenId, 3);
     }
 
+    // Results stored without a kept sum check (by an earlier version, or changed in the database
+    // view) do not hold the list: it is shown with the kept marks, and theirs follow once checked,
+    // then are kept in the file.
+    void uncheckedSumsMarkedAfterTheList()
+    {
+        TempApp app;
+        qint64 off = 0;
+        qint64 keptOff = 0;
+        {
+            AppProvider &p = *app.provider;
+            SyncWait::run(p.loadData());
+            SyncWait::run(p.addScheibe(oneSeriesResult(1, 20.0)));
+            off = SyncWait::run(p.addScheibe(oneSeriesResult(2, 20.1)));
+            keptOff = SyncWait::run(p.addScheibe(oneSeriesResult(3, 19.8)));
+        }
+        {
+            DatabaseHelper db(app.databasePath());
+            QSqlQuery forget(db.database());
+            QVERIFY(forget.exec(QStringLiteral("UPDATE scheiben SET sumCheck = NULL WHERE id <> %1").arg(keptOff)));
+        }
+        auto reopened = app.reopen();
+        QList<QSet<qint64>> shown; // the marks at each notification
+        connect(reopened.get(), &AppProvider::listChanged, this, [&] {
+            QCOMPARE(reopened->scheibenCount(), 3);
+            shown.append(reopened->sumsDisagree());
+        });
+        SyncWait::run(reopened->loadData());
+        QTRY_COMPARE(shown.size(), 2);
+        QCOMPARE(shown.first(), QSet<qint64>{keptOff});
+        QCOMPARE(shown.last(), (QSet<qint64>{off, keptOff}));
+        DatabaseHelper db(app.databasePath());
+        QCOMPARE(db.storedSumChecks().unchecked, 0);
+    }
+
     // After a store the list entry is built from what was written and the new id, without reading
     // the row back; it is exactly what a fresh read of the file gives. Where a read would not give
     // the written value back (a text that is not valid UTF-16, a negative zero), the row is read.

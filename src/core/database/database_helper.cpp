@@ -1398,7 +1398,8 @@ DatabaseHelper::TableRows DatabaseHelper::exportAll()
 }
 
 void DatabaseHelper::importAll(const QList<ResultRecord> &records, bool allowDuplicates,
-                               const std::function<void(qsizetype stored)> &stored)
+                               const std::function<void(qsizetype stored)> &stored,
+                               const std::function<bool(const ResultRecord &)> &sumsDisagree)
 {
     transaction([&] {
         // The document ids already stored, read once: the duplicate rule then runs only where a
@@ -1414,7 +1415,8 @@ void DatabaseHelper::importAll(const QList<ResultRecord> &records, bool allowDup
         qsizetype count = 0;
         for (const ResultRecord &record : records) {
             const bool cannotMatch = storedIds.insert(record.scheibe.scheibenId).second;
-            insertResult(record, allowDuplicates || cannotMatch);
+            insertResult(record, allowDuplicates || cannotMatch,
+                         sumsDisagree ? std::optional<bool>(sumsDisagree(record)) : std::nullopt);
             if (stored && (++count % 64 == 0 || count == records.size()))
                 stored(count);
         }

@@ -150,8 +150,10 @@ public:
     void readExportRows(const std::function<void(ExportTable, const RowCells &)> &visit);
     // Stores the results in order (each under the duplicate rule) in one transaction; any failure
     // stores nothing and deletes nothing. stored, when set, hears how many are written so far.
+    // sumsDisagree, when set, gives each result's sum check to keep with it (as insertResult).
     void importAll(const QList<ResultRecord> &records, bool allowDuplicates,
-                   const std::function<void(qsizetype stored)> &stored = {});
+                   const std::function<void(qsizetype stored)> &stored = {},
+                   const std::function<bool(const ResultRecord &)> &sumsDisagree = {});
 
     // Runs work inside one transaction: commit when it returns, roll back when it throws.
     void transaction(const std::function<void()> &work);

@@ -22,23 +22,26 @@ struct Written
     bool complete = true;
 };
 
-// The results whose printed sums disagree; a failing check leaves the list without marks rather
-// than without results.
-QSet<qint64> sumsDisagree(DatabaseHelper &db)
+// The results whose kept sum check says they disagree; a failing read leaves the list without marks
+// rather than without results.
+DatabaseHelper::StoredSumChecks storedSumChecks(DatabaseHelper &db)
 {
     try {
-        return SumCheck::disagreeingResults(db);
+        return db.storedSumChecks();
     } catch (const std::exception &error) {
-        qCWarning(lcProvider).noquote() << "sum check of the stored results failed:" << errorDisplayText(error);
+        qCWarning(lcProvider).noquote() << "reading the kept sum checks failed:" << errorDisplayText(error);
         return {};
     }
 }
 
+// The list as stored, with the marks kept so far: results not checked yet are checked by a job of
+// their own afterwards (checkUncheckedSums), so a long list never waits for them.
 void readList(DatabaseHelper &db, ScheibenList &list)
 {
     QList<Scheibe> scheiben = db.getAllScheiben();
     const int skipped = db.skippedRows(); // before any other read
-    list.reset(std::move(scheiben), skipped, sumsDisagree(db));
+    DatabaseHelper::StoredSumChecks checks = storedSumChecks(db);
+    list.reset(std::move(scheiben), skipped, std::move(checks.disagreeing), checks.unchecked > 0);
 }
 
 // Changes the worker's list to match a write, in the same job: with the stored result as the writer
@@ -152,6 +155,7 @@ QCoro::Task<void> AppProvider::loadData()
             co_return;
         // One step: the whole list, the settings and the filters; then the notifications, the
         // list's last, each part only when it is new.
+        const bool sumsUnchecked = loaded.sumsUnchecked;
         QList<Scheibe> previous = takeSnapshot(std::move(loaded));
         bool settingsNew = false;
         if (settingsGeneration == m_settingsGeneration && settings != m_settings) {
@@ -171,6 +175,8 @@ QCoro::Task<void> AppProvider::loadData()
         setLoadError(QString());
         if (wasLoading)
             Q_EMIT loadingChanged();
+        if (sumsUnchecked)
+            checkUncheckedSums().then([] {}, [](const std::exception &) {});
     } catch (const std::exception &error) {
         // A failed load ends the waiting too; the screens say why instead of showing an empty list.
         if (generation == m_loadGeneration) {
@@ -281,6 +287,33 @@ QCoro::Task<void> AppProvider::showStored(ScheibenList::Snapshot snapshot, bool 
     releaseOnWorker(std::move(previous));
 }
 
+QCoro::Task<void> AppProvider::checkUncheckedSums()
+{
+    const quint64 generation = m_loadGeneration;
+    auto check = [list = m_list](DatabaseHelper &db) -> std::optional<ScheibenList::Snapshot> {
+        if (!list->sumsUnchecked())
+            return std::nullopt; // checked by an earlier job, or read again meanwhile
+        QSet<qint64> disagreeing;
+        try {
+            disagreeing = SumCheck::checkUnchecked(db);
+        } catch (const std::exception &error) {
+            qCWarning(lcProvider).noquote() << "sum check of the stored results failed:" << errorDisplayText(error);
+        }
+        list->markSumsChecked(disagreeing);
+        if (disagreeing.isEmpty())
+            return std::nullopt; // nothing to show
+        return list->snapshot();
+    };
+    DatabaseWorker::Job<std::optional<ScheibenList::Snapshot>> job = m_worker->run(std::move(check));
+    std::optional<ScheibenList::Snapshot> checked = co_await job;
+    // A load started since shows the marks with its own list (the worker's list carries them).
+    if (!checked || generation != m_loadGeneration)
+        co_return;
+    QList<Scheibe> previous = takeSnapshot(std::move(*checked));
+    Q_EMIT listChanged();
+    releaseOnWorker(std::move(previous));
+}
+
 QCoro::Task<qint64> AppProvider::addScheibe(ResultRecord record)
 {
     refuseWhileUnreadable();
@@ -377,10 +410,16 @@ QCoro::Task<void> AppProvider::addResults(QList<ResultRecord> records,
     auto write = [records = std::move(records), allow = m_devModeAllowDuplicates,
                   progress = std::move(progress)](DatabaseHelper &db) {
         const qint64 total = records.size();
-        db.importAll(records, allow, [&](qsizetype stored) {
-            if (progress)
-                progress(stored, total);
-        });
+        // Each result's sum check is kept with it, so the list read after the restore marks them
+        // all at once.
+        const auto disagrees = [](const ResultRecord &record) { return !SumCheck::disagreements(record).isEmpty(); };
+        db.importAll(
+            records, allow,
+            [&](qsizetype stored) {
+                if (progress)
+                    progress(stored, total);
+            },
+            disagrees);
     };
     DatabaseWorker::Job<void> job = m_worker->run(std::move(write));
     co_await job;

@@ -165,6 +165,9 @@ private:
     // the worker once the screens have taken the new one (call after the notification).
     QList<Scheibe> takeSnapshot(ScheibenList::Snapshot snapshot);
     void releaseOnWorker(QList<Scheibe> previous);
+    // After a load whose list has results without a kept sum check: checks them on the worker and
+    // shows their marks with the list as it is then.
+    QCoro::Task<void> checkUncheckedSums();
     // loadData after a committed write; its failure is logged, never reported as the write's.
     QCoro::Task<void> reloadAfterWrite();
     void saveFilters();

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 
-void ScheibenList::reset(QList<Scheibe> scheiben, int unreadable, QSet<qint64> sumsDisagree)
+void ScheibenList::reset(QList<Scheibe> scheiben, int unreadable, QSet<qint64> sumsDisagree, bool sumsUnchecked)
 {
+    m_sumsUnchecked = sumsUnchecked;
     m_scheiben = std::move(scheiben);
     m_unreadable = unreadable;
     m_sumsDisagree = std::move(sumsDisagree);
@@ -40,10 +41,17 @@ void ScheibenList::apply(const QList<qint64> &removedIds, std::optional<Scheibe>
     m_scheiben.insert(at - m_scheiben.cbegin(), std::move(*stored));
 }
 
+void ScheibenList::markSumsChecked(const QSet<qint64> &disagreeing)
+{
+    // Checked on the same connection, after every write before: the ids are those stored now.
+    m_sumsDisagree.unite(disagreeing);
+    m_sumsUnchecked = false;
+}
+
 ScheibenList::Snapshot ScheibenList::snapshot() const
 {
     return {m_scheiben, monthRuns(m_scheiben, m_clock), m_shooterNames.keys(), m_disciplines.keys(), m_unreadable,
-            m_sumsDisagree};
+            m_sumsDisagree, m_sumsUnchecked};
 }
 
 QList<ScheibenList::MonthRun> ScheibenList::monthRuns(const QList<Scheibe> &scheiben, const LocalClock &clock)

@@ -48,16 +48,22 @@ public:
         int unreadable = 0;
         // The listed results whose printed sums disagree (SumCheck), by id.
         QSet<qint64> sumsDisagree;
+        // Some results have no kept sum check yet: their marks follow (markSumsChecked).
+        bool sumsUnchecked = false;
     };
 
     // After a full read of the stored results (already in list order), with the number of rows it
-    // left out and the ids of those whose sums disagree.
-    void reset(QList<Scheibe> scheiben, int unreadable, QSet<qint64> sumsDisagree = {});
+    // left out, the ids of those whose sums disagree, and whether some have not been checked yet.
+    void reset(QList<Scheibe> scheiben, int unreadable, QSet<qint64> sumsDisagree = {}, bool sumsUnchecked = false);
     // Whether a read has filled the list (a failed read leaves it as it was).
     bool isRead() const { return m_read; }
     // After a committed write: the results with these ids leave the list, and stored (when
     // given) enters at its place in the list order, marked when its sums disagree.
     void apply(const QList<qint64> &removedIds, std::optional<Scheibe> stored, bool storedSumsDisagree = false);
+
+    // The results checked after the read: those that disagree join the marks.
+    bool sumsUnchecked() const { return m_sumsUnchecked; }
+    void markSumsChecked(const QSet<qint64> &disagreeing);
 
     Snapshot snapshot() const;
 
@@ -71,6 +77,7 @@ private:
     LocalClock m_clock;
     int m_unreadable = 0;
     QSet<qint64> m_sumsDisagree;
+    bool m_sumsUnchecked = false;
     bool m_read = false;
     Counts m_shooterNames;
     Counts m_disciplines;

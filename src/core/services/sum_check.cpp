@@ -85,15 +85,21 @@ QStringList SumCheck::disagreements(const ResultSums &sums)
 QSet<qint64> SumCheck::disagreeingResults(DatabaseHelper &db)
 {
     DatabaseHelper::StoredSumChecks stored = db.storedSumChecks();
-    if (stored.unchecked == 0)
-        return std::move(stored.disagreeing);
+    if (stored.unchecked > 0)
+        stored.disagreeing.unite(checkUnchecked(db));
+    return std::move(stored.disagreeing);
+}
+
+QSet<qint64> SumCheck::checkUnchecked(DatabaseHelper &db)
+{
+    QSet<qint64> disagreeing;
     QList<std::pair<qint64, bool>> outcomes;
     db.readUncheckedSums([&](const ResultSums &sums) {
         const bool disagrees = !disagreements(sums).isEmpty();
         if (disagrees)
-            stored.disagreeing.insert(sums.id);
+            disagreeing.insert(sums.id);
         outcomes.append({sums.id, disagrees});
     });
     db.storeSumChecks(outcomes);
-    return std::move(stored.disagreeing);
+    return disagreeing;
 }

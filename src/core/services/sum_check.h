@@ -26,4 +26,8 @@ public:
     // result where the file may be written; results without one (stored by an earlier version, or
     // changed in the database view since) are checked now, from sums read in one aggregate.
     static QSet<qint64> disagreeingResults(DatabaseHelper &db);
+    // Only the results without a kept outcome: checks them, keeps each outcome and yields those
+    // that disagree. The list is read with the kept outcomes alone and marked by this afterwards,
+    // so that a file from an earlier version shows its results without waiting for every check.
+    static QSet<qint64> checkUnchecked(DatabaseHelper &db);
 };
