@@ -10,6 +10,8 @@
 //   bench_startup [benchmark options]
 //   bench_startup --trace             (one start of each, printing when its phases ended)
 //   bench_startup --child DATADIR     (one start; used by the benchmark itself)
+//   bench_startup --fill DATADIR N    (a data folder with N stored results, to start by hand with
+//                                      --child, e.g. under a heap profiler)
 //   bench_startup --gaps DATADIR      (one start, then an import, a delete, a re-import, the two
 //                                      exports and a restore; prints the longest pause of the UI
 //                                      thread in each; used by UiGaps)
@@ -62,6 +64,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -80,16 +83,22 @@ constexpr int manyResults = 10000;
 
 // ---- the child: one start of the application ----
 
-long peakRssKb()
+// A line of /proc/self/status in kB ("VmHWM:" the peak resident memory, "VmRSS:" the current).
+long statusKb(const char *key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+long peakRssKb()
+{
+    return statusKb("VmHWM:");
 }
 
 // With BENCH_STARTUP_TRACE set, a start prints when each of its phases ended (to stderr).
@@ -101,7 +110,8 @@ void trace(const char *phase)
         return;
     if (!clock.isValid())
         clock.start();
-    std::fprintf(stderr, "%7.1f ms  %s\n", clock.nsecsElapsed() / 1e6, phase);
+    std::fprintf(stderr, "%7.1f ms  rss %6.1f MB  peak %6.1f MB  %s\n", clock.nsecsElapsed() / 1e6,
+                 statusKb("VmRSS:") / 1024.0, statusKb("VmHWM:") / 1024.0, phase);
 }
 
 bool detailShown(QQmlEngine &engine, QQuickWindow *window, qint64 id);
@@ -573,6 +583,12 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 3 && std::string(argv[1]) == "--child")
         return runChild(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && std::string(argv[1]) == "--fill") {
+        QCoreApplication app(argc, argv);
+        QDir().mkpath(QString::fromLocal8Bit(argv[2]));
+        BenchFill::fillDatabase(QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("ringfolio.db")), std::atoi(argv[3]));
+        return 0;
+    }
     if (argc == 3 && std::string(argv[1]) == "--gaps")
         return runGapsChild(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc == 2 && std::string(argv[1]) == "--trace") {

@@ -558,6 +558,41 @@ private Q_SLOTS:
 
     // The writer checks every value as updateField does: nothing unreadable is ever stored, and a
     // result with one bad value is not stored in part.
+    // The list holds each repeated text once (the reader shares it between results), yet every
+    // result reads as stored and stays a value of its own: changing one leaves the others and the
+    // next read as they were.
+    void listSharesRepeatedTextsAsValues()
+    {
+        QTemporaryDir dir;
+        DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
+        QList<Scheibe> given;
+        for (int i = 0; i < 3; ++i) {
+            Scheibe s = makeScheibe(i + 1, QStringLiteral("2024-03-0%1T10:00:00.000").arg(3 - i), QStringLiteral("Jäger, Jürgen"));
+            s.shooterClass = QStringLiteral("Herren Ü");
+            s.targetType = QStringLiteral("lg");
+            s.scoringFormat = QStringLiteral("zehntel");
+            s.pdfPath = QStringLiteral("/daten/ä%1.pdf").arg(i);
+            s.id = storeResult(db, s, 1, 1);
+            given.append(s);
+        }
+        QList<Scheibe> read = db.getAllScheiben();
+        QCOMPARE(read.size(), 3);
+        for (qsizetype i = 0; i < 3; ++i)
+            QVERIFY2(read[i].toMap() == given[i].toMap(), read[i].toMap().dump().c_str());
+        QVERIFY(read[0].shooterName.isSharedWith(read[2].shooterName));
+        QVERIFY(read[0].shooterClass.isSharedWith(read[1].shooterClass));
+
+        read[0].shooterName.append(QStringLiteral(" (geändert)"));
+        read[0].shooterClass[0] = QLatin1Char('D');
+        read[0].discipline.clear();
+        read[0].targetType.replace(QStringLiteral("lg"), QStringLiteral("lp"));
+        for (qsizetype i = 1; i < 3; ++i)
+            QVERIFY(read[i].toMap() == given[i].toMap());
+        const QList<Scheibe> again = db.getAllScheiben();
+        for (qsizetype i = 0; i < 3; ++i)
+            QVERIFY(again[i].toMap() == given[i].toMap());
+    }
+
     void insertRefusesUnreadableValues()
     {
         QTemporaryDir dir;

@@ -70,12 +70,12 @@ DateTimeValue DateTimeValue::currentLocal()
 
 QDateTime DateTimeValue::toQDateTime() const
 {
-    return QDateTime(m_date, QTime::fromMSecsSinceStartOfDay(int(m_microOfDay / 1000)), m_utc ? Qt::UTC : Qt::LocalTime);
+    return QDateTime(m_date, QTime::fromMSecsSinceStartOfDay(int(microOfDay() / 1000)), m_utc ? Qt::UTC : Qt::LocalTime);
 }
 
 qint64 DateTimeValue::microsecondsSinceEpoch() const
 {
-    return toQDateTime().toMSecsSinceEpoch() * 1000 + m_microOfDay % 1000;
+    return toQDateTime().toMSecsSinceEpoch() * 1000 + microOfDay() % 1000;
 }
 
 qint64 DateTimeValue::millisecondsSinceEpoch() const
@@ -169,8 +169,8 @@ QString DateTimeValue::toIsoString() const
     if (!isStorable())
         throw FormatError(QStringLiteral("Das Datum liegt nicht in den Jahren 1 bis 9999."),
                           QStringLiteral("year %1").arg(m_date.year()));
-    const qint64 seconds = m_microOfDay / 1000000;
-    const int micros = int(m_microOfDay % 1000000);
+    const qint64 seconds = microOfDay() / 1000000;
+    const int micros = int(microOfDay() % 1000000);
     char buffer[48];
     int length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.", m_date.year(), m_date.month(),
                                m_date.day(), int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));

@@ -43,7 +43,7 @@ public:
     bool isUtc() const { return m_utc; }
     const QDate &date() const { return m_date; }
     // Microseconds since the start of the calendar day (local or UTC, as the value is).
-    qint64 microOfDay() const { return m_microOfDay; }
+    qint64 microOfDay() const { return qint64(m_microOfDay); }
 
     // Local (or UTC) calendar time, to the millisecond.
     QDateTime toQDateTime() const;
@@ -56,6 +56,9 @@ private:
     static std::optional<DateTimeValue> parseStoredForm(const Char *text, qsizetype size);
 
     QDate m_date{1970, 1, 1};
-    qint64 m_microOfDay = 0;
-    bool m_utc = true;
+    // The time of day (less than 2^37 microseconds) and the zone share one word: a value sits in
+    // every stored result of the list, so its size counts a hundred thousand times.
+    quint64 m_microOfDay : 63 = 0;
+    quint64 m_utc : 1 = 1;
 };
+static_assert(sizeof(DateTimeValue) == 16);

@@ -30,11 +30,26 @@ void sortNewestFirst(QList<Scheibe> &list, const LocalClock &clock)
             return a.first > b.first;
         return list.at(a.second).id.value_or(0) > list.at(b.second).id.value_or(0);
     });
-    QList<Scheibe> sorted;
-    sorted.reserve(list.size());
-    for (const auto &entry : keyed)
-        sorted.append(std::move(list[entry.second]));
-    list = std::move(sorted);
+    // Moved into place cycle by cycle, within the list: a second list of every result would double
+    // the memory of the largest thing the application holds.
+    list.detach();
+    Scheibe *results = list.data();
+    for (qsizetype start = 0; start < qsizetype(keyed.size()); ++start) {
+        if (keyed[std::size_t(start)].second == start)
+            continue; // in place already, or placed by an earlier cycle
+        Scheibe held = std::move(results[start]);
+        qsizetype to = start;
+        for (;;) {
+            const qsizetype from = keyed[std::size_t(to)].second;
+            keyed[std::size_t(to)].second = to;
+            if (from == start) {
+                results[to] = std::move(held);
+                break;
+            }
+            results[to] = std::move(results[from]);
+            to = from;
+        }
+    }
 }
 
 } // namespace ResultOrder
