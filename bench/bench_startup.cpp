@@ -280,6 +280,7 @@ QString restoreSource(const QString &dataDir)
 
 int runGapsChild(int argc, char **argv, const QString &dataDir)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is measured
     // When missing (a run by hand): 100,000 results, or as many as BENCH_GAPS_RESULTS says.
     const int results = qEnvironmentVariableIsSet("BENCH_GAPS_RESULTS") ? qEnvironmentVariableIntValue("BENCH_GAPS_RESULTS") : 100000;
     BenchFill::fillDatabase(QDir(dataDir).filePath(QStringLiteral("ringfolio.db")), results);

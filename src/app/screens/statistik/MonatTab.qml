@@ -9,7 +9,10 @@ import Ringfolio
 Item {
     id: root
     required property StatistikController controller
-    property var values: []
+    // The number of months (bars).
+    readonly property int months: root.controller.monthLabels.length
+    // Whether the bars count shots (else results).
+    property bool shots: false
     property real axisMax: 1
     property real axisStep: 1
     property color barColor
@@ -23,9 +26,12 @@ Item {
     function labelMonths() {
         root.controller.labelMonthAxis(monthAxis, chart.plotArea.width)
     }
-    Component.onCompleted: relabel.restart()
+    Component.onCompleted: {
+        root.controller.fillBars(barSet, root.shots)
+        relabel.restart()
+    }
 
-    EmptyState { visible: root.controller.empty }
+    EmptyState { visible: root.controller.ready && root.controller.empty }
 
     GridLayout {
         anchors.fill: parent
@@ -54,13 +60,13 @@ Item {
                 id: bars
                 objectName: "bars"
                 // 14 logical pixels per bar, whatever the number of months
-                barWidth: Math.min(1, 14 / Math.max(1, chart.plotArea.width / Math.max(1, root.values.length)))
+                barWidth: Math.min(1, 14 / Math.max(1, chart.plotArea.width / Math.max(1, root.months)))
                 // As many labels as fit: months, quarters or years (never shortened with "…").
                 axisX: CategoryAxis {
                     id: monthAxis
                     objectName: "monthAxis"
                     min: -0.5
-                    max: Math.max(1, root.values.length) - 0.5
+                    max: Math.max(1, root.months) - 0.5
                     startValue: -0.5
                     // Each label stands on its value: the middle of the bars it names.
                     labelsPosition: CategoryAxis.AxisLabelsPositionOnValue
@@ -79,7 +85,6 @@ Item {
                 BarSet {
                     id: barSet
                     objectName: "barSet"
-                    values: root.values
                     color: root.barColor
                     borderColor: root.barColor
                 }
@@ -93,7 +98,10 @@ Item {
         }
         Connections {
             target: root.controller
-            function onDataChanged() { relabel.restart() }
+            function onDataChanged() {
+                root.controller.fillBars(barSet, root.shots)
+                relabel.restart()
+            }
         }
         Connections {
             target: chart

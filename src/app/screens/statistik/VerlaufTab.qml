@@ -13,7 +13,7 @@ Item {
     readonly property bool wide: width >= AdaptiveLayout.Breakpoint
     readonly property alias timeAxis: axisX
 
-    EmptyState { visible: root.controller.empty }
+    EmptyState { visible: root.controller.ready && root.controller.empty }
 
     GridLayout {
         anchors.fill: parent

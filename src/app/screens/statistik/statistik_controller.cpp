@@ -4,13 +4,18 @@
 #include "month_axis.h"
 #include "ringfolio_error.h"
 #include "app_logging.h"
+#include "providers/scheiben_list.h"
 
 #include <QCategoryAxis>
+#include <QCoroFuture>
 #include <QFontMetricsF>
 #include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
+#include <QBarSet>
 #include <QXYSeries>
 
 namespace {
@@ -49,17 +54,77 @@ StatistikController::StatistikController(QObject *parent)
 
 void StatistikController::refresh(Inputs changed)
 {
-    m_data = provider() ? compute(provider()->filteredScheiben()) : StatistikData();
-    Q_EMIT dataChanged();
+    if (!provider()) {
+        ++m_requested; // a run under way is not shown
+        m_data = StatistikData();
+        Q_EMIT dataChanged();
+        return;
+    }
+    m_shotsOnly = false;
+    request();
     // The stored shots change only with the list; another filter counts the same shots.
-    if (provider() && (changed & List))
+    if (changed & List)
         readShotCounts();
 }
 
-StatistikData StatistikController::compute(const QList<Scheibe> &scheiben)
+void StatistikController::request()
 {
+    ++m_requested;
+    if (!m_running && provider())
+        run();
+}
+
+namespace {
+
+// Frees a large value on a pool thread.
+template <typename T>
+void releaseElsewhere(T value)
+{
+    QThreadPool::globalInstance()->start([value = std::move(value)]() mutable { value = T(); });
+}
+
+} // namespace
+
+QCoro::Task<void> StatistikController::run()
+{
+    QPointer<StatistikController> self(this);
+    QPointer<AppProvider> state = provider();
+    m_running = true;
+    Q_EMIT busyChanged();
+    const quint64 served = m_requested;
+    const bool shotsOnly = std::exchange(m_shotsOnly, false);
     ++m_computations;
-    return StatistikData::from(scheiben, m_storedShots);
+    // The whole list is shared with the state, not copied; the filtered copy lives and dies on the
+    // pool thread. (The future is made before it is awaited: g++ 12 destroys a temporary of a
+    // co_await expression twice.)
+    QFuture<StatistikData> making =
+        QtConcurrent::run([all = state->scheiben(), discipline = state->filterDiscipline(), name = state->filterName(),
+                           shots = m_storedShots]() mutable {
+            StatistikData data = StatistikData::from(ScheibenList::filtered(all, discipline, name), shots);
+            all = QList<Scheibe>(); // may be the last reference to a list the state has let go
+            return data;
+        });
+    StatistikData data = co_await making;
+    if (!self)
+        co_return;
+    m_running = false;
+    if (served == m_requested && provider()) {
+        // New shot counts that leave every month as it was change nothing shown.
+        const bool sameShots =
+            shotsOnly && m_ready
+            && std::equal(data.months.cbegin(), data.months.cend(), m_data.months.cbegin(), m_data.months.cend(),
+                          [](const auto &a, const auto &b) { return a.key == b.key && a.shots == b.shots; });
+        if (!sameShots) {
+            releaseElsewhere(std::exchange(m_data, std::move(data)));
+            m_ready = true;
+            Q_EMIT dataChanged();
+        }
+        Q_EMIT busyChanged();
+    } else if (provider()) {
+        run(); // asked again meanwhile: one more run for the newest request only
+    } else {
+        Q_EMIT busyChanged();
+    }
 }
 
 QCoro::Task<void> StatistikController::readShotCounts()
@@ -77,14 +142,9 @@ QCoro::Task<void> StatistikController::readShotCounts()
     if (!self || !state || reading != m_shotReads || counts == m_storedShots)
         co_return;
     m_storedShots = std::move(counts);
-    StatistikData data = compute(state->filteredScheiben());
-    const bool sameShots = std::equal(data.months.cbegin(), data.months.cend(), m_data.months.cbegin(),
-                                      m_data.months.cend(),
-                                      [](const auto &a, const auto &b) { return a.key == b.key && a.shots == b.shots; });
-    if (sameShots)
-        co_return;
-    m_data = std::move(data);
-    Q_EMIT dataChanged();
+    // Only the shot counts are new, unless the list or the filters changed since the last run.
+    m_shotsOnly = m_shotsOnly || !m_running;
+    request();
 }
 
 QVariantList StatistikController::lines() const
@@ -179,6 +239,20 @@ void StatistikController::fillAverage(QObject *series, int index) const
     if (!xy || index < 0 || index >= m_data.lines.size())
         return;
     xy->replace(LineDecimation::reduce(m_data.lines[index].average, chartBuckets));
+}
+
+void StatistikController::fillBars(QObject *barSet, bool shots) const
+{
+    auto *set = qobject_cast<QBarSet *>(barSet);
+    if (!set)
+        return;
+    QList<qreal> values;
+    values.reserve(m_data.months.size());
+    for (const auto &m : m_data.months)
+        values << (shots ? double(m.shots) : double(m.results));
+    if (set->count() > 0)
+        set->remove(0, set->count());
+    set->append(values);
 }
 
 void StatistikController::setMovingAverage(bool on)
