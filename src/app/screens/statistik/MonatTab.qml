@@ -13,8 +13,6 @@ Item {
     readonly property int months: root.controller.monthLabels.length
     // Whether the bars count shots (else results).
     property bool shots: false
-    property real axisMax: 1
-    property real axisStep: 1
     property color barColor
     property int leftReserve: 28
     property string valueHeading
@@ -27,7 +25,7 @@ Item {
         root.controller.labelMonthAxis(monthAxis, chart.plotArea.width)
     }
     Component.onCompleted: {
-        root.controller.fillBars(barSet, root.shots)
+        root.controller.fillBars(barSet, valueAxis, root.shots)
         relabel.restart()
     }
 
@@ -73,12 +71,9 @@ Item {
                     labelsFont.pixelSize: Style.sp(9)
                     gridVisible: false
                 }
+                // Range and steps come with the bars (fillBars).
                 axisY: ValueAxis {
-                    min: 0
-                    max: root.axisMax
-                    tickType: ValueAxis.TicksDynamic
-                    tickAnchor: 0
-                    tickInterval: root.axisStep
+                    id: valueAxis
                     labelFormat: "%d"
                     labelsFont.pixelSize: Style.sp(10)
                 }
@@ -99,7 +94,7 @@ Item {
         Connections {
             target: root.controller
             function onDataChanged() {
-                root.controller.fillBars(barSet, root.shots)
+                root.controller.fillBars(barSet, valueAxis, root.shots)
                 relabel.restart()
             }
         }

@@ -59,8 +59,6 @@ Item {
                 sourceComponent: MonatTab {
                     objectName: "monatErgebnisseTab"
                     controller: root.controller
-                    axisMax: root.controller.resultAxisMax
-                    axisStep: root.controller.resultAxisStep
                     barColor: Style.primary
                     leftReserve: 28
                     valueHeading: "Ergebnisse"
@@ -75,8 +73,6 @@ Item {
                     objectName: "monatSchuesseTab"
                     controller: root.controller
                     shots: true
-                    axisMax: root.controller.shotAxisMax
-                    axisStep: root.controller.shotAxisStep
                     barColor: Style.secondary
                     leftReserve: 36
                     valueHeading: "Schüsse"

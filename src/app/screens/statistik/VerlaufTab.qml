@@ -55,13 +55,9 @@ Item {
                     labelsFont.pixelSize: Style.sp(9)
                     gridVisible: true
                 }
+                // Range and steps set with each rebuild (scaleCourseAxis).
                 ValueAxis {
                     id: axisY
-                    min: root.controller.yMin
-                    max: root.controller.yMax
-                    tickType: ValueAxis.TicksDynamic
-                    tickAnchor: root.controller.yMin
-                    tickInterval: root.controller.yStep
                     labelFormat: "%.1f"
                     labelsFont.pixelSize: Style.sp(10)
                     gridVisible: true
@@ -70,6 +66,7 @@ Item {
                 // The results' lines first (series i is discipline i), then their bests, then, when
                 // switched on, the moving averages: bold in the line's colour, the results' line faded behind them.
                 function rebuild() {
+                    root.controller.scaleCourseAxis(axisY)
                     removeAllSeries()
                     const lines = root.controller.lines
                     const averages = root.controller.movingAverage

@@ -4,18 +4,19 @@
 #include "month_axis.h"
 #include "ringfolio_error.h"
 #include "app_logging.h"
+#include "off_thread.h"
 #include "providers/scheiben_list.h"
 
 #include <QCategoryAxis>
 #include <QCoroFuture>
 #include <QFontMetricsF>
 #include <QPointer>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
 #include <QBarSet>
+#include <QValueAxis>
 #include <QXYSeries>
 
 namespace {
@@ -45,6 +46,21 @@ void putTicks(QObject *target, const QList<MonthAxis::Run> &runs, double plotWid
     for (const MonthAxis::Tick &tick : ticks)
         axis->append(tick.label, tick.at);
 }
+// A value axis from min to max with a label every step. An axis makes a label item for each step
+// of its range at once, so range and step never pass through a state with more labels than before
+// or after (a range of thousands with the old step of one: thousands of labels).
+void scaleAxis(QObject *target, double min, double max, double step)
+{
+    auto *axis = qobject_cast<QValueAxis *>(target);
+    if (!axis || !(step > 0) || !(max > min))
+        return;
+    axis->setTickInterval(std::max(step, axis->tickInterval()));
+    axis->setTickAnchor(min);
+    axis->setRange(min, max);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickInterval(step);
+}
+
 } // namespace
 
 StatistikController::StatistikController(QObject *parent)
@@ -73,17 +89,6 @@ void StatistikController::request()
     if (!m_running && provider())
         run();
 }
-
-namespace {
-
-// Frees a large value on a pool thread.
-template <typename T>
-void releaseElsewhere(T value)
-{
-    QThreadPool::globalInstance()->start([value = std::move(value)]() mutable { value = T(); });
-}
-
-} // namespace
 
 QCoro::Task<void> StatistikController::run()
 {
@@ -115,7 +120,7 @@ QCoro::Task<void> StatistikController::run()
             && std::equal(data.months.cbegin(), data.months.cend(), m_data.months.cbegin(), m_data.months.cend(),
                           [](const auto &a, const auto &b) { return a.key == b.key && a.shots == b.shots; });
         if (!sameShots) {
-            releaseElsewhere(std::exchange(m_data, std::move(data)));
+            OffThread::release(std::exchange(m_data, std::move(data)));
             m_ready = true;
             Q_EMIT dataChanged();
         }
@@ -241,7 +246,7 @@ void StatistikController::fillAverage(QObject *series, int index) const
     xy->replace(LineDecimation::reduce(m_data.lines[index].average, chartBuckets));
 }
 
-void StatistikController::fillBars(QObject *barSet, bool shots) const
+void StatistikController::fillBars(QObject *barSet, QObject *valueAxis, bool shots) const
 {
     auto *set = qobject_cast<QBarSet *>(barSet);
     if (!set)
@@ -253,6 +258,13 @@ void StatistikController::fillBars(QObject *barSet, bool shots) const
     if (set->count() > 0)
         set->remove(0, set->count());
     set->append(values);
+    const StatistikData::Scale &scale = shots ? m_data.shotScale : m_data.resultScale;
+    scaleAxis(valueAxis, 0, scale.max, scale.step);
+}
+
+void StatistikController::scaleCourseAxis(QObject *valueAxis) const
+{
+    scaleAxis(valueAxis, m_data.yMin, m_data.yMax, m_data.yStep);
 }
 
 void StatistikController::setMovingAverage(bool on)

@@ -91,9 +91,12 @@ public:
     // The same for its moving average.
     Q_INVOKABLE void fillAverage(QObject *series, int index) const;
     // Puts the results per month (or, with shots, the shots per month) into a chart's bar set in one
-    // step: given as a list from QML, the set takes the values one by one and lays its bars out
-    // again for each, which is slow for the hundreds of months of a long record.
-    Q_INVOKABLE void fillBars(QObject *barSet, bool shots) const;
+    // step, and scales its value axis to them: given as a list from QML, the set takes the values one
+    // by one and lays its bars out again for each, which is slow for the hundreds of months of a
+    // long record.
+    Q_INVOKABLE void fillBars(QObject *barSet, QObject *valueAxis, bool shots) const;
+    // Gives the course's value axis its range and steps.
+    Q_INVOKABLE void scaleCourseAxis(QObject *valueAxis) const;
 
     // The mark of each line's personal best.
     static QColor bestColor();
