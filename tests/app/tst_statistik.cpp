@@ -560,6 +560,13 @@ private Q_SLOTS:
             QTRY_COMPARE(chart->property("count").toInt(), 2);
             QTRY_COMPARE(bars->count(), 1);
             QCOMPARE(bars->at(0), 40.0);
+            // A month tab hidden during the change shows the new figures when it comes into view.
+            auto *resultBars = screen->findChild<QQuickItem *>(QStringLiteral("monatErgebnisseTab"))
+                                   ->property("barSet").value<QBarSet *>();
+            screen->setProperty("currentTab", 1);
+            QTRY_COMPARE(resultBars->count(), 1);
+            QCOMPARE(resultBars->at(0), 1.0);
+            screen->setProperty("currentTab", 2);
             app.provider->setFilterName(QStringLiteral("Niemand"));
             for (int tab = 0; tab < 3; ++tab) {
                 screen->setProperty("currentTab", tab);

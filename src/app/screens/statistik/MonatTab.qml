@@ -24,10 +24,20 @@ Item {
     function labelMonths() {
         root.controller.labelMonthAxis(monthAxis, chart.plotArea.width)
     }
-    Component.onCompleted: {
+    // The bars take the figures while the tab is shown; a hidden tab takes them when it comes into
+    // view (a chart redraws all its bars for each change, shown or not).
+    property bool barsStale: true
+    function fillBars() {
+        if (!root.visible) {
+            root.barsStale = true
+            return
+        }
+        root.barsStale = false
         root.controller.fillBars(barSet, valueAxis, root.shots)
         relabel.restart()
     }
+    onVisibleChanged: if (root.visible && root.barsStale) root.fillBars()
+    Component.onCompleted: root.fillBars()
 
     EmptyState { visible: root.controller.ready && root.controller.empty }
 
@@ -93,10 +103,7 @@ Item {
         }
         Connections {
             target: root.controller
-            function onDataChanged() {
-                root.controller.fillBars(barSet, valueAxis, root.shots)
-                relabel.restart()
-            }
+            function onDataChanged() { root.fillBars() }
         }
         Connections {
             target: chart
