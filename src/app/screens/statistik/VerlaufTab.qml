@@ -97,17 +97,30 @@ Item {
                         root.controller.fillAverage(average, j)
                     }
                 }
-                Component.onCompleted: {
+                // The lines take the figures while the tab is shown; a hidden tab takes them when it
+                // comes into view (a chart redraws itself for each change, shown or not).
+                property bool stale: true
+                function refresh() {
+                    if (!root.visible) {
+                        stale = true
+                        return
+                    }
+                    stale = false
                     rebuild()
                     relabel.restart()
                 }
+                Component.onCompleted: refresh()
+                Connections {
+                    target: root
+                    function onVisibleChanged() {
+                        if (root.visible && chart.stale)
+                            chart.refresh()
+                    }
+                }
                 Connections {
                     target: root.controller
-                    function onDataChanged() {
-                        chart.rebuild()
-                        relabel.restart()
-                    }
-                    function onMovingAverageChanged() { chart.rebuild() }
+                    function onDataChanged() { chart.refresh() }
+                    function onMovingAverageChanged() { chart.refresh() }
                 }
                 // After the range and the plot area have settled.
                 Timer {
