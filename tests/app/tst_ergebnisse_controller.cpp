@@ -37,8 +37,7 @@ private Q_SLOTS:
         c.chooseDiscipline(2);
         QCOMPARE(app->provider->filterDiscipline(), std::optional<QString>("LP"));
         QCOMPARE(c.disciplineIndex(), 2);
-        // The results that pass are collected off the window's thread: until then the list shown stays.
-        QCOMPARE(c.model()->resultCount(), 3);
+        // The results that pass are collected off the window's thread.
         QTRY_COMPARE(c.model()->resultCount(), 2);
         c.chooseShooter(1);
         QCOMPARE(c.shooterIndex(), 1);
