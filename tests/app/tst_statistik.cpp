@@ -533,9 +533,14 @@ private Q_SLOTS:
             auto *monthTab = screen->findChild<QQuickItem *>(QStringLiteral("monatSchuesseTab"));
             auto *bars = monthTab->property("barSet").value<QBarSet *>();
             QVERIFY(bars);
-            QTRY_COMPARE(bars->count(), 2);
-            QCOMPARE(bars->at(0), 40.0);
-            QCOMPARE(bars->at(1), 100.0);
+            // The figures are made off the window's thread: each change of the list arrives in turn.
+            const auto values = [](const QBarSet *set) {
+                QList<qreal> list;
+                for (int i = 0; i < set->count(); ++i)
+                    list << set->at(i);
+                return list;
+            };
+            QTRY_COMPARE(values(bars), QList<qreal>({40.0, 100.0}));
 
             // A tab hidden during a change shows the new figures when it comes into view.
             screen->setProperty("currentTab", 0);
@@ -561,13 +566,11 @@ private Q_SLOTS:
             app.provider->setFilterName(QStringLiteral("Zander"));
             QTRY_COMPARE(chart->property("count").toInt(), 2);
             screen->setProperty("currentTab", 2);
-            QTRY_COMPARE(bars->count(), 1);
-            QCOMPARE(bars->at(0), 40.0);
+            QTRY_COMPARE(values(bars), QList<qreal>({40.0}));
             auto *resultBars = screen->findChild<QQuickItem *>(QStringLiteral("monatErgebnisseTab"))
                                    ->property("barSet").value<QBarSet *>();
             screen->setProperty("currentTab", 1);
-            QTRY_COMPARE(resultBars->count(), 1);
-            QCOMPARE(resultBars->at(0), 1.0);
+            QTRY_COMPARE(values(resultBars), QList<qreal>({1.0}));
             app.provider->setFilterName(QStringLiteral("Niemand"));
             for (int tab = 0; tab < 3; ++tab) {
                 screen->setProperty("currentTab", tab);
