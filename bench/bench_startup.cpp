@@ -10,15 +10,19 @@
 //   bench_startup [benchmark options]
 //   bench_startup --trace             (one start of each, printing when its phases ended)
 //   bench_startup --child DATADIR     (one start; used by the benchmark itself)
-//   bench_startup --gaps DATADIR      (one start, then an import, a delete, a re-import, the two
-//                                      exports and a restore; prints the longest pause of the UI
-//                                      thread in each; used by UiGaps)
+//   bench_startup --gaps DATADIR      (one start, then the interactions below; prints the longest
+//                                      pause of the UI thread in each; used by UiGaps)
 //
 // UiGaps/100000 runs the application over 100,000 results with a 5 ms timer on the UI thread and
-// reports the longest interval between two of its ticks (goal: at most 50 ms) while it starts (from
-// the first frame until the selected result is shown complete beside the list), while another
-// result is selected, while a sheet is imported, while a result is deleted, while a result is
-// re-imported (each until the frame after its change), while the "Import / Export" screen's
+// reports the longest interval between two of its ticks (goal: one frame, 16 ms, for all but the
+// exports and the restore) while it
+// starts (from the first frame until the selected result is shown complete beside the list), while
+// another result is selected, while the list's filter drop-downs step through their entries key by
+// key (filter) and are cleared (filter_clear), while a sheet is imported, while a result is
+// deleted, while a result is re-imported, while "Statistik" opens (statistik), while its month
+// tabs are opened and the first shown again (statistik_tabs), while its "Trefferbild" over all
+// results is made (trefferbild), while a changed setting is saved (settings_save) (each until the
+// frame after its change is shown), while the "Import / Export" screen's
 // controller exports everything as JSON and as a ZIP and writes the file (export_json,
 // export_zip), and while it restores a ZIP backup of 10,000 results with an attachment each
 // (restore; until the frame after the restored list is shown).
