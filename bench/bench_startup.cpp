@@ -415,7 +415,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     meter.reset();
     mainScreen->select(destination(QStringLiteral("Statistik")));
     waitThenFrame(window, [&] {
-        return statistik() && !incubating(engine);
+        return statistik() && statistik()->ready() && !statistik()->busy() && !incubating(engine);
     });
     std::printf("statistik %.1f\n", meter.longestMs());
 
