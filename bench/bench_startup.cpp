@@ -12,15 +12,19 @@
 //   bench_startup --child DATADIR     (one start; used by the benchmark itself)
 //   bench_startup --fill DATADIR N    (a data folder with N stored results, to start by hand with
 //                                      --child, e.g. under a heap profiler)
-//   bench_startup --gaps DATADIR      (one start, then an import, a delete, a re-import, the two
-//                                      exports and a restore; prints the longest pause of the UI
-//                                      thread in each; used by UiGaps)
+//   bench_startup --gaps DATADIR      (one start, then the interactions below; prints the longest
+//                                      pause of the UI thread in each; used by UiGaps)
 //
 // UiGaps/100000 runs the application over 100,000 results with a 5 ms timer on the UI thread and
-// reports the longest interval between two of its ticks (goal: at most 50 ms) while it starts (from
-// the first frame until the selected result is shown complete beside the list), while another
-// result is selected, while a sheet is imported, while a result is deleted, while a result is
-// re-imported (each until the frame after its change), while the "Import / Export" screen's
+// reports the longest interval between two of its ticks (goal: one frame, 16 ms, for all but the
+// exports and the restore) while it
+// starts (from the first frame until the selected result is shown complete beside the list), while
+// another result is selected, while the list's filter drop-downs step through their entries key by
+// key (filter) and are cleared (filter_clear), while a sheet is imported, while a result is
+// deleted, while a result is re-imported, while "Statistik" opens (statistik), while its month
+// tabs are opened and the first shown again (statistik_tabs), while its "Trefferbild" over all
+// results is made (trefferbild), while a changed setting is saved (settings_save) (each until the
+// frame after its change is shown), while the "Import / Export" screen's
 // controller exports everything as JSON and as a ZIP and writes the file (export_json,
 // export_zip), and while it restores a ZIP backup of 10,000 results with an attachment each
 // (restore; until the frame after the restored list is shown).
@@ -32,6 +36,10 @@
 #include "ergebnis_detail_controller.h"
 #include "ergebnisse_controller.h"
 #include "ergebnisse_list_model.h"
+#include "einstellungen_controller.h"
+#include "main_screen_controller.h"
+#include "shot_picture_controller.h"
+#include "statistik_controller.h"
 #include "import_export_controller.h"
 #include "services/backup_archive.h"
 #include "services/backup_service.h"
@@ -231,6 +239,12 @@ void traceFrames(QQuickWindow *window)
     }, Qt::DirectConnection);
 }
 
+// Whether QML objects are still being created asynchronously.
+bool incubating(QQmlEngine &engine)
+{
+    return engine.incubationController() && engine.incubationController()->incubatingObjectCount() > 0;
+}
+
 // Whether the result beside the list shows `id` complete: its screen created, including what is
 // created asynchronously, and its series read. Without a second pane there is nothing to wait for.
 bool detailShown(QQmlEngine &engine, QQuickWindow *window, qint64 id)
@@ -240,7 +254,7 @@ bool detailShown(QQmlEngine &engine, QQuickWindow *window, qint64 id)
         return false;
     if (!screen->property("twoPane").toBool())
         return true;
-    if (engine.incubationController() && engine.incubationController()->incubatingObjectCount() > 0)
+    if (engine.incubationController() && incubating(engine))
         return false;
     auto *pane = screen->findChild<QObject *>(QStringLiteral("detailPane"));
     auto *detail = pane ? pane->property("item").value<QObject *>() : nullptr;
@@ -280,6 +294,7 @@ QString restoreSource(const QString &dataDir)
 
 int runGapsChild(int argc, char **argv, const QString &dataDir)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is measured
     // When missing (a run by hand): 100,000 results, or as many as BENCH_GAPS_RESULTS says.
     const int results = qEnvironmentVariableIsSet("BENCH_GAPS_RESULTS") ? qEnvironmentVariableIntValue("BENCH_GAPS_RESULTS") : 100000;
     BenchFill::fillDatabase(QDir(dataDir).filePath(QStringLiteral("ringfolio.db")), results);
@@ -331,6 +346,39 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     std::printf("select %.1f\n", meter.longestMs());
     const int before = provider.scheibenCount();
 
+    // The list filtered as the filter row's drop-downs do it with the keyboard: each key chooses
+    // the next entry ("Disziplin" through its entries, then "Schütze"); then both cleared. Each
+    // until the frame that shows the filtered list and the result selected in it.
+    const auto filterShown = [&](int expected) {
+        return listController->model()->resultCount() == expected
+            && detailShown(engine, window, listController->selectedId());
+    };
+    const auto choose = [&](bool discipline, int index) {
+        const QStringList entries = discipline ? listController->disciplineEntries() : listController->shooterEntries();
+        std::optional<QString> value = index > 0 ? std::optional(entries.value(index)) : std::nullopt;
+        // What the list will show, counted before the meter starts.
+        const int expected = int(ScheibenList::filtered(provider.scheiben(),
+                                                        discipline ? value : provider.filterDiscipline(),
+                                                        discipline ? provider.filterName() : value)
+                                     .size());
+        meter.reset();
+        if (discipline)
+            listController->chooseDiscipline(index);
+        else
+            listController->chooseShooter(index);
+        waitThenFrame(window, [&] { return filterShown(expected); });
+        return meter.longestMs();
+    };
+    double filterKeys = 0;
+    for (const bool discipline : {true, false}) {
+        const int entries = int(discipline ? listController->disciplineEntries().size() : listController->shooterEntries().size());
+        for (int index = 1; index < entries; ++index)
+            filterKeys = std::max(filterKeys, choose(discipline, index));
+    }
+    std::printf("filter %.1f\n", filterKeys);
+    const double clearDiscipline = choose(true, 0);
+    std::printf("filter_clear %.1f\n", std::max(clearDiscipline, choose(false, 0)));
+
     // An imported sheet (its database part: the file is read on a thread of its own anyway).
     ResultRecord imported = sheet(900001, QStringLiteral("2020-06-15T12:00:00.000"));
     meter.reset();
@@ -355,6 +403,76 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     QCoro::Task<void> reimport = provider.replaceScheibe(*old.id, fresh).then([&](qint64) { done = true; });
     waitThenFrame(window, [&] { return done; });
     std::printf("reimport %.1f\n", meter.longestMs());
+
+    // The screens the drawer opens, by their place in it.
+    auto *mainScreen = window->findChild<MainScreenController *>();
+    if (!mainScreen)
+        return 3;
+    const auto destination = [&](const QString &label) {
+        const QVariantList destinations = mainScreen->destinations();
+        for (int i = 0; i < destinations.size(); ++i) {
+            if (destinations[i].toMap().value(QStringLiteral("label")).toString() == label)
+                return i;
+        }
+        std::exit(3);
+    };
+
+    // "Statistik" opened, until its figures are shown.
+    const auto statistik = [&]() -> StatistikController * {
+        QObject *screen = window->findChild<QObject *>(QStringLiteral("statistikScreen"));
+        return screen ? screen->findChild<StatistikController *>() : nullptr;
+    };
+    meter.reset();
+    mainScreen->select(destination(QStringLiteral("Statistik")));
+    waitThenFrame(window, [&] {
+        return statistik() && statistik()->ready() && !statistik()->busy() && !incubating(engine);
+    });
+    std::printf("statistik %.1f\n", meter.longestMs());
+
+    // Each tab after the first, as its button is clicked, until it is shown; the shot picture over
+    // all results ("alle", the default) until it is drawn.
+    QObject *statistikScreen = window->findChild<QObject *>(QStringLiteral("statistikScreen"));
+    double tabs = 0;
+    for (int tab = 1; tab <= 3; ++tab) {
+        meter.reset();
+        statistikScreen->setProperty("currentTab", tab);
+        waitThenFrame(window, [&] {
+            if (incubating(engine))
+                return false;
+            if (tab < 3)
+                return true;
+            auto *pictures = statistikScreen->findChild<ShotPictureController *>();
+            return pictures && pictures->ready() && !pictures->busy();
+        });
+        if (tab < 3)
+            tabs = std::max(tabs, meter.longestMs());
+        else
+            std::printf("trefferbild %.1f\n", meter.longestMs());
+    }
+    meter.reset();
+    statistikScreen->setProperty("currentTab", 0);
+    waitThenFrame(window, [] { return true; });
+    std::printf("statistik_tabs %.1f\n", std::max(tabs, meter.longestMs()));
+
+    // The settings screen: a shot colour changed and saved.
+    mainScreen->select(destination(QStringLiteral("Einstellungen")));
+    EinstellungenController *settingsScreen = nullptr;
+    waitThenFrame(window, [&] {
+        settingsScreen = window->findChild<EinstellungenController *>();
+        return settingsScreen != nullptr;
+    });
+    settingsScreen->setShotColor10Text(QStringLiteral("D84315"));
+    meter.reset();
+    settingsScreen->save();
+    waitThenFrame(window, [&] { return settingsScreen->saved(); });
+    std::printf("settings_save %.1f\n", meter.longestMs());
+
+    // Back to the list, where the rest starts from.
+    mainScreen->select(destination(QStringLiteral("Ergebnisse")));
+    waitThenFrame(window, [&] {
+        listController = window->findChild<ErgebnisseController *>();
+        return listController && detailShown(engine, window, listController->selectedId());
+    });
 
     // The two exports, as the "Import / Export" screen runs them: building, then (as after the
     // save dialog) writing the file.

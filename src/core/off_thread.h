@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QPromise>
+#include <QThreadPool>
 
 #include <atomic>
 #include <chrono>
@@ -72,6 +73,14 @@ template<typename T, typename Work>
 QCoro::Task<T> run(Work work, std::chrono::milliseconds limit, RingfolioError timeoutError)
 {
     return detail::awaitResult<T>(detail::start<T>(std::move(work)), limit, std::move(timeoutError));
+}
+
+// Frees a large value (a long list, a table of positions) on a pool thread: freeing a hundred
+// thousand results costs the window a frame. Whatever else still shares the value keeps it.
+template<typename T>
+void release(T value)
+{
+    QThreadPool::globalInstance()->start([value = std::move(value)]() mutable { value = T(); });
 }
 
 } // namespace OffThread

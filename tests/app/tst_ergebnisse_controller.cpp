@@ -37,10 +37,11 @@ private Q_SLOTS:
         c.chooseDiscipline(2);
         QCOMPARE(app->provider->filterDiscipline(), std::optional<QString>("LP"));
         QCOMPARE(c.disciplineIndex(), 2);
-        QCOMPARE(c.model()->resultCount(), 2);
+        // The results that pass are collected off the window's thread.
+        QTRY_COMPARE(c.model()->resultCount(), 2);
         c.chooseShooter(1);
         QCOMPARE(c.shooterIndex(), 1);
-        QCOMPARE(c.model()->resultCount(), 1);
+        QTRY_COMPARE(c.model()->resultCount(), 1);
         // With a shooter filter the cards leave the name out.
         QCOMPARE(c.model()->data(c.model()->index(0), ErgebnisseListModel::SubtitleRole).toString(), QString());
 
@@ -61,11 +62,11 @@ private Q_SLOTS:
         ErgebnisseController c;
         c.setProvider(app->provider.get());
         c.chooseShooter(2); // bauer
-        QCOMPARE(c.model()->resultCount(), 1);
+        QTRY_COMPARE(c.model()->resultCount(), 1);
         SyncWait::run(app->provider->deleteScheibe(*app->provider->filteredScheiben().first().id));
 
         // The filter stays in force and stays visible in its drop-down.
-        QCOMPARE(c.model()->resultCount(), 0);
+        QTRY_COMPARE(c.model()->resultCount(), 0);
         QCOMPARE(c.shooterEntries(), QStringList({"Alle", "Zander", "bauer"}));
         QCOMPARE(c.shooterIndex(), 2);
         QCOMPARE(app->provider->shooterNames(), QStringList({"Zander"}));
@@ -160,9 +161,9 @@ private Q_SLOTS:
 
         // A filter that hides the selected result moves on to what is listed.
         c.chooseDiscipline(1); // LG: only result 1
-        QCOMPARE(c.selectedScheibe().value<Scheibe>().scheibenId, 1);
+        QTRY_COMPARE(c.selectedScheibe().value<Scheibe>().scheibenId, 1);
         c.chooseShooter(2); // bauer: nothing listed, though results are stored
-        QCOMPARE(c.model()->resultCount(), 0);
+        QTRY_COMPARE(c.model()->resultCount(), 0);
         QCOMPARE(c.selectedId(), -1);
         QVERIFY(!c.nothingStored());
     }

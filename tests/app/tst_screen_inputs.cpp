@@ -93,7 +93,7 @@ private Q_SLOTS:
         // in order, so a later reading of ours returning means theirs has arrived.
         const auto shotsSettled = [&] { SyncWait::run(state.shotCountsByScheibe()); };
         shotsSettled();
-        QCOMPARE(statistics.shotCounts(), QVariantList{10.0});
+        QTRY_COMPARE(statistics.shotCounts(), QVariantList{10.0});
 
         QSignalSpy listRefreshes(list.model(), &ErgebnisseListModel::contentChanged);
         QSignalSpy fontSize(&settings, &EinstellungenController::fontSizeChanged);

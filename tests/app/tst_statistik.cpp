@@ -530,6 +530,20 @@ private Q_SLOTS:
             for (const Scheibe &s : {a, b, c})
                 SyncWait::run(app.provider->addScheibe(ResultRecord{s, {}, {}}));
 
+            auto *monthTab = screen->findChild<QQuickItem *>(QStringLiteral("monatSchuesseTab"));
+            auto *bars = monthTab->property("barSet").value<QBarSet *>();
+            QVERIFY(bars);
+            // The figures are made off the window's thread: each change of the list arrives in turn.
+            const auto values = [](const QBarSet *set) {
+                QList<qreal> list;
+                for (int i = 0; i < set->count(); ++i)
+                    list << set->at(i);
+                return list;
+            };
+            QTRY_COMPARE(values(bars), QList<qreal>({40.0, 100.0}));
+
+            // A tab hidden during a change shows the new figures when it comes into view.
+            screen->setProperty("currentTab", 0);
             auto *chart = screen->findChild<QQuickItem *>(QStringLiteral("verlaufChart"));
             QVERIFY(chart);
             QTRY_COMPARE(chart->property("count").toInt(), 4); // two lines and their bests
@@ -542,13 +556,6 @@ private Q_SLOTS:
             QCOMPARE(seriesAt(0)->color(), QColor(0x21, 0x96, 0xF3));
             QCOMPARE(seriesAt(1)->points(), QList<QPointF>({{0, 390.5}, {1, 395.0}}));
             QVERIFY(seriesAt(1)->pointsVisible());
-
-            auto *monthTab = screen->findChild<QQuickItem *>(QStringLiteral("monatSchuesseTab"));
-            auto *bars = monthTab->property("barSet").value<QBarSet *>();
-            QVERIFY(bars);
-            QTRY_COMPARE(bars->count(), 2);
-            QCOMPARE(bars->at(0), 40.0);
-            QCOMPARE(bars->at(1), 100.0);
             // Beside or below is the layout's decision, on the tab's own width.
             for (const char *name : {"monatSchuesseTab", "verlaufTab"}) {
                 auto *tab = screen->findChild<QQuickItem *>(QLatin1String(name));
@@ -558,14 +565,19 @@ private Q_SLOTS:
 
             app.provider->setFilterName(QStringLiteral("Zander"));
             QTRY_COMPARE(chart->property("count").toInt(), 2);
-            QTRY_COMPARE(bars->count(), 1);
-            QCOMPARE(bars->at(0), 40.0);
+            screen->setProperty("currentTab", 2);
+            QTRY_COMPARE(values(bars), QList<qreal>({40.0}));
+            auto *resultBars = screen->findChild<QQuickItem *>(QStringLiteral("monatErgebnisseTab"))
+                                   ->property("barSet").value<QBarSet *>();
+            screen->setProperty("currentTab", 1);
+            QTRY_COMPARE(values(resultBars), QList<qreal>({1.0}));
             app.provider->setFilterName(QStringLiteral("Niemand"));
             for (int tab = 0; tab < 3; ++tab) {
                 screen->setProperty("currentTab", tab);
                 QTRY_COMPARE(emptyStates(), 1);
             }
             app.provider->setFilterName(std::nullopt);
+            screen->setProperty("currentTab", 0);
             QTRY_COMPARE(chart->property("count").toInt(), 4);
         }
         const QStringList warnings = screens.close();

@@ -1,8 +1,12 @@
 #include "ergebnisse_controller.h"
 
+#include "off_thread.h"
 #include "providers/app_provider.h"
 #include "ringfolio_error.h"
 #include "app_logging.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -228,6 +232,7 @@ void ErgebnisseController::refresh(Inputs)
 {
     updateLoading();
     if (!provider()) {
+        ++m_listGeneration;
         setUnreadableNotice({});
         m_model.setScheiben({}, false);
         keepSelection(-1);
@@ -243,20 +248,61 @@ void ErgebnisseController::refresh(Inputs)
         std::tie(m_shooterEntries, m_shooterIndex) = shooters;
         Q_EMIT filtersChanged();
     }
-    // Without a filter the list is the stored list itself: shared, not copied result by result.
-    const bool filtered = provider()->filterDiscipline() || provider()->filterName();
     const bool nothingStored = provider()->scheibenCount() == 0;
     if (nothingStored != m_nothingStored) {
         m_nothingStored = nothingStored;
         Q_EMIT nothingStoredChanged();
     }
+    ++m_listGeneration;
+    if (provider()->filterDiscipline() || provider()->filterName())
+        showFiltered();
+    else // the stored list itself, shared, with the months the worker made: not walked here
+        showList(provider()->scheiben(), provider()->monthRuns(), false, provider()->sumsDisagree());
+}
+
+namespace {
+
+struct Filtered
+{
+    QList<Scheibe> scheiben;
+    QList<ScheibenList::MonthRun> months;
+};
+
+} // namespace
+
+QCoro::Task<void> ErgebnisseController::showFiltered()
+{
+    QPointer<ErgebnisseController> self(this);
+    const quint64 generation = m_listGeneration;
+    const bool shooterFilterSet = provider()->filterName().has_value();
+    const QSet<qint64> sumsDisagree = provider()->sumsDisagree();
+    // (The future is made before it is awaited: g++ 12 destroys a temporary of a co_await
+    // expression twice.)
+    QFuture<Filtered> filtering = QtConcurrent::run(
+        [all = provider()->scheiben(), discipline = provider()->filterDiscipline(), name = provider()->filterName(),
+         clock = LocalClock()]() mutable {
+            Filtered filtered{ScheibenList::filtered(all, discipline, name), {}};
+            filtered.months = ScheibenList::monthRuns(filtered.scheiben, clock);
+            all = QList<Scheibe>(); // may be the last reference to a list the state has let go
+            return filtered;
+        });
+    Filtered filtered = co_await filtering;
+    if (!self || generation != m_listGeneration) {
+        OffThread::release(std::move(filtered)); // a newer list is shown or coming
+        co_return;
+    }
+    showList(filtered.scheiben, filtered.months, shooterFilterSet, sumsDisagree);
+    OffThread::release(std::move(filtered));
+}
+
+void ErgebnisseController::showList(const QList<Scheibe> &scheiben, const QList<ScheibenList::MonthRun> &months,
+                                    bool shooterFilterSet, const QSet<qint64> &sumsDisagree)
+{
+    QList<Scheibe> previous = m_model.scheiben();
     const int previousRow = m_selectedRow;
-    if (filtered)
-        m_model.setScheiben(provider()->filteredScheiben(), provider()->filterName().has_value(),
-                            provider()->sumsDisagree());
-    else // with the months the worker made: the list is not walked here
-        m_model.setScheiben(provider()->scheiben(), provider()->monthRuns(), false, provider()->sumsDisagree());
+    m_model.setScheiben(scheiben, months, shooterFilterSet, sumsDisagree);
     keepSelection(previousRow);
+    OffThread::release(std::move(previous));
 }
 
 void ErgebnisseController::keepSelection(int previousRow)

@@ -13,6 +13,9 @@
 
 // State of the results list screen: whether the filter row is shown, the entries of the two
 // filter drop-downs, and the list model, refreshed once per notification of the application state.
+// Without a filter the model takes the state's shared list as it is; with one, the results that
+// pass and their months are collected on a pool thread, and the list shown stays until they are
+// ready (only the newest change is shown).
 class ErgebnisseController : public ScreenController
 {
     Q_OBJECT
@@ -116,10 +119,16 @@ private:
     void applyAutoSelect();
     // After the list was rebuilt: the selected result's new row, or a neighbour when it is gone.
     void keepSelection(int previousRow);
+    // The model given a list (the previous one is freed off this thread), the selection kept.
+    void showList(const QList<Scheibe> &scheiben, const QList<ScheibenList::MonthRun> &months, bool shooterFilterSet,
+                  const QSet<qint64> &sumsDisagree);
+    // The filtered list made on a pool thread, then shown unless the list or filters changed again.
+    QCoro::Task<void> showFiltered();
     void updateLoading();
     QCoro::Task<void> deleteResult(qint64 id);
 
     ErgebnisseListModel m_model;
+    quint64 m_listGeneration = 0; // counts lists given to the model: only the newest is shown
     std::optional<Scheibe> m_selected;
     int m_selectedRow = -1;
     bool m_autoSelect = false;

@@ -50,6 +50,8 @@ public:
     void setScheiben(const QList<Scheibe> &scheiben, const QList<ScheibenList::MonthRun> &months,
                      bool shooterFilterSet, const QSet<qint64> &sumsDisagree = {});
 
+    // The results listed, as given to setScheiben.
+    const QList<Scheibe> &scheiben() const { return m_scheiben; }
     bool grouped() const { return m_grouped; }
     int resultCount() const { return int(m_scheiben.size()); }
 

@@ -9,9 +9,10 @@ import Ringfolio
 Item {
     id: root
     required property StatistikController controller
-    property var values: []
-    property real axisMax: 1
-    property real axisStep: 1
+    // The number of months (bars).
+    readonly property int months: root.controller.monthLabels.length
+    // Whether the bars count shots (else results).
+    property bool shots: false
     property color barColor
     property int leftReserve: 28
     property string valueHeading
@@ -23,9 +24,22 @@ Item {
     function labelMonths() {
         root.controller.labelMonthAxis(monthAxis, chart.plotArea.width)
     }
-    Component.onCompleted: relabel.restart()
+    // The bars take the figures while the tab is shown; a hidden tab takes them when it comes into
+    // view (a chart redraws all its bars for each change, shown or not).
+    property bool barsStale: true
+    function fillBars() {
+        if (!root.visible) {
+            root.barsStale = true
+            return
+        }
+        root.barsStale = false
+        root.controller.fillBars(barSet, valueAxis, root.shots)
+        relabel.restart()
+    }
+    onVisibleChanged: if (root.visible && root.barsStale) root.fillBars()
+    Component.onCompleted: root.fillBars()
 
-    EmptyState { visible: root.controller.empty }
+    EmptyState { visible: root.controller.ready && root.controller.empty }
 
     GridLayout {
         anchors.fill: parent
@@ -54,32 +68,28 @@ Item {
                 id: bars
                 objectName: "bars"
                 // 14 logical pixels per bar, whatever the number of months
-                barWidth: Math.min(1, 14 / Math.max(1, chart.plotArea.width / Math.max(1, root.values.length)))
+                barWidth: Math.min(1, 14 / Math.max(1, chart.plotArea.width / Math.max(1, root.months)))
                 // As many labels as fit: months, quarters or years (never shortened with "…").
                 axisX: CategoryAxis {
                     id: monthAxis
                     objectName: "monthAxis"
                     min: -0.5
-                    max: Math.max(1, root.values.length) - 0.5
+                    max: Math.max(1, root.months) - 0.5
                     startValue: -0.5
                     // Each label stands on its value: the middle of the bars it names.
                     labelsPosition: CategoryAxis.AxisLabelsPositionOnValue
                     labelsFont.pixelSize: Style.sp(9)
                     gridVisible: false
                 }
+                // Range and steps come with the bars (fillBars).
                 axisY: ValueAxis {
-                    min: 0
-                    max: root.axisMax
-                    tickType: ValueAxis.TicksDynamic
-                    tickAnchor: 0
-                    tickInterval: root.axisStep
+                    id: valueAxis
                     labelFormat: "%d"
                     labelsFont.pixelSize: Style.sp(10)
                 }
                 BarSet {
                     id: barSet
                     objectName: "barSet"
-                    values: root.values
                     color: root.barColor
                     borderColor: root.barColor
                 }
@@ -93,7 +103,7 @@ Item {
         }
         Connections {
             target: root.controller
-            function onDataChanged() { relabel.restart() }
+            function onDataChanged() { root.fillBars() }
         }
         Connections {
             target: chart

@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Ringfolio
 
 // A small table: a heading row and rows of texts; the first column left-aligned, the others right.
-// It scrolls sideways when it is wider than its place and downwards when it is taller.
-Flickable {
+// It scrolls sideways when it is wider than its place and downwards when it is taller. Rows are
+// made as they come into view, so a table of hundreds of months costs what it shows.
+ListView {
     id: root
     property var headings: []
     property var rows: []
@@ -17,10 +18,12 @@ Flickable {
             w += Style.sp(columnWidths[i])
         return w + 32
     }
+    readonly property real headingHeight: Style.sp(40) + 1 // its row and the line below
+    readonly property real rowHeight: Style.sp(32)
 
-    implicitHeight: table.implicitHeight
+    implicitHeight: headingHeight + rows.length * rowHeight
     contentWidth: Math.max(width, tableWidth)
-    contentHeight: table.implicitHeight
+    flickableDirection: Flickable.AutoFlickIfNeeded
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.horizontal: ScrollBar { policy: root.tableWidth > root.width ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
@@ -33,7 +36,7 @@ Flickable {
         spacing: 0
         x: 16
         width: root.tableWidth - 32
-        height: Style.sp(heading ? 40 : 32)
+        height: heading ? Style.sp(40) : root.rowHeight
         Repeater {
             model: line.cells
             delegate: Label {
@@ -50,8 +53,7 @@ Flickable {
         }
     }
 
-    Column {
-        id: table
+    header: Column {
         width: root.contentWidth
         TableRow {
             objectName: "tableHeading"
@@ -64,13 +66,10 @@ Flickable {
             height: 1
             color: Style.outlineVariant
         }
-        Repeater {
-            objectName: "tableRows"
-            model: root.rows
-            delegate: TableRow {
-                required property var modelData
-                cells: modelData
-            }
-        }
+    }
+    model: root.rows
+    delegate: TableRow {
+        required property var modelData
+        cells: modelData
     }
 }

@@ -41,6 +41,7 @@ Item {
         }
 
         StackLayout {
+            id: pages
             Layout.fillWidth: true
             Layout.fillHeight: true
             currentIndex: tabs.currentIndex
@@ -58,9 +59,6 @@ Item {
                 sourceComponent: MonatTab {
                     objectName: "monatErgebnisseTab"
                     controller: root.controller
-                    values: root.controller.resultCounts
-                    axisMax: root.controller.resultAxisMax
-                    axisStep: root.controller.resultAxisStep
                     barColor: Style.primary
                     leftReserve: 28
                     valueHeading: "Ergebnisse"
@@ -74,9 +72,7 @@ Item {
                 sourceComponent: MonatTab {
                     objectName: "monatSchuesseTab"
                     controller: root.controller
-                    values: root.controller.shotCounts
-                    axisMax: root.controller.shotAxisMax
-                    axisStep: root.controller.shotAxisStep
+                    shots: true
                     barColor: Style.secondary
                     leftReserve: 36
                     valueHeading: "Schüsse"
@@ -93,5 +89,15 @@ Item {
                 }
             }
         }
+    }
+
+    // Until the first figures are made (off the window's thread) the course and month tabs show
+    // that they are working; the shot picture has its own.
+    BusyIndicator {
+        objectName: "statistikBusy"
+        x: pages.x + (pages.width - width) / 2
+        y: pages.y + (pages.height - height) / 2
+        running: !controller.ready && tabs.currentIndex < 3
+        visible: running
     }
 }

@@ -13,7 +13,7 @@ Item {
     readonly property bool wide: width >= AdaptiveLayout.Breakpoint
     readonly property alias timeAxis: axisX
 
-    EmptyState { visible: root.controller.empty }
+    EmptyState { visible: root.controller.ready && root.controller.empty }
 
     GridLayout {
         anchors.fill: parent
@@ -55,13 +55,9 @@ Item {
                     labelsFont.pixelSize: Style.sp(9)
                     gridVisible: true
                 }
+                // Range and steps set with each rebuild (scaleCourseAxis).
                 ValueAxis {
                     id: axisY
-                    min: root.controller.yMin
-                    max: root.controller.yMax
-                    tickType: ValueAxis.TicksDynamic
-                    tickAnchor: root.controller.yMin
-                    tickInterval: root.controller.yStep
                     labelFormat: "%.1f"
                     labelsFont.pixelSize: Style.sp(10)
                     gridVisible: true
@@ -70,6 +66,7 @@ Item {
                 // The results' lines first (series i is discipline i), then their bests, then, when
                 // switched on, the moving averages: bold in the line's colour, the results' line faded behind them.
                 function rebuild() {
+                    root.controller.scaleCourseAxis(axisY)
                     removeAllSeries()
                     const lines = root.controller.lines
                     const averages = root.controller.movingAverage
@@ -100,17 +97,30 @@ Item {
                         root.controller.fillAverage(average, j)
                     }
                 }
-                Component.onCompleted: {
+                // The lines take the figures while the tab is shown; a hidden tab takes them when it
+                // comes into view (a chart redraws itself for each change, shown or not).
+                property bool stale: true
+                function refresh() {
+                    if (!root.visible) {
+                        stale = true
+                        return
+                    }
+                    stale = false
                     rebuild()
                     relabel.restart()
                 }
+                Component.onCompleted: refresh()
+                Connections {
+                    target: root
+                    function onVisibleChanged() {
+                        if (root.visible && chart.stale)
+                            chart.refresh()
+                    }
+                }
                 Connections {
                     target: root.controller
-                    function onDataChanged() {
-                        chart.rebuild()
-                        relabel.restart()
-                    }
-                    function onMovingAverageChanged() { chart.rebuild() }
+                    function onDataChanged() { chart.refresh() }
+                    function onMovingAverageChanged() { chart.refresh() }
                 }
                 // After the range and the plot area have settled.
                 Timer {

@@ -1,13 +1,13 @@
 #include "shot_picture_controller.h"
 
 #include "app_logging.h"
+#include "off_thread.h"
 #include "providers/scheiben_list.h"
 #include "ringfolio_error.h"
 #include "target_geometry.h"
 
 #include <QCoroFuture>
 #include <QPointer>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -19,13 +19,6 @@ namespace {
 // Raster side in pixels: finer than a view of the whole target on a desktop screen shows it, so
 // the picture is only ever scaled down.
 constexpr int rasterSide = 512;
-
-// Frees a large value on a pool thread.
-template <typename T>
-void releaseElsewhere(T value)
-{
-    QThreadPool::globalInstance()->start([value = std::move(value)]() mutable { value = T(); });
-}
 
 QColor mix(const QColor &a, const QColor &b, double t)
 {
@@ -42,7 +35,7 @@ ShotPictureController::ShotPictureController(QObject *parent)
 
 ShotPictureController::~ShotPictureController()
 {
-    releaseElsewhere(std::move(m_positions));
+    OffThread::release(std::move(m_positions));
 }
 
 void ShotPictureController::setLast(int last)
@@ -64,7 +57,7 @@ void ShotPictureController::refresh(Inputs changed)
 {
     if (changed & List) {
         // A stored result may have gone or come back with other shots.
-        releaseElsewhere(std::exchange(m_positions, {}));
+        OffThread::release(std::exchange(m_positions, {}));
         ++m_listGeneration;
     }
     if (changed & Settings)
@@ -155,7 +148,7 @@ QCoro::Task<void> ShotPictureController::run()
         failed = true;
     }
     // The turn may hold the last reference to a long list (the state or the list changed).
-    releaseElsewhere(std::move(turn));
+    OffThread::release(std::move(turn));
     if (!self)
         co_return;
     if (shown && served == m_requested) {

@@ -4,13 +4,19 @@
 #include "month_axis.h"
 #include "ringfolio_error.h"
 #include "app_logging.h"
+#include "off_thread.h"
+#include "providers/scheiben_list.h"
 
 #include <QCategoryAxis>
+#include <QCoroFuture>
 #include <QFontMetricsF>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
+#include <QBarSet>
+#include <QValueAxis>
 #include <QXYSeries>
 
 namespace {
@@ -40,6 +46,21 @@ void putTicks(QObject *target, const QList<MonthAxis::Run> &runs, double plotWid
     for (const MonthAxis::Tick &tick : ticks)
         axis->append(tick.label, tick.at);
 }
+// A value axis from min to max with a label every step. An axis makes a label item for each step
+// of its range at once, so range and step never pass through a state with more labels than before
+// or after (a range of thousands with the old step of one: thousands of labels).
+void scaleAxis(QObject *target, double min, double max, double step)
+{
+    auto *axis = qobject_cast<QValueAxis *>(target);
+    if (!axis || !(step > 0) || !(max > min))
+        return;
+    axis->setTickInterval(std::max(step, axis->tickInterval()));
+    axis->setTickAnchor(min);
+    axis->setRange(min, max);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickInterval(step);
+}
+
 } // namespace
 
 StatistikController::StatistikController(QObject *parent)
@@ -49,17 +70,66 @@ StatistikController::StatistikController(QObject *parent)
 
 void StatistikController::refresh(Inputs changed)
 {
-    m_data = provider() ? compute(provider()->filteredScheiben()) : StatistikData();
-    Q_EMIT dataChanged();
+    if (!provider()) {
+        ++m_requested; // a run under way is not shown
+        m_data = StatistikData();
+        Q_EMIT dataChanged();
+        return;
+    }
+    m_shotsOnly = false;
+    request();
     // The stored shots change only with the list; another filter counts the same shots.
-    if (provider() && (changed & List))
+    if (changed & List)
         readShotCounts();
 }
 
-StatistikData StatistikController::compute(const QList<Scheibe> &scheiben)
+void StatistikController::request()
 {
+    ++m_requested;
+    if (!m_running && provider())
+        run();
+}
+
+QCoro::Task<void> StatistikController::run()
+{
+    QPointer<StatistikController> self(this);
+    QPointer<AppProvider> state = provider();
+    m_running = true;
+    Q_EMIT busyChanged();
+    const quint64 served = m_requested;
+    const bool shotsOnly = std::exchange(m_shotsOnly, false);
     ++m_computations;
-    return StatistikData::from(scheiben, m_storedShots);
+    // The whole list is shared with the state, not copied; the filtered copy lives and dies on the
+    // pool thread. (The future is made before it is awaited: g++ 12 destroys a temporary of a
+    // co_await expression twice.)
+    QFuture<StatistikData> making =
+        QtConcurrent::run([all = state->scheiben(), discipline = state->filterDiscipline(), name = state->filterName(),
+                           shots = m_storedShots]() mutable {
+            StatistikData data = StatistikData::from(ScheibenList::filtered(all, discipline, name), shots);
+            all = QList<Scheibe>(); // may be the last reference to a list the state has let go
+            return data;
+        });
+    StatistikData data = co_await making;
+    if (!self)
+        co_return;
+    m_running = false;
+    if (served == m_requested && provider()) {
+        // New shot counts that leave every month as it was change nothing shown.
+        const bool sameShots =
+            shotsOnly && m_ready
+            && std::equal(data.months.cbegin(), data.months.cend(), m_data.months.cbegin(), m_data.months.cend(),
+                          [](const auto &a, const auto &b) { return a.key == b.key && a.shots == b.shots; });
+        if (!sameShots) {
+            OffThread::release(std::exchange(m_data, std::move(data)));
+            m_ready = true;
+            Q_EMIT dataChanged();
+        }
+        Q_EMIT busyChanged();
+    } else if (provider()) {
+        run(); // asked again meanwhile: one more run for the newest request only
+    } else {
+        Q_EMIT busyChanged();
+    }
 }
 
 QCoro::Task<void> StatistikController::readShotCounts()
@@ -77,14 +147,9 @@ QCoro::Task<void> StatistikController::readShotCounts()
     if (!self || !state || reading != m_shotReads || counts == m_storedShots)
         co_return;
     m_storedShots = std::move(counts);
-    StatistikData data = compute(state->filteredScheiben());
-    const bool sameShots = std::equal(data.months.cbegin(), data.months.cend(), m_data.months.cbegin(),
-                                      m_data.months.cend(),
-                                      [](const auto &a, const auto &b) { return a.key == b.key && a.shots == b.shots; });
-    if (sameShots)
-        co_return;
-    m_data = std::move(data);
-    Q_EMIT dataChanged();
+    // Only the shot counts are new, unless the list or the filters changed since the last run.
+    m_shotsOnly = m_shotsOnly || !m_running;
+    request();
 }
 
 QVariantList StatistikController::lines() const
@@ -179,6 +244,27 @@ void StatistikController::fillAverage(QObject *series, int index) const
     if (!xy || index < 0 || index >= m_data.lines.size())
         return;
     xy->replace(LineDecimation::reduce(m_data.lines[index].average, chartBuckets));
+}
+
+void StatistikController::fillBars(QObject *barSet, QObject *valueAxis, bool shots) const
+{
+    auto *set = qobject_cast<QBarSet *>(barSet);
+    if (!set)
+        return;
+    QList<qreal> values;
+    values.reserve(m_data.months.size());
+    for (const auto &m : m_data.months)
+        values << (shots ? double(m.shots) : double(m.results));
+    if (set->count() > 0)
+        set->remove(0, set->count());
+    set->append(values);
+    const StatistikData::Scale &scale = shots ? m_data.shotScale : m_data.resultScale;
+    scaleAxis(valueAxis, 0, scale.max, scale.step);
+}
+
+void StatistikController::scaleCourseAxis(QObject *valueAxis) const
+{
+    scaleAxis(valueAxis, m_data.yMin, m_data.yMax, m_data.yStep);
 }
 
 void StatistikController::setMovingAverage(bool on)

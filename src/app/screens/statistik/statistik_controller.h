@@ -16,10 +16,18 @@
 // points from here. The shots per month count the stored shots, read on the database worker after
 // each change of the list; until they arrive the figures of the last reading stand (ten per series
 // for results not known).
+//
+// The figures are made on a pool thread from the state's shared list (filtering included), so a
+// hundred thousand results never hold the window; the last figures stay shown until the new ones
+// are ready, and changes that arrive meanwhile are folded into one more run.
 class StatistikController : public ScreenController
 {
     Q_OBJECT
     QML_ELEMENT
+    // The first figures are there: until then the screen shows that it is working, not "empty".
+    Q_PROPERTY(bool ready READ ready NOTIFY dataChanged)
+    // Figures for a newer list or filter are being made (the last ones are still shown).
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY dataChanged)
     // One entry per discipline: {name, color, bestX, bestY, hasAverage}; the points go in through
     // fillLine and fillAverage.
@@ -53,6 +61,8 @@ public:
     quint64 computations() const { return m_computations; }
     quint64 shotReads() const { return m_shotReads; }
 
+    bool ready() const { return m_ready; }
+    bool busy() const { return m_running; }
     bool empty() const { return m_data.isEmpty(); }
     QVariantList lines() const;
     double xMin() const { return m_data.xMin; }
@@ -80,6 +90,13 @@ public:
     Q_INVOKABLE void fillLine(QObject *series, int index) const;
     // The same for its moving average.
     Q_INVOKABLE void fillAverage(QObject *series, int index) const;
+    // Puts the results per month (or, with shots, the shots per month) into a chart's bar set in one
+    // step, and scales its value axis to them: given as a list from QML, the set takes the values one
+    // by one and lays its bars out again for each, which is slow for the hundreds of months of a
+    // long record.
+    Q_INVOKABLE void fillBars(QObject *barSet, QObject *valueAxis, bool shots) const;
+    // Gives the course's value axis its range and steps.
+    Q_INVOKABLE void scaleCourseAxis(QObject *valueAxis) const;
 
     // The mark of each line's personal best.
     static QColor bestColor();
@@ -88,16 +105,23 @@ public:
 
 Q_SIGNALS:
     void dataChanged();
+    void busyChanged();
     void movingAverageChanged();
 
 protected:
     void refresh(Inputs changed) override;
 
 private:
-    StatistikData compute(const QList<Scheibe> &scheiben);
+    // Asks for figures of the state as it is now.
+    void request();
+    QCoro::Task<void> run();
     QCoro::Task<void> readShotCounts();
 
     StatistikData m_data;
+    bool m_ready = false;
+    bool m_running = false;
+    quint64 m_requested = 0; // requests so far; a run serves the newest
+    bool m_shotsOnly = false; // the requests since the last run only brought new shot counts
     QHash<qint64, qint64> m_storedShots;
     quint64 m_shotReads = 0; // only the latest reading assigns
     quint64 m_computations = 0;
