@@ -56,7 +56,7 @@ void StatistikController::refresh(Inputs changed)
         readShotCounts();
 }
 
-StatistikData StatistikController::compute(const QList<Scheibe> &scheiben)
+StatistikData StatistikController::compute(const BlockList<Scheibe> &scheiben)
 {
     ++m_computations;
     return StatistikData::from(scheiben, m_storedShots);

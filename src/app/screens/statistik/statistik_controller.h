@@ -94,7 +94,7 @@ protected:
     void refresh(Inputs changed) override;
 
 private:
-    StatistikData compute(const QList<Scheibe> &scheiben);
+    StatistikData compute(const BlockList<Scheibe> &scheiben);
     QCoro::Task<void> readShotCounts();
 
     StatistikData m_data;
