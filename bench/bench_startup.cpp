@@ -439,7 +439,7 @@ int runBatchChild(int argc, char **argv, const QString &dataDir, const QString &
                         return;
                     std::printf("stored %.1f\n", meter.longestMs());
                     std::fflush(stdout);
-                    QCoreApplication::exit(0);
+                    std::_Exit(0); // measured; the rest of the batch's own steps are not waited for
                 });
             });
             find.start(1);
