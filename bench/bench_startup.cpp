@@ -478,42 +478,76 @@ struct Start
 };
 
 // Starts the application in a fresh process; the time runs until it reports its frame.
+// A child process of this program whose standard output is read line by line; the time runs from
+// its start.
+class Child
+{
+public:
+    explicit Child(std::vector<std::string> args)
+        : m_args(std::move(args))
+    {
+        int out[2];
+        if (pipe(out) != 0)
+            std::abort();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<char *> argv;
+        for (std::string &arg : m_args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        m_start = std::chrono::steady_clock::now();
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            std::abort();
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        m_out = fdopen(out[0], "r");
+    }
+    // The next line it printed (aborts when there is none).
+    std::string line()
+    {
+        char text[128];
+        if (!std::fgets(text, sizeof text, m_out))
+            std::abort();
+        return text;
+    }
+    double secondsSinceStart() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    }
+    // Waits for it to end; aborts unless it succeeded.
+    void finish()
+    {
+        std::fclose(m_out);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            std::abort();
+    }
+
+private:
+    std::vector<std::string> m_args;
+    std::chrono::steady_clock::time_point m_start;
+    pid_t m_pid = 0;
+    FILE *m_out = nullptr;
+};
+
 Start timedStart(const std::string &self, const QString &data)
 {
-    int out[2];
-    if (pipe(out) != 0)
-        std::abort();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string dir = data.toStdString();
-    std::vector<char *> argv{const_cast<char *>(self.c_str()), const_cast<char *>("--child"),
-                             const_cast<char *>(dir.c_str()), nullptr};
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        std::abort();
-    close(out[1]);
-    FILE *child = fdopen(out[0], "r");
-    char line[128];
+    Child child({self, "--child", data.toStdString()});
     Start result;
-    if (!std::fgets(line, sizeof line, child) || std::string(line) != "frame\n")
+    if (child.line() != "frame\n")
         std::abort();
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!std::fgets(line, sizeof line, child) || std::sscanf(line, "rss %ld", &result.rssKb) != 1)
+    result.seconds = child.secondsSinceStart();
+    if (std::sscanf(child.line().c_str(), "rss %ld", &result.rssKb) != 1)
         std::abort();
-    if (!std::fgets(line, sizeof line, child) || std::string(line) != "complete\n")
+    if (child.line() != "complete\n")
         std::abort();
-    result.completeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!std::fgets(line, sizeof line, child) || std::sscanf(line, "rss %ld", &result.rssKb) != 1)
+    result.completeSeconds = child.secondsSinceStart();
+    if (std::sscanf(child.line().c_str(), "rss %ld", &result.rssKb) != 1)
         std::abort();
-    std::fclose(child);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::abort();
+    child.finish();
     return result;
 }
 
@@ -629,33 +663,11 @@ double timedBatch(const QString &data, const QString &sheets, double &gapMs)
     QDir().mkpath(copy);
     if (!QFile::copy(QDir(data).filePath(QStringLiteral("ringfolio.db")), QDir(copy).filePath(QStringLiteral("ringfolio.db"))))
         std::abort();
-    int out[2];
-    if (pipe(out) != 0)
+    Child child({selfPath, "--batch", copy.toStdString(), sheets.toStdString()});
+    if (std::sscanf(child.line().c_str(), "stored %lf", &gapMs) != 1)
         std::abort();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string dir = copy.toStdString();
-    const std::string sheetDir = sheets.toStdString();
-    std::vector<char *> argv{const_cast<char *>(selfPath.c_str()), const_cast<char *>("--batch"),
-                             const_cast<char *>(dir.c_str()), const_cast<char *>(sheetDir.c_str()), nullptr};
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        std::abort();
-    close(out[1]);
-    FILE *child = fdopen(out[0], "r");
-    char line[128];
-    if (!std::fgets(line, sizeof line, child) || std::sscanf(line, "stored %lf", &gapMs) != 1)
-        std::abort();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fclose(child);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::abort();
+    const double seconds = child.secondsSinceStart();
+    child.finish();
     return seconds;
 }
 
