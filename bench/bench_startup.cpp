@@ -131,15 +131,28 @@ std::unique_ptr<AppProvider> startProvider(const QString &dataDir)
     return provider;
 }
 
+// The application's start-up steps before its window: the application object, the state over the
+// data folder (reading ahead) and the engine that knows it.
+struct Started
+{
+    Started(int &argc, char **argv, const QString &dataDir)
+        : app(argc, argv)
+        , state((AppSetup::configureApplication(app), startProvider(dataDir)))
+    {
+        AppSetup::registerProvider(engine, state.get());
+    }
+    QApplication app;
+    std::unique_ptr<AppProvider> state;
+    QQmlApplicationEngine engine;
+};
+
 int runChild(int argc, char **argv, const QString &dataDir)
 {
     trace("main");
-    QApplication app(argc, argv);
-    AppSetup::configureApplication(app);
-    const std::unique_ptr<AppProvider> state = startProvider(dataDir);
-    AppProvider &provider = *state;
-    QQmlApplicationEngine engine;
-    AppSetup::registerProvider(engine, &provider);
+    Started started(argc, argv, dataDir);
+    QApplication &app = started.app;
+    AppProvider &provider = *started.state;
+    QQmlApplicationEngine &engine = started.engine;
 
     // The main window starts the first load after its first frame (from its frameSwapped
     // handler); the first frame drawn after that load is the first one that shows the stored
@@ -286,12 +299,10 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     // When missing (a run by hand): 100,000 results, or as many as BENCH_GAPS_RESULTS says.
     const int results = qEnvironmentVariableIsSet("BENCH_GAPS_RESULTS") ? qEnvironmentVariableIntValue("BENCH_GAPS_RESULTS") : 100000;
     BenchFill::fillDatabase(QDir(dataDir).filePath(QStringLiteral("ringfolio.db")), results);
-    QApplication app(argc, argv);
-    AppSetup::configureApplication(app);
-    const std::unique_ptr<AppProvider> state = startProvider(dataDir);
-    AppProvider &provider = *state;
-    QQmlApplicationEngine engine;
-    AppSetup::registerProvider(engine, &provider);
+    Started started(argc, argv, dataDir);
+    QApplication &app = started.app;
+    AppProvider &provider = *started.state;
+    QQmlApplicationEngine &engine = started.engine;
     GapMeter meter;
     // With BENCH_STARTUP_TRACE set: how long the screens take for each notification.
     QElapsedTimer listeners;
@@ -400,12 +411,10 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
 // stored, when it is stored.
 int runBatchChild(int argc, char **argv, const QString &dataDir, const QString &sheetDir)
 {
-    QApplication app(argc, argv);
-    AppSetup::configureApplication(app);
-    const std::unique_ptr<AppProvider> state = startProvider(dataDir);
-    AppProvider &provider = *state;
-    QQmlApplicationEngine engine;
-    AppSetup::registerProvider(engine, &provider);
+    Started started(argc, argv, dataDir);
+    QApplication &app = started.app;
+    AppProvider &provider = *started.state;
+    QQmlApplicationEngine &engine = started.engine;
     QStringList commandLine{QCoreApplication::applicationFilePath()};
     for (const QString &name : QDir(sheetDir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
         commandLine << QDir(sheetDir).filePath(name);
