@@ -13,12 +13,18 @@
 //     checking every result at every read (the design not taken);
 //   - CliInfoVsSqlite3/N: `ringfolio-cli --db FILE info` against `sqlite3 FILE` counting the
 //     three tables, at 1,000, 10,000 and 100,000 results.
+//   - ListChangeWhileShown100k: one stored result entering the database worker's list of 100,000
+//     while the window holds the list it was shown last (what each shown write pays on the
+//     worker): the change (apply_ms), the snapshot handed to the window (snapshot_ms) and letting
+//     go of the list shown before (release_ms, once the window has taken the new one).
 
 #include "bench_support.h"
 #include "bench_fill.h"
 #include "database/database_helper.h"
 #include "in_memory_credential_store.h"
 #include "providers/app_provider.h"
+#include "providers/scheiben_list.h"
+#include "record_builders.h"
 #include "services/sum_check.h"
 #include "sync_wait.h"
 #include "temp_app.h"
@@ -318,6 +324,33 @@ void CliInfoVsSqlite3(benchmark::State &state)
     state.counters["ratio"] = m["info"] / m["sqlite3"];
 }
 BENCHMARK(CliInfoVsSqlite3)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void ListChangeWhileShown100k(benchmark::State &state)
+{
+    ScheibenList list;
+    {
+        DatabaseHelper db(database(100000));
+        list.reset(db.getAllScheiben(), 0);
+    }
+    ScheibenList::Snapshot shown = list.snapshot();
+    std::vector<double> applyTimes, snapshotTimes, releaseTimes;
+    qint64 id = 10'000'000;
+    for (auto _ : state) {
+        // A new result somewhere in the middle of the filled months (they run back from April 2024).
+        Scheibe stored = TestSupport::makeScheibe(id, QStringLiteral("2001-%1-15T12:00:00.000").arg(1 + id % 12, 2, 10, QLatin1Char('0')));
+        stored.id = id++;
+        applyTimes.push_back(secondsOf([&] { list.apply({}, std::move(stored)); }));
+        ScheibenList::Snapshot next;
+        snapshotTimes.push_back(secondsOf([&] { next = list.snapshot(); }));
+        std::swap(shown, next);
+        releaseTimes.push_back(secondsOf([&] { next = {}; }));
+        state.SetIterationTime(applyTimes.back() + snapshotTimes.back() + releaseTimes.back());
+    }
+    state.counters["apply_ms"] = median(applyTimes) * 1e3;
+    state.counters["snapshot_ms"] = median(snapshotTimes) * 1e3;
+    state.counters["release_ms"] = median(releaseTimes) * 1e3;
+}
+BENCHMARK(ListChangeWhileShown100k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 } // namespace
 

@@ -14,6 +14,8 @@
 //                                      --child, e.g. under a heap profiler)
 //   bench_startup --gaps DATADIR      (one start, then the interactions below; prints the longest
 //                                      pause of the UI thread in each; used by UiGaps)
+//   bench_startup --batch DATADIR SHEETDIR  (one start with the sheets of SHEETDIR on the command
+//                                      line; used by WindowBatch500VsCli)
 //
 // UiGaps/100000 runs the application over 100,000 results with a 5 ms timer on the UI thread and
 // reports the longest interval between two of its ticks (goal: one frame, 16 ms, for all but the
@@ -28,6 +30,14 @@
 // controller exports everything as JSON and as a ZIP and writes the file (export_json,
 // export_zip), and while it restores a ZIP backup of 10,000 results with an attachment each
 // (restore; until the frame after the restored list is shown).
+//
+// WindowBatch500VsCli: 500 new sheets given to the application on its command line over 100,000
+// stored results, from the start of its process until the last of them is stored, against
+// `ringfolio-cli import` of the same 500 into an empty database, in turns in one run (goal: at most
+// 1.5), and the UI thread's longest pause from the first frame until the last sheet is stored
+// (batch_max_gap_ms, the largest of the runs; goal: at most 16 ms). The sheets are written like
+// printed result sheets (5 series of 10 shots with their drawing), each with a document id and a
+// date of its own.
 
 #include "app_setup.h"
 #include "bench_support.h"
@@ -41,12 +51,14 @@
 #include "shot_picture_controller.h"
 #include "statistik_controller.h"
 #include "import_export_controller.h"
+#include "import_file_controller.h"
 #include "services/backup_archive.h"
 #include "services/backup_service.h"
 #include "sync_wait.h"
 #include "in_memory_credential_store.h"
 #include "providers/app_provider.h"
 #include "record_builders.h"
+#include "sheet_pdf_writer.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -59,6 +71,7 @@
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -136,15 +149,28 @@ std::unique_ptr<AppProvider> startProvider(const QString &dataDir)
     return provider;
 }
 
+// The application's start-up steps before its window: the application object, the state over the
+// data folder (reading ahead) and the engine that knows it.
+struct Started
+{
+    Started(int &argc, char **argv, const QString &dataDir)
+        : app(argc, argv)
+        , state((AppSetup::configureApplication(app), startProvider(dataDir)))
+    {
+        AppSetup::registerProvider(engine, state.get());
+    }
+    QApplication app;
+    std::unique_ptr<AppProvider> state;
+    QQmlApplicationEngine engine;
+};
+
 int runChild(int argc, char **argv, const QString &dataDir)
 {
     trace("main");
-    QApplication app(argc, argv);
-    AppSetup::configureApplication(app);
-    const std::unique_ptr<AppProvider> state = startProvider(dataDir);
-    AppProvider &provider = *state;
-    QQmlApplicationEngine engine;
-    AppSetup::registerProvider(engine, &provider);
+    Started started(argc, argv, dataDir);
+    QApplication &app = started.app;
+    AppProvider &provider = *started.state;
+    QQmlApplicationEngine &engine = started.engine;
 
     // The main window starts the first load after its first frame (from its frameSwapped
     // handler); the first frame drawn after that load is the first one that shows the stored
@@ -298,12 +324,10 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     // When missing (a run by hand): 100,000 results, or as many as BENCH_GAPS_RESULTS says.
     const int results = qEnvironmentVariableIsSet("BENCH_GAPS_RESULTS") ? qEnvironmentVariableIntValue("BENCH_GAPS_RESULTS") : 100000;
     BenchFill::fillDatabase(QDir(dataDir).filePath(QStringLiteral("ringfolio.db")), results);
-    QApplication app(argc, argv);
-    AppSetup::configureApplication(app);
-    const std::unique_ptr<AppProvider> state = startProvider(dataDir);
-    AppProvider &provider = *state;
-    QQmlApplicationEngine engine;
-    AppSetup::registerProvider(engine, &provider);
+    Started started(argc, argv, dataDir);
+    QApplication &app = started.app;
+    AppProvider &provider = *started.state;
+    QQmlApplicationEngine &engine = started.engine;
     GapMeter meter;
     // With BENCH_STARTUP_TRACE set: how long the screens take for each notification.
     QElapsedTimer listeners;
@@ -510,6 +534,59 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     return 0;
 }
 
+// One start with the sheets of sheetDir given on the command line, as a desktop's "open with"
+// does: prints the longest pause of the UI thread from the first frame until the last sheet is
+// stored, when it is stored.
+int runBatchChild(int argc, char **argv, const QString &dataDir, const QString &sheetDir)
+{
+    Started started(argc, argv, dataDir);
+    QApplication &app = started.app;
+    AppProvider &provider = *started.state;
+    QQmlApplicationEngine &engine = started.engine;
+    QStringList commandLine{QCoreApplication::applicationFilePath()};
+    for (const QString &name : QDir(sheetDir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+        commandLine << QDir(sheetDir).filePath(name);
+    const int sheets = int(commandLine.size()) - 1;
+    QVariantList files;
+    for (const QUrl &url : AppSetup::startupFiles(commandLine, QDir::currentPath()))
+        files << url;
+    GapMeter meter;
+    QPointer<ImportFileController> importer;
+    QTimer find;
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [&](QObject *object, const QUrl &) {
+        auto *window = qobject_cast<QQuickWindow *>(object);
+        if (!window)
+            std::exit(3);
+        QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&, window] {
+            if (find.isActive() || importer)
+                return;
+            meter.reset(); // from the first frame on: the window is there and must answer
+            // The window hands its command line to the "Datei öffnen" screen after its first frame.
+            QObject::connect(&find, &QTimer::timeout, &app, [&, window] {
+                importer = window->findChild<ImportFileController *>();
+                if (!importer)
+                    return;
+                find.stop();
+                QObject::connect(importer, &ImportFileController::notice, &app, [](const QString &text, const QString &kind) {
+                    if (kind != QLatin1String("success"))
+                        std::fprintf(stderr, "%s\n", qPrintable(text));
+                });
+                QObject::connect(importer, &ImportFileController::stateChanged, &app, [&] {
+                    if (importer->progressDone() < sheets)
+                        return;
+                    std::printf("stored %.1f\n", meter.longestMs());
+                    std::fflush(stdout);
+                    std::_Exit(0); // measured; the rest of the batch's own steps are not waited for
+                });
+            });
+            find.start(1);
+        });
+        traceFrames(window);
+    });
+    AppSetup::loadMainWindow(engine, {{QStringLiteral("startupFiles"), files}});
+    return app.exec();
+}
+
 // ---- the parent: data folders and timed starts ----
 
 std::string selfPath;
@@ -538,42 +615,76 @@ struct Start
 };
 
 // Starts the application in a fresh process; the time runs until it reports its frame.
+// A child process of this program whose standard output is read line by line; the time runs from
+// its start.
+class Child
+{
+public:
+    explicit Child(std::vector<std::string> args)
+        : m_args(std::move(args))
+    {
+        int out[2];
+        if (pipe(out) != 0)
+            std::abort();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<char *> argv;
+        for (std::string &arg : m_args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        m_start = std::chrono::steady_clock::now();
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            std::abort();
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        m_out = fdopen(out[0], "r");
+    }
+    // The next line it printed (aborts when there is none).
+    std::string line()
+    {
+        char text[128];
+        if (!std::fgets(text, sizeof text, m_out))
+            std::abort();
+        return text;
+    }
+    double secondsSinceStart() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    }
+    // Waits for it to end; aborts unless it succeeded.
+    void finish()
+    {
+        std::fclose(m_out);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            std::abort();
+    }
+
+private:
+    std::vector<std::string> m_args;
+    std::chrono::steady_clock::time_point m_start;
+    pid_t m_pid = 0;
+    FILE *m_out = nullptr;
+};
+
 Start timedStart(const std::string &self, const QString &data)
 {
-    int out[2];
-    if (pipe(out) != 0)
-        std::abort();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string dir = data.toStdString();
-    std::vector<char *> argv{const_cast<char *>(self.c_str()), const_cast<char *>("--child"),
-                             const_cast<char *>(dir.c_str()), nullptr};
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        std::abort();
-    close(out[1]);
-    FILE *child = fdopen(out[0], "r");
-    char line[128];
+    Child child({self, "--child", data.toStdString()});
     Start result;
-    if (!std::fgets(line, sizeof line, child) || std::string(line) != "frame\n")
+    if (child.line() != "frame\n")
         std::abort();
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!std::fgets(line, sizeof line, child) || std::sscanf(line, "rss %ld", &result.rssKb) != 1)
+    result.seconds = child.secondsSinceStart();
+    if (std::sscanf(child.line().c_str(), "rss %ld", &result.rssKb) != 1)
         std::abort();
-    if (!std::fgets(line, sizeof line, child) || std::string(line) != "complete\n")
+    if (child.line() != "complete\n")
         std::abort();
-    result.completeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!std::fgets(line, sizeof line, child) || std::sscanf(line, "rss %ld", &result.rssKb) != 1)
+    result.completeSeconds = child.secondsSinceStart();
+    if (std::sscanf(child.line().c_str(), "rss %ld", &result.rssKb) != 1)
         std::abort();
-    std::fclose(child);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::abort();
+    child.finish();
     return result;
 }
 
@@ -643,6 +754,108 @@ void UiGaps(benchmark::State &state)
 }
 BENCHMARK(UiGaps)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// 500 sheets as a range prints them, each with its own document id and date (spread over the
+// months the filled databases cover), written once into a folder of their own.
+QString batchSheets()
+{
+    const QString dir = workDir().filePath(QStringLiteral("sheets"));
+    if (QDir(dir).exists())
+        return dir;
+    QDir().mkpath(dir);
+    const QDateTime newest(QDate(2024, 4, 10), QTime(18, 0));
+    for (int i = 0; i < 500; ++i) {
+        QList<QList<double>> series;
+        QList<ShotCoordinate> positions;
+        for (int k = 0; k < 5; ++k) {
+            QList<double> values;
+            for (int j = 0; j < 10; ++j) {
+                const int n = i * 50 + k * 10 + j;
+                values.append(8.0 + double(n * 7 % 29) / 10);
+                positions.append({-450.0 + 17 * (n % 50), 600.0 - 13 * (n % 50)});
+            }
+            series.append(values);
+        }
+        QStringList text = TestSupport::SheetPdfWriter::sheetText(series, true, QStringLiteral("LG"),
+                                                                  QStringLiteral("b%1").arg(i, 7, 16, QLatin1Char('0')));
+        const QString date = newest.addSecs(-3600LL * 13 * i).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+        for (QString &line : text) {
+            if (line.startsWith(QLatin1String("StandNr:")))
+                line = QStringLiteral("StandNr: 5         Wertung     ") + date;
+        }
+        const bool written = TestSupport::SheetPdfWriter()
+                                 .textLines(text)
+                                 .drawing(TestSupport::SheetDrawing::matrixSheet(positions))
+                                 .save(QDir(dir).filePath(QStringLiteral("blatt_%1.pdf").arg(i, 3, 10, QLatin1Char('0'))));
+        if (!written)
+            std::abort();
+    }
+    return dir;
+}
+
+// A start with the sheets on its command line; the time runs until it reports the last one stored.
+double timedBatch(const QString &data, const QString &sheets, double &gapMs)
+{
+    const QString copy = workDir().filePath(QStringLiteral("batch"));
+    QDir(copy).removeRecursively();
+    QDir().mkpath(copy);
+    if (!QFile::copy(QDir(data).filePath(QStringLiteral("ringfolio.db")), QDir(copy).filePath(QStringLiteral("ringfolio.db"))))
+        std::abort();
+    Child child({selfPath, "--batch", copy.toStdString(), sheets.toStdString()});
+    if (std::sscanf(child.line().c_str(), "stored %lf", &gapMs) != 1)
+        std::abort();
+    const double seconds = child.secondsSinceStart();
+    child.finish();
+    return seconds;
+}
+
+void WindowBatch500VsCli(benchmark::State &state)
+{
+    const QString data = dataDir(100000);
+    const QString sheets = batchSheets();
+    std::vector<std::string> cli{RINGFOLIO_CLI_PATH, "--db", "", "import"};
+    for (const QString &name : QDir(sheets).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+        cli.push_back(QDir(sheets).filePath(name).toStdString());
+    std::vector<double> gaps;
+    const std::vector<BenchSupport::Timer> timers{
+        {"window", [&] {
+             double gap = 0;
+             const double seconds = timedBatch(data, sheets, gap);
+             gaps.push_back(gap);
+             return seconds;
+         }},
+        {"cli", [&] {
+             const QString database = workDir().filePath(QStringLiteral("cli_batch.db"));
+             QFile::remove(database);
+             cli[2] = database.toStdString();
+             // Its preferences and data folders inside the work folder, without a session bus.
+             const QByteArray home = workDir().filePath(QStringLiteral("cli_home")).toUtf8();
+             const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+             const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+             const QByteArray data = qgetenv("XDG_DATA_HOME");
+             qputenv("XDG_CONFIG_HOME", home + "/.config");
+             qputenv("XDG_DATA_HOME", home + "/.local/share");
+             qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+             const double seconds = BenchSupport::timedRun(cli);
+             const auto restore = [](const char *name, const QByteArray &value) {
+                 if (value.isNull())
+                     qunsetenv(name);
+                 else
+                     qputenv(name, value);
+             };
+             restore("XDG_CONFIG_HOME", config);
+             restore("XDG_DATA_HOME", data);
+             restore("DBUS_SESSION_BUS_ADDRESS", bus);
+             return seconds;
+         }},
+    };
+    auto m = BenchSupport::rotate(state, timers);
+    state.counters["ratio"] = m["window"] / m["cli"];
+    gaps.erase(gaps.begin()); // the warming run
+    state.counters["batch_max_gap_ms"] = *std::max_element(gaps.begin(), gaps.end());
+    state.counters["batch_median_gap_ms"] = median(gaps);
+}
+BENCHMARK(WindowBatch500VsCli)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The parts of a start with many results, in this process.
 std::unique_ptr<AppProvider> providerOver(const QString &data)
 {
@@ -709,6 +922,8 @@ int main(int argc, char **argv)
     }
     if (argc == 3 && std::string(argv[1]) == "--gaps")
         return runGapsChild(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && std::string(argv[1]) == "--batch")
+        return runBatchChild(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc == 2 && std::string(argv[1]) == "--trace") {
         // One traced start of each kind, to see where the time goes.
         QCoreApplication app(argc, argv);

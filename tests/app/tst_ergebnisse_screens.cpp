@@ -105,7 +105,7 @@ private Q_SLOTS:
         const QStringList warnings = screens->warnings();
         screens.reset();
         started.reset();
-        const QList<Scheibe> stored = app->provider->scheiben(); // each delete changes the list
+        const BlockList<Scheibe> stored = app->provider->scheiben(); // each delete changes the list
         for (const Scheibe &s : stored)
             SyncWait::run(app->provider->deleteScheibe(*s.id));
         app->provider->setFilterDiscipline(std::nullopt);

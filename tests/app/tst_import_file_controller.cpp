@@ -245,8 +245,9 @@ private Q_SLOTS:
     // ones read ahead meanwhile are not stored, and nothing crashes.
     void leavingTheScreenStopsTheQueue()
     {
-        const QMetaObject::Connection leave = connect(app->provider.get(), &AppProvider::listChanged, this, [this] {
-            if (app->provider->scheibenCount() == 1)
+        // Left when the first one is reported stored (the list may show results of a batch later).
+        const QMetaObject::Connection leave = connect(controller.get(), &ImportFileController::stateChanged, this, [this] {
+            if (controller->progressDone() == 1)
                 controller.reset();
         });
         controller->importDropped(

@@ -17,7 +17,7 @@ Q_DECLARE_METATYPE(Scheibe)
 
 namespace {
 
-QList<qint64> idsOf(const QList<Scheibe> &scheiben)
+QList<qint64> idsOf(const BlockList<Scheibe> &scheiben)
 {
     QList<qint64> ids;
     for (const Scheibe &s : scheiben)
@@ -540,6 +540,81 @@ private Q_SLOTS:
         const QList<qint64> actual = idsOf(p.scheiben());
         QCOMPARE(actual, idsOf(fresh->scheiben()));
         QCOMPARE(actual, QList<qint64>({storedIds[1], storedIds[0]}));
+    }
+
+    // The results of a batch are shown together, not one by one: while the last showing is younger
+    // than the batch's interval (made long here) a stored result waits, and the end of the batch
+    // shows them. Every other change shows the list as it is when that change is made, batch
+    // results included, in the order the changes were given; the list always ends as a fresh load
+    // of the file shows it.
+    void batchResultsAreShownTogether()
+    {
+        TempApp app;
+        AppProvider &p = *app.provider;
+        p.setBatchInterval(std::chrono::hours(1));
+        const auto record = [](qint64 scheibenId, int month) {
+            const QString date = QStringLiteral("2024-%1-01T10:00:00.000").arg(month, 2, 10, QLatin1Char('0'));
+            return ResultRecord{makeScheibe(scheibenId, date), makeSerien(1), makeTreffer(1, 2)};
+        };
+        const qint64 old = SyncWait::run(p.addScheibe(record(1, 1)));
+        SyncWait::run(p.loadData());
+        QSignalSpy spy(&p, &AppProvider::listChanged);
+        const auto showsWhatAFreshLoadShows = [&] {
+            auto fresh = app.reopen();
+            SyncWait::run(fresh->loadData());
+            QCOMPARE(idsOf(p.scheiben()), idsOf(fresh->scheiben()));
+            QCOMPARE(p.monthRuns(), fresh->monthRuns());
+            QCOMPARE(p.shooterNames(), fresh->shooterNames());
+        };
+
+        // Three results of a batch: stored (each yields its id), shown together at its end.
+        QList<qint64> batch;
+        for (int i = 0; i < 3; ++i)
+            batch << SyncWait::run(p.addScheibeInBatch(record(10 + i, i + 2)));
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(idsOf(p.scheiben()), QList<qint64>{old});
+        SyncWait::run(p.showStoredBatch());
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(idsOf(p.scheiben()), QList<qint64>({batch[2], batch[1], batch[0], old}));
+        showsWhatAFreshLoadShows();
+        SyncWait::run(p.showStoredBatch()); // nothing left to show
+        QCOMPARE(spy.count(), 1);
+
+        // A delete given while a batch result waits shows both. A load, a batch result, the end of
+        // the batch (given before that result is stored) and a delete end in their order, and the
+        // list ends as stored.
+        const qint64 waiting = SyncWait::run(p.addScheibeInBatch(record(20, 6)));
+        SyncWait::run(p.deleteScheibe(old));
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(idsOf(p.scheiben()).first(), waiting);
+        QVERIFY(!idsOf(p.scheiben()).contains(old));
+        QStringList finished;
+        QCoro::Task<void> load = p.loadData().then([&finished] { finished << QStringLiteral("load"); });
+        qint64 last = 0;
+        QCoro::Task<void> add = p.addScheibeInBatch(record(21, 7)).then([&](qint64 id) {
+            last = id;
+            finished << QStringLiteral("add");
+        });
+        QCoro::Task<void> end = p.showStoredBatch().then([&] {
+            QCOMPARE(idsOf(p.scheiben()).first(), last); // shown by the end it was given before
+            finished << QStringLiteral("end");
+        });
+        QCoro::Task<void> removal = p.deleteScheibe(waiting).then([&finished] { finished << QStringLiteral("delete"); });
+        QTRY_COMPARE(finished.size(), 4);
+        QCOMPARE(finished, QStringList({"load", "add", "end", "delete"}));
+        QVERIFY(!idsOf(p.scheiben()).contains(waiting));
+        showsWhatAFreshLoadShows();
+    }
+
+    // A batch that ends without saying so (stopped, say) is shown all the same, shortly after.
+    void batchResultIsShownWithoutTheEnd()
+    {
+        TempApp app;
+        AppProvider &p = *app.provider;
+        SyncWait::run(p.loadData());
+        for (int i = 0; i < 5; ++i)
+            SyncWait::run(p.addScheibeInBatch(ResultRecord{makeScheibe(30 + i), makeSerien(1), makeTreffer(1, 2)}));
+        QTRY_COMPARE(p.scheibenCount(), 5);
     }
 
     // Reading ahead at start-up serves the first load only, and only when nothing came between: a

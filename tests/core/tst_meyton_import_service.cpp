@@ -245,13 +245,16 @@ private Q_SLOTS:
         batch.report = [&](qsizetype index, const MeytonImportService::Imported *imported, const std::exception *error) {
             QVERIFY((imported == nullptr) != (error == nullptr));
             outcomes << QStringLiteral("%1:%2").arg(index).arg(imported ? QStringLiteral("stored") : errorDisplayText(*error).section(QLatin1Char(':'), 0, 1));
-            QCOMPARE(provider().scheiben().size(), outcomes.filter(QStringLiteral("stored")).size());
+            // Shown together at the end of the batch (the interval is long), never before stored.
+            QVERIFY(provider().scheiben().size() <= outcomes.filter(QStringLiteral("stored")).size());
             if (index == 3)
                 queue << sheet(3); // handed in while the batch runs
         };
         batch.pdfNamesOnly = true;
         const QTemporaryDir copies;
+        provider().setBatchInterval(std::chrono::hours(1));
         MeytonImportService::Summary summary = SyncWait::run(MeytonImportService::importBatch(batch, copies.path(), provider()));
+        provider().setBatchInterval(std::chrono::milliseconds(100));
         QCOMPARE(outcomes.size(), 6);
         QCOMPARE(outcomes.mid(0, 3), QStringList({"0:stored", "1:stored", "2:Exception: Keine PDF-Datei"}));
         QVERIFY2(outcomes.at(3).startsWith(QLatin1String("3:Exception")), qPrintable(outcomes.at(3)));
@@ -276,7 +279,7 @@ private Q_SLOTS:
         summary = SyncWait::run(MeytonImportService::importBatch(batch, copies.path(), provider()));
         QCOMPARE(outcomes, QStringList{"0"});
         QCOMPARE(summary.imported, 1);
-        QCOMPARE(provider().scheiben().size(), 5);
+        QTRY_COMPARE(provider().scheiben().size(), 5); // shown shortly after, though the batch was stopped
         QVERIFY(QDir(copies.path()).entryList(QDir::Files).isEmpty());
         QCOMPARE(::unlink((folder + latin1SheetName()).constData()), 0);
     }

@@ -575,7 +575,7 @@ bool shootAll(const QString &outDir, const QSize &size, const QString &suffix, d
     ok &= setStoredDate(databasePath, unreadable, QStringLiteral("0000-00-00T00:00:00.000"));
     SyncWait::run(provider.loadData());
     ok &= shooter.shoot(QStringLiteral("ergebnisse_unlesbar"));
-    const QList<Scheibe> all = provider.scheiben(); // a copy: every deletion reloads the list
+    const BlockList<Scheibe> all = provider.scheiben(); // a copy: every deletion reloads the list
     for (const Scheibe &s : all)
         SyncWait::run(provider.deleteScheibe(*s.id));
     ok &= shooter.shoot(QStringLiteral("ergebnisse_leer_unlesbar"));

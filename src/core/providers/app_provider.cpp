@@ -13,12 +13,13 @@
 namespace {
 
 
-// A write done by the worker: the id it stored, and the list after it. Not complete when the stored
-// result could not be read back (the list then lacks it until a reload).
+// A write done by the worker: the id it stored, and the list after it (none for a result of a batch
+// that is shown later). Not complete when the stored result could not be read back (the list then
+// lacks it until a reload).
 struct Written
 {
     qint64 id = 0;
-    ScheibenList::Snapshot snapshot;
+    std::optional<ScheibenList::Snapshot> snapshot;
     bool complete = true;
 };
 
@@ -46,9 +47,11 @@ void readList(DatabaseHelper &db, ScheibenList &list)
 
 // Changes the worker's list to match a write, in the same job: with the stored result as the writer
 // knows it, or, where it cannot know it, as read back on the worker's connection. A row that cannot
-// be read is left to the caller (it then reloads the list).
-Written listAfterWrite(DatabaseHelper &db, ScheibenList &list, DatabaseHelper::StoredResult stored,
-                       bool sumsDisagree)
+// be read is left to the caller (it then reloads the list). A snapshot follows, unless the write is
+// one of a batch and the last snapshot is younger than the batch's interval.
+template<typename WorkerList>
+Written listAfterWrite(DatabaseHelper &db, WorkerList &list, DatabaseHelper::StoredResult stored, bool sumsDisagree,
+                       std::optional<std::chrono::milliseconds> batchInterval = std::nullopt)
 {
     std::optional<Scheibe> scheibe = std::move(stored.scheibe);
     if (!scheibe) {
@@ -59,22 +62,35 @@ Written listAfterWrite(DatabaseHelper &db, ScheibenList &list, DatabaseHelper::S
         }
     }
     const bool complete = scheibe.has_value();
-    list.apply(stored.removedIds, std::move(scheibe), sumsDisagree);
+    list.list.apply(stored.removedIds, std::move(scheibe), sumsDisagree);
+    if (complete && batchInterval && std::chrono::steady_clock::now() - list.shown < *batchInterval)
+        return Written{stored.id, std::nullopt, complete};
     return Written{stored.id, list.snapshot(), complete};
 }
 
 } // namespace
+
+ScheibenList::Snapshot AppProvider::WorkerList::snapshot()
+{
+    shown = std::chrono::steady_clock::now();
+    return list.snapshot();
+}
 
 AppProvider::AppProvider(QString databasePath, std::unique_ptr<SettingsService> settingsService, QObject *parent)
     : QObject(parent)
     , m_worker(std::make_unique<DatabaseWorker>(std::move(databasePath)))
     , m_settingsService(std::move(settingsService))
 {
+    m_batchTimer.setSingleShot(true);
+    m_batchTimer.callOnTimeout(this, [this] {
+        if (m_batchBehind)
+            showWorkerList();
+    });
 }
 
 AppProvider::~AppProvider() = default;
 
-QList<Scheibe> AppProvider::filteredScheiben() const
+BlockList<Scheibe> AppProvider::filteredScheiben() const
 {
     return ScheibenList::filtered(m_scheiben, m_filterDiscipline, m_filterName);
 }
@@ -127,7 +143,7 @@ QCoro::Task<void> AppProvider::readStored(std::function<void(DatabaseHelper &)> 
 
 void AppProvider::readAhead()
 {
-    m_worker->run([list = m_list](DatabaseHelper &db) { readList(db, *list); }); // a failure is met again by loadData
+    m_worker->run([list = m_list](DatabaseHelper &db) { readList(db, list->list); }); // a failure is met again by loadData
     m_readAheadJob = m_worker->jobsGiven();
 }
 
@@ -145,8 +161,8 @@ QCoro::Task<void> AppProvider::loadData()
         const quint64 readAheadJob = std::exchange(m_readAheadJob, 0);
         const bool readAhead = readAheadJob != 0 && readAheadJob == m_worker->jobsGiven();
         auto read = [list = m_list, readAhead](DatabaseHelper &db) {
-            if (!readAhead || !list->isRead())
-                readList(db, *list);
+            if (!readAhead || !list->list.isRead())
+                readList(db, list->list);
             return list->snapshot();
         };
         DatabaseWorker::Job<ScheibenList::Snapshot> job = m_worker->run(std::move(read));
@@ -156,7 +172,7 @@ QCoro::Task<void> AppProvider::loadData()
         // One step: the whole list, the settings and the filters; then the notifications, the
         // list's last, each part only when it is new.
         const bool sumsUnchecked = loaded.sumsUnchecked;
-        QList<Scheibe> previous = takeSnapshot(std::move(loaded));
+        BlockList<Scheibe> previous = takeSnapshot(std::move(loaded));
         bool settingsNew = false;
         if (settingsGeneration == m_settingsGeneration && settings != m_settings) {
             m_settings = std::move(settings); // otherwise a change saved meanwhile is newer
@@ -256,8 +272,11 @@ QString AppProvider::unreadableNotice() const
     return QStringLiteral("%1 Einträge konnten nicht gelesen werden").arg(m_unreadableCount);
 }
 
-QList<Scheibe> AppProvider::takeSnapshot(ScheibenList::Snapshot snapshot)
+BlockList<Scheibe> AppProvider::takeSnapshot(ScheibenList::Snapshot snapshot)
 {
+    // Every write that has come back is in it (the worker's jobs come back in order).
+    m_batchBehind = false;
+    m_batchTimer.stop();
     m_shooterNames = std::move(snapshot.shooterNames);
     m_disciplines = std::move(snapshot.disciplines);
     m_unreadableCount = snapshot.unreadable;
@@ -266,7 +285,7 @@ QList<Scheibe> AppProvider::takeSnapshot(ScheibenList::Snapshot snapshot)
     return std::exchange(m_scheiben, std::move(snapshot.scheiben));
 }
 
-void AppProvider::releaseOnWorker(QList<Scheibe> previous)
+void AppProvider::releaseOnWorker(BlockList<Scheibe> previous)
 {
     // Freeing a hundred thousand results takes a while; when the screens have let go of the
     // previous list, the worker's job holds its last reference. Results a screen still holds stay.
@@ -276,7 +295,7 @@ void AppProvider::releaseOnWorker(QList<Scheibe> previous)
 
 QCoro::Task<void> AppProvider::showStored(ScheibenList::Snapshot snapshot, bool complete)
 {
-    QList<Scheibe> previous = takeSnapshot(std::move(snapshot));
+    BlockList<Scheibe> previous = takeSnapshot(std::move(snapshot));
     if (!complete) {
         qCWarning(lcProvider).noquote() << "the stored result cannot be read back: the list is read again";
         releaseOnWorker(std::move(previous));
@@ -291,7 +310,7 @@ QCoro::Task<void> AppProvider::checkUncheckedSums()
 {
     const quint64 generation = m_loadGeneration;
     auto check = [list = m_list](DatabaseHelper &db) -> std::optional<ScheibenList::Snapshot> {
-        if (!list->sumsUnchecked())
+        if (!list->list.sumsUnchecked())
             return std::nullopt; // checked by an earlier job, or read again meanwhile
         QSet<qint64> disagreeing;
         try {
@@ -299,7 +318,7 @@ QCoro::Task<void> AppProvider::checkUncheckedSums()
         } catch (const std::exception &error) {
             qCWarning(lcProvider).noquote() << "sum check of the stored results failed:" << errorDisplayText(error);
         }
-        list->markSumsChecked(disagreeing);
+        list->list.markSumsChecked(disagreeing);
         if (disagreeing.isEmpty())
             return std::nullopt; // nothing to show
         return list->snapshot();
@@ -309,25 +328,82 @@ QCoro::Task<void> AppProvider::checkUncheckedSums()
     // A load started since shows the marks with its own list (the worker's list carries them).
     if (!checked || generation != m_loadGeneration)
         co_return;
-    QList<Scheibe> previous = takeSnapshot(std::move(*checked));
+    BlockList<Scheibe> previous = takeSnapshot(std::move(*checked));
     Q_EMIT listChanged();
     releaseOnWorker(std::move(previous));
 }
 
 QCoro::Task<qint64> AppProvider::addScheibe(ResultRecord record)
 {
+    return storeScheibe(std::move(record), false);
+}
+
+QCoro::Task<qint64> AppProvider::addScheibeInBatch(ResultRecord record)
+{
+    return storeScheibe(std::move(record), true);
+}
+
+QCoro::Task<qint64> AppProvider::storeScheibe(ResultRecord record, bool inBatch)
+{
     refuseWhileUnreadable();
+    std::optional<std::chrono::milliseconds> batchInterval;
+    if (inBatch)
+        batchInterval = m_batchInterval;
     // One transaction: a failure stores nothing and removes nothing.
-    auto write = [list = m_list, record = std::move(record), allow = m_devModeAllowDuplicates](DatabaseHelper &db) {
+    auto write = [list = m_list, record = std::move(record), allow = m_devModeAllowDuplicates,
+                  batchInterval](DatabaseHelper &db) {
         // Checked from the record as written and kept with it, so that no read checks it again.
         const bool disagrees = !SumCheck::disagreements(record).isEmpty();
         DatabaseHelper::StoredResult stored = db.insertResult(record, allow, disagrees);
-        return listAfterWrite(db, *list, std::move(stored), disagrees);
+        return listAfterWrite(db, *list, std::move(stored), disagrees, batchInterval);
     };
     DatabaseWorker::Job<Written> job = m_worker->run(std::move(write));
-    Written written = co_await job;
-    co_await showStored(std::move(written.snapshot), written.complete);
-    co_return written.id;
+    if (inBatch)
+        ++m_batchWrites;
+    std::optional<Written> written;
+    try {
+        written = co_await job;
+    } catch (...) {
+        if (inBatch)
+            --m_batchWrites;
+        throw;
+    }
+    if (inBatch)
+        --m_batchWrites;
+    if (written->snapshot)
+        co_await showStored(std::move(*written->snapshot), written->complete);
+    else
+        batchBehind();
+    co_return written->id;
+}
+
+void AppProvider::setBatchInterval(std::chrono::milliseconds interval)
+{
+    m_batchInterval = interval;
+}
+
+void AppProvider::batchBehind()
+{
+    m_batchBehind = true;
+    if (m_batchTimer.isActive())
+        return;
+    m_batchTimer.start(m_batchInterval);
+}
+
+QCoro::Task<void> AppProvider::showStoredBatch()
+{
+    // A result of a batch still being stored is shown too: the worker makes the copy after it.
+    if (m_batchBehind || m_batchWrites > 0)
+        co_await showWorkerList();
+}
+
+QCoro::Task<void> AppProvider::showWorkerList()
+{
+    DatabaseWorker::Job<ScheibenList::Snapshot> job = m_worker->run([list = m_list](DatabaseHelper &) {
+        return list->snapshot();
+    });
+    ScheibenList::Snapshot snapshot = co_await job;
+    co_await showStored(std::move(snapshot), true);
 }
 
 QCoro::Task<qint64> AppProvider::replaceScheibe(qint64 oldId, ResultRecord record)
@@ -346,7 +422,7 @@ QCoro::Task<qint64> AppProvider::replaceScheibe(qint64 oldId, ResultRecord recor
     };
     DatabaseWorker::Job<Written> job = m_worker->run(std::move(write));
     Written written = co_await job;
-    co_await showStored(std::move(written.snapshot), written.complete);
+    co_await showStored(std::move(*written.snapshot), written.complete);
     co_return written.id;
 }
 
@@ -355,7 +431,7 @@ QCoro::Task<void> AppProvider::deleteScheibe(qint64 id)
     refuseWhileUnreadable();
     auto write = [list = m_list, id](DatabaseHelper &db) {
         db.deleteScheibe(id);
-        list->apply({id}, std::nullopt);
+        list->list.apply({id}, std::nullopt);
         return list->snapshot();
     };
     DatabaseWorker::Job<ScheibenList::Snapshot> job = m_worker->run(std::move(write));

@@ -14,7 +14,9 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +34,11 @@
 // hands this thread a shared copy after each change, so that a long list is never copied, sorted
 // into names or freed on this thread. The worker's connection is the only one: reads of one result
 // (getResult) and of the whole database (readStored, for exports) are jobs on it too.
+//
+// The results of a batch (addScheibeInBatch) are shown at most about ten times a second while
+// they come quickly: the worker changes its list with each, but hands this thread a copy only when
+// the last one is at least batchInterval old; what is left is shown by a timer after that interval
+// or at once by showStoredBatch. Every other change is shown when it completes.
 class AppProvider : public QObject, public ResultStore, public StoredRowsReader, public WatchedFileStore
 {
     Q_OBJECT
@@ -59,7 +66,7 @@ public:
     ~AppProvider() override;
 
     // Reading (no notification)
-    const QList<Scheibe> &scheiben() const { return m_scheiben; }
+    const BlockList<Scheibe> &scheiben() const { return m_scheiben; }
     // The local months of scheiben() in list order (made on the worker with the list).
     const QList<ScheibenList::MonthRun> &monthRuns() const { return m_months; }
     const AppSettings &settings() const { return m_settings; }
@@ -75,7 +82,7 @@ public:
     // is refused with this message: a damaged file stays exactly as it is.
     const QString &loadError() const { return m_loadError; }
 
-    QList<Scheibe> filteredScheiben() const;
+    BlockList<Scheibe> filteredScheiben() const;
     // Whether the printed sums of the listed result with this id disagree (SumCheck).
     bool sumsDisagree(qint64 id) const { return m_sumsDisagree.contains(id); }
     const QSet<qint64> &sumsDisagree() const { return m_sumsDisagree; }
@@ -106,6 +113,11 @@ public:
     void loadFilters();
 
     QCoro::Task<qint64> addScheibe(ResultRecord record) override;
+    QCoro::Task<qint64> addScheibeInBatch(ResultRecord record) override;
+    QCoro::Task<void> showStoredBatch() override;
+    // The least time between two showings of the list during a batch (100 ms; a test makes it
+    // long to see what a batch shows without depending on the machine's speed).
+    void setBatchInterval(std::chrono::milliseconds interval);
     // Deletes the stored result oldId and stores the given one in its place (duplicate rule as in
     // addScheibe), all in one transaction: on failure the old result stays.
     QCoro::Task<qint64> replaceScheibe(qint64 oldId, ResultRecord record) override;
@@ -161,10 +173,16 @@ private:
     // After a committed write: the list as the worker changed it, then one notification. Falls
     // back to a full reload when the stored result could not be read back (complete is false).
     QCoro::Task<void> showStored(ScheibenList::Snapshot snapshot, bool complete);
+    QCoro::Task<qint64> storeScheibe(ResultRecord record, bool inBatch);
+    // A result of a batch was stored but is not shown yet: shown by the timer unless a change
+    // shows it before.
+    void batchBehind();
+    // Shows the worker's list as it is now.
+    QCoro::Task<void> showWorkerList();
     // The list, its names and disciplines replaced by a snapshot; the previous list is let go on
     // the worker once the screens have taken the new one (call after the notification).
-    QList<Scheibe> takeSnapshot(ScheibenList::Snapshot snapshot);
-    void releaseOnWorker(QList<Scheibe> previous);
+    BlockList<Scheibe> takeSnapshot(ScheibenList::Snapshot snapshot);
+    void releaseOnWorker(BlockList<Scheibe> previous);
     // After a load whose list has results without a kept sum check: checks them on the worker and
     // shows their marks with the list as it is then.
     QCoro::Task<void> checkUncheckedSums();
@@ -184,16 +202,23 @@ private:
     // Throws the load error when the stored results could not be read.
     void refuseWhileUnreadable() const;
 
-    // Changed only by the worker's jobs, one after another; shared with them so that jobs still
-    // queued when this object goes can run.
-    std::shared_ptr<ScheibenList> m_list = std::make_shared<ScheibenList>();
+    // The worker's list and when it last handed this thread a copy. Changed only by the worker's
+    // jobs, one after another; shared with them so that jobs still queued when this object goes
+    // can run.
+    struct WorkerList
+    {
+        ScheibenList list;
+        std::chrono::steady_clock::time_point shown; // the last snapshot
+        ScheibenList::Snapshot snapshot();
+    };
+    std::shared_ptr<WorkerList> m_list = std::make_shared<WorkerList>();
     std::unique_ptr<DatabaseWorker> m_worker; // the list read and every write
     bool m_loading = true;
     QString m_loadError;
     int m_unreadableCount = 0;
     QSet<qint64> m_sumsDisagree;
     std::unique_ptr<SettingsService> m_settingsService;
-    QList<Scheibe> m_scheiben;
+    BlockList<Scheibe> m_scheiben;
     QList<ScheibenList::MonthRun> m_months;
     QStringList m_shooterNames;
     QStringList m_disciplines;
@@ -206,4 +231,8 @@ private:
     quint64 m_readAheadJob = 0; // the worker's job count right after readAhead; 0 once taken
     quint64 m_loadGeneration = 0; // counts started loads: only the latest one assigns
     quint64 m_settingsGeneration = 0; // counts settings changes: a load started before one keeps out
+    std::chrono::milliseconds m_batchInterval{100};
+    bool m_batchBehind = false; // a stored result of a batch is not shown yet
+    int m_batchWrites = 0;      // results of a batch given to the worker and not yet come back
+    QTimer m_batchTimer;        // shows it when nothing else does
 };

@@ -7,14 +7,18 @@
 void ScheibenList::reset(QList<Scheibe> scheiben, int unreadable, QSet<qint64> sumsDisagree, bool sumsUnchecked)
 {
     m_sumsUnchecked = sumsUnchecked;
-    m_scheiben = std::move(scheiben);
+    m_scheiben = BlockList<Scheibe>(std::move(scheiben));
     m_unreadable = unreadable;
     m_sumsDisagree = std::move(sumsDisagree);
     m_read = true;
     m_shooterNames.clear();
     m_disciplines.clear();
-    for (const Scheibe &s : std::as_const(m_scheiben))
+    m_months.clear();
+    m_months.reserve(m_scheiben.size());
+    for (const Scheibe &s : std::as_const(m_scheiben)) {
         countResult(s, 1);
+        m_months.append(m_clock.wallClock(s.date).monthNumber());
+    }
 }
 
 void ScheibenList::apply(const QList<qint64> &removedIds, std::optional<Scheibe> stored, bool storedSumsDisagree)
@@ -23,22 +27,29 @@ void ScheibenList::apply(const QList<qint64> &removedIds, std::optional<Scheibe>
         m_sumsDisagree.remove(id);
     if (!removedIds.isEmpty()) {
         const auto removed = [&](const Scheibe &s) { return s.id && removedIds.contains(*s.id); };
+        // Found without writing: only the blocks that hold one are copied (when the UI holds them).
+        qsizetype index = 0;
+        qsizetype gone = 0;
         for (const Scheibe &s : std::as_const(m_scheiben)) {
-            if (removed(s))
+            if (removed(s)) {
                 countResult(s, -1);
+                m_months.removeAt(index - gone++);
+            }
+            ++index;
         }
-        m_scheiben.removeIf(removed);
+        if (gone > 0)
+            m_scheiben.removeIf(removed);
     }
     if (!stored)
         return;
-    // Found without writing: the list is copied (when the UI still holds it) only by the insert.
-    const auto at = std::partition_point(m_scheiben.cbegin(), m_scheiben.cend(), [&](const Scheibe &s) {
+    const qsizetype at = m_scheiben.partitionPoint([&](const Scheibe &s) {
         return ResultOrder::isAbove(m_clock, s, *stored);
     });
     countResult(*stored, 1);
     if (storedSumsDisagree && stored->id)
         m_sumsDisagree.insert(*stored->id);
-    m_scheiben.insert(at - m_scheiben.cbegin(), std::move(*stored));
+    m_months.insert(at, m_clock.wallClock(stored->date).monthNumber());
+    m_scheiben.insert(at, std::move(*stored));
 }
 
 void ScheibenList::markSumsChecked(const QSet<qint64> &disagreeing)
@@ -50,18 +61,31 @@ void ScheibenList::markSumsChecked(const QSet<qint64> &disagreeing)
 
 ScheibenList::Snapshot ScheibenList::snapshot() const
 {
-    return {m_scheiben, monthRuns(m_scheiben, m_clock), m_shooterNames.keys(), m_disciplines.keys(), m_unreadable,
-            m_sumsDisagree, m_sumsUnchecked};
+    return {m_scheiben,runsOf(m_months), m_shooterNames.keys(), m_disciplines.keys(), m_unreadable, m_sumsDisagree,
+            m_sumsUnchecked};
 }
 
-QList<ScheibenList::MonthRun> ScheibenList::monthRuns(const QList<Scheibe> &scheiben, const LocalClock &clock)
+QList<ScheibenList::MonthRun> ScheibenList::runsOf(const QList<int> &months)
 {
     QList<MonthRun> runs;
-    for (int i = 0; i < scheiben.size(); ++i) {
-        const int month = clock.wallClock(scheiben.at(i).date).monthNumber(); // at(): no copy of a shared list
+    for (int i = 0; i < months.size(); ++i) {
+        if (runs.isEmpty() || runs.last().month != months.at(i))
+            runs.append(MonthRun{months.at(i), i, 0});
+        ++runs.last().count;
+    }
+    return runs;
+}
+
+QList<ScheibenList::MonthRun> ScheibenList::monthRuns(const BlockList<Scheibe> &scheiben, const LocalClock &clock)
+{
+    QList<MonthRun> runs;
+    int i = 0;
+    for (const Scheibe &s : scheiben) {
+        const int month = clock.wallClock(s.date).monthNumber();
         if (runs.isEmpty() || runs.last().month != month)
             runs.append(MonthRun{month, i, 0});
         ++runs.last().count;
+        ++i;
     }
     return runs;
 }
@@ -85,12 +109,12 @@ void ScheibenList::countResult(const Scheibe &s, int delta)
     count(m_disciplines, s.discipline, delta);
 }
 
-QList<Scheibe> ScheibenList::filtered(const QList<Scheibe> &scheiben, const std::optional<QString> &discipline,
-                                      const std::optional<QString> &name)
+BlockList<Scheibe> ScheibenList::filtered(const BlockList<Scheibe> &scheiben, const std::optional<QString> &discipline,
+                                          const std::optional<QString> &name)
 {
     if (!discipline && !name)
         return scheiben;
-    QList<Scheibe> passed;
+    BlockList<Scheibe> passed;
     for (const Scheibe &s : scheiben) {
         if ((!discipline || s.discipline == *discipline) && (!name || s.shooterName == *name))
             passed.append(s);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/block_list.h"
 #include "models/local_clock.h"
 #include "models/scheibe.h"
 
@@ -12,8 +13,10 @@
 // The stored results in list order (newest first by the instant of the date, then id descending) with
 // their distinct shooter names and disciplines, as the database worker keeps them: read in full
 // by a load, then changed in place by each write. The UI thread gets a shared copy (snapshot), so
-// neither copying a long list nor collecting its names ever happens there; a write that changes
-// the list while the UI still holds the previous snapshot copies it on the worker.
+// neither copying a long list nor collecting its names or months ever happens there. The list is a
+// BlockList: a write that changes it while the UI still holds the previous snapshot copies only
+// the block it changes, and the months are kept per result beside it, so that neither a change
+// nor a snapshot walks all results.
 //
 // Used from one thread at a time (the worker's jobs run one after another).
 class ScheibenList
@@ -30,15 +33,15 @@ public:
     };
     // The months of results in list order, one pass; a list screen groups by them without looking
     // at each result again.
-    static QList<MonthRun> monthRuns(const QList<Scheibe> &scheiben, const LocalClock &clock);
+    static QList<MonthRun> monthRuns(const BlockList<Scheibe> &scheiben, const LocalClock &clock);
     // The results that pass the list filters (an unset one passes all), in list order; without
     // a filter the shared list itself. Pure: any thread may filter a snapshot.
-    static QList<Scheibe> filtered(const QList<Scheibe> &scheiben, const std::optional<QString> &discipline,
-                                   const std::optional<QString> &name);
+    static BlockList<Scheibe> filtered(const BlockList<Scheibe> &scheiben, const std::optional<QString> &discipline,
+                                       const std::optional<QString> &name);
 
     struct Snapshot
     {
-        QList<Scheibe> scheiben;
+        BlockList<Scheibe> scheiben;
         // The months of scheiben, made with the list so that a screen need not walk it.
         QList<MonthRun> months;
         // Sorted by UTF-16 code unit, case-sensitive: capitals before small letters, umlauts after "z".
@@ -70,10 +73,13 @@ public:
 private:
     // How many listed results carry each value.
     using Counts = QMap<QString, int>;
+    // The months' runs of a list whose results' months are given in list order.
+    static QList<MonthRun> runsOf(const QList<int> &months);
     static void count(Counts &counts, const QString &value, int delta);
     void countResult(const Scheibe &s, int delta);
 
-    QList<Scheibe> m_scheiben;
+    BlockList<Scheibe> m_scheiben;
+    QList<int> m_months; // the local month of each result (MonthRun::month), in list order
     LocalClock m_clock;
     int m_unreadable = 0;
     QSet<qint64> m_sumsDisagree;

@@ -73,7 +73,7 @@ QCoro::Task<MeytonImportService::Summary> MeytonImportService::importBatch(Batch
                     QFile::remove(*staged.record.scheibe.pdfPath);
                 break;
             }
-            QCoro::Task<Imported> committing = commit(std::move(staged), store);
+            QCoro::Task<Imported> committing = commit(std::move(staged), store, true);
             imported = co_await std::move(committing);
             stored = true;
         } catch (const std::exception &error) {
@@ -92,6 +92,10 @@ QCoro::Task<MeytonImportService::Summary> MeytonImportService::importBatch(Batch
         }
         readAhead(); // sheets added meanwhile join
     }
+    // The last results stored are shown before the batch ends; a stopped batch may have lost its
+    // store (it is shown by the store's own timer then).
+    if (!stopped())
+        co_await store.showStoredBatch();
     // Stopped: what is still being read is let finish and left unstored.
     while (!reading.empty()) {
         QCoro::Task<Staged> left = std::move(reading.front());
@@ -150,7 +154,7 @@ QCoro::Task<MeytonImportService::Staged> MeytonImportService::readSheet(QByteArr
         limits.timeLimit, std::move(timeout));
 }
 
-QCoro::Task<MeytonImportService::Imported> MeytonImportService::commit(Staged staged, ResultStore &store)
+QCoro::Task<MeytonImportService::Imported> MeytonImportService::commit(Staged staged, ResultStore &store, bool inBatch)
 {
     Imported imported;
     imported.positionsUnreadable = staged.positionsUnreadable;
@@ -158,7 +162,9 @@ QCoro::Task<MeytonImportService::Imported> MeytonImportService::commit(Staged st
     if (staged.copy)
         imported.copy = kept;
     try {
-        imported.id = co_await store.addScheibe(std::move(staged.record));
+        QCoro::Task<qint64> storing = inBatch ? store.addScheibeInBatch(std::move(staged.record))
+                                              : store.addScheibe(std::move(staged.record));
+        imported.id = co_await std::move(storing);
     } catch (...) {
         if (staged.copy)
             QFile::remove(kept);

@@ -68,7 +68,8 @@ public:
     // Imports the sheets one after another in the given order, as importNativeFile would. While
     // one sheet is stored, the next ones are already read on threads of their own (as many at
     // once as the machine has cores), so a folder of sheets takes little more than reading them.
-    // Each sheet is stored in a transaction of its own.
+    // Each sheet is stored in a transaction of its own; the store shows them a few at a time
+    // (ResultStore::addScheibeInBatch) and all of them before the batch ends.
     static QCoro::Task<Summary> importBatch(Batch batch, QString copyFolder, ResultStore &store);
     // The same over a list fixed from the start.
     static QCoro::Task<Summary> importFiles(QList<QByteArray> paths, QString copyFolder, ResultStore &store,
@@ -99,6 +100,7 @@ private:
     static QCoro::Task<Staged> stage(QByteArray path, QString copyFolder, bool pdfNamesOnly);
     // Reads, parses and maps on a thread of its own, against the parser's time limit.
     static QCoro::Task<Staged> readSheet(QByteArray path, QString keptPath);
-    // Stores what stage read; a copy that cannot be stored is removed.
-    static QCoro::Task<Imported> commit(Staged staged, ResultStore &store);
+    // Stores what stage read (as one of a batch: ResultStore::addScheibeInBatch); a copy that cannot
+    // be stored is removed.
+    static QCoro::Task<Imported> commit(Staged staged, ResultStore &store, bool inBatch = false);
 };

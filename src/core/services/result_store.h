@@ -16,6 +16,13 @@ public:
 
     // Stores the result under the duplicate rule; yields the id of the new Scheibe.
     virtual QCoro::Task<qint64> addScheibe(ResultRecord record) = 0;
+    // A result of a batch of sheets stored one after another: stored as addScheibe stores it, but
+    // the store may show it together with the results stored after it (a long list is shown a few
+    // times a second, not once per sheet), at the latest about a tenth of a second later or when
+    // showStoredBatch is called.
+    virtual QCoro::Task<qint64> addScheibeInBatch(ResultRecord record) { return addScheibe(std::move(record)); }
+    // The end of a batch: resolves once every result stored so far is shown.
+    virtual QCoro::Task<void> showStoredBatch() { co_return; }
     // Deletes the stored result oldId and stores the given one in its place, in one transaction:
     // on failure the old result stays. Yields the id of the new Scheibe.
     virtual QCoro::Task<qint64> replaceScheibe(qint64 oldId, ResultRecord record) = 0;

@@ -144,7 +144,7 @@ GroupFigures ShotPicture::figures(const std::vector<QPointF> &shots)
     return figures;
 }
 
-ShotPicture ShotPicture::build(const QList<Scheibe> &results, const ShotPositions &positions, int last,
+ShotPicture ShotPicture::build(const BlockList<Scheibe> &results, const ShotPositions &positions, int last,
                                const CanvasOf &canvasOf, const LocalClock &clock)
 {
     ShotPicture picture;

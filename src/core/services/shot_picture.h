@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/block_list.h"
 #include "models/local_clock.h"
 #include "models/scheibe.h"
 #include "services/group_analysis.h"
@@ -67,7 +68,7 @@ public:
     // of each type. last = allResults takes every result, otherwise the `last` most recent results
     // with positions of each type. The clock orders the dates; make it on the UI thread when
     // building elsewhere (looking up the system's zone is not safe on two threads at once).
-    static ShotPicture build(const QList<Scheibe> &results, const ShotPositions &positions, int last,
+    static ShotPicture build(const BlockList<Scheibe> &results, const ShotPositions &positions, int last,
                              const CanvasOf &canvasOf, const LocalClock &clock = LocalClock());
 
     // GroupAnalysis::analyse of the shots, computed in one pass over them plus the analysis of the

@@ -264,7 +264,7 @@ namespace {
 
 struct Filtered
 {
-    QList<Scheibe> scheiben;
+    BlockList<Scheibe> scheiben;
     QList<ScheibenList::MonthRun> months;
 };
 
@@ -283,7 +283,7 @@ QCoro::Task<void> ErgebnisseController::showFiltered()
          clock = LocalClock()]() mutable {
             Filtered filtered{ScheibenList::filtered(all, discipline, name), {}};
             filtered.months = ScheibenList::monthRuns(filtered.scheiben, clock);
-            all = QList<Scheibe>(); // may be the last reference to a list the state has let go
+            all = BlockList<Scheibe>(); // may be the last reference to a list the state has let go
             return filtered;
         });
     Filtered filtered = co_await filtering;
@@ -295,10 +295,10 @@ QCoro::Task<void> ErgebnisseController::showFiltered()
     OffThread::release(std::move(filtered));
 }
 
-void ErgebnisseController::showList(const QList<Scheibe> &scheiben, const QList<ScheibenList::MonthRun> &months,
+void ErgebnisseController::showList(const BlockList<Scheibe> &scheiben, const QList<ScheibenList::MonthRun> &months,
                                     bool shooterFilterSet, const QSet<qint64> &sumsDisagree)
 {
-    QList<Scheibe> previous = m_model.scheiben();
+    BlockList<Scheibe> previous = m_model.scheiben();
     const int previousRow = m_selectedRow;
     m_model.setScheiben(scheiben, months, shooterFilterSet, sumsDisagree);
     keepSelection(previousRow);

@@ -120,7 +120,7 @@ private:
     // After the list was rebuilt: the selected result's new row, or a neighbour when it is gone.
     void keepSelection(int previousRow);
     // The model given a list (the previous one is freed off this thread), the selection kept.
-    void showList(const QList<Scheibe> &scheiben, const QList<ScheibenList::MonthRun> &months, bool shooterFilterSet,
+    void showList(const BlockList<Scheibe> &scheiben, const QList<ScheibenList::MonthRun> &months, bool shooterFilterSet,
                   const QSet<qint64> &sumsDisagree);
     // The filtered list made on a pool thread, then shown unless the list or filters changed again.
     QCoro::Task<void> showFiltered();

@@ -42,13 +42,13 @@ QString ErgebnisseListModel::monthTitle(const QString &key)
     return QString::fromUtf8(monthNames[month - 1]) + QLatin1Char(' ') + key.left(4);
 }
 
-void ErgebnisseListModel::setScheiben(const QList<Scheibe> &scheiben, bool shooterFilterSet,
+void ErgebnisseListModel::setScheiben(const BlockList<Scheibe> &scheiben, bool shooterFilterSet,
                                       const QSet<qint64> &sumsDisagree)
 {
     setScheiben(scheiben, ScheibenList::monthRuns(scheiben, m_clock), shooterFilterSet, sumsDisagree);
 }
 
-void ErgebnisseListModel::setScheiben(const QList<Scheibe> &scheiben, const QList<ScheibenList::MonthRun> &months,
+void ErgebnisseListModel::setScheiben(const BlockList<Scheibe> &scheiben, const QList<ScheibenList::MonthRun> &months,
                                       bool shooterFilterSet, const QSet<qint64> &sumsDisagree)
 {
     const bool grouped = scheiben.size() > flatLimit;

@@ -45,13 +45,13 @@ public:
 
     // The results to list, newest first; shooterFilterSet drops the name line of the cards;
     // sumsDisagree holds the ids of results whose cards carry the mark of disagreeing sums.
-    void setScheiben(const QList<Scheibe> &scheiben, bool shooterFilterSet, const QSet<qint64> &sumsDisagree = {});
+    void setScheiben(const BlockList<Scheibe> &scheiben, bool shooterFilterSet, const QSet<qint64> &sumsDisagree = {});
     // The same with the results' months already known (ScheibenList::monthRuns of scheiben).
-    void setScheiben(const QList<Scheibe> &scheiben, const QList<ScheibenList::MonthRun> &months,
+    void setScheiben(const BlockList<Scheibe> &scheiben, const QList<ScheibenList::MonthRun> &months,
                      bool shooterFilterSet, const QSet<qint64> &sumsDisagree = {});
 
     // The results listed, as given to setScheiben.
-    const QList<Scheibe> &scheiben() const { return m_scheiben; }
+    const BlockList<Scheibe> &scheiben() const { return m_scheiben; }
     bool grouped() const { return m_grouped; }
     int resultCount() const { return int(m_scheiben.size()); }
 
@@ -108,7 +108,7 @@ private:
                              qsizetype results);
     const Card &card(int result) const;
 
-    QList<Scheibe> m_scheiben;
+    BlockList<Scheibe> m_scheiben;
     QSet<qint64> m_sumsDisagree;
     LocalClock m_clock; // dates and months as the shooter reads them
     // Made when a card is first shown, by result index: a long list only pays for what is seen.

@@ -78,7 +78,7 @@ namespace {
 // What one turn works on, on the heap and shared by its steps on the other threads.
 struct Turn
 {
-    QList<Scheibe> all; // the whole list, shared with the state; filtered on the pool threads
+    BlockList<Scheibe> all; // the whole list, shared with the state; filtered on the pool threads
     std::optional<QString> discipline;
     std::optional<QString> name;
     ShotPositions positions;
@@ -132,7 +132,7 @@ QCoro::Task<void> ShotPictureController::run()
         }
         if (self && served == m_requested) {
             QFuture<std::shared_ptr<const Shown>> making = QtConcurrent::run([turn] {
-                const QList<Scheibe> results = ScheibenList::filtered(turn->all, turn->discipline, turn->name);
+                const BlockList<Scheibe> results = ScheibenList::filtered(turn->all, turn->discipline, turn->name);
                 auto made = std::make_shared<Shown>();
                 made->picture = ShotPicture::build(results, turn->positions, turn->last, &ShotPictureController::canvasOf,
                                                    turn->clock);

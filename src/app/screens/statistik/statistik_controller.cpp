@@ -106,7 +106,7 @@ QCoro::Task<void> StatistikController::run()
         QtConcurrent::run([all = state->scheiben(), discipline = state->filterDiscipline(), name = state->filterName(),
                            shots = m_storedShots]() mutable {
             StatistikData data = StatistikData::from(ScheibenList::filtered(all, discipline, name), shots);
-            all = QList<Scheibe>(); // may be the last reference to a list the state has let go
+            all = BlockList<Scheibe>(); // may be the last reference to a list the state has let go
             return data;
         });
     StatistikData data = co_await making;

@@ -21,7 +21,7 @@ QString StatistikData::monthKey(const Scheibe &scheibe, const LocalClock &clock)
     return clock.wallClock(scheibe.date).monthKey(); // the local month, as the results list groups
 }
 
-QList<std::pair<QString, QList<Scheibe>>> StatistikData::groupByMonth(const QList<Scheibe> &results)
+QList<std::pair<QString, QList<Scheibe>>> StatistikData::groupByMonth(const BlockList<Scheibe> &results)
 {
     QList<std::pair<QString, QList<Scheibe>>> groups;
     QHash<QString, qsizetype> index;
@@ -38,7 +38,7 @@ QList<std::pair<QString, QList<Scheibe>>> StatistikData::groupByMonth(const QLis
     return groups;
 }
 
-qint64 StatistikData::shotCount(const QList<Scheibe> &results, const QHash<qint64, qint64> &storedShots)
+qint64 StatistikData::shotCount(const BlockList<Scheibe> &results, const QHash<qint64, qint64> &storedShots)
 {
     qint64 shots = 0;
     for (const Scheibe &s : results) {
@@ -88,7 +88,7 @@ StatistikData::Scale StatistikData::wholeScale(double max)
     return {std::ceil(max / step) * step, step};
 }
 
-StatistikData StatistikData::from(const QList<Scheibe> &filtered, const QHash<qint64, qint64> &storedShots)
+StatistikData StatistikData::from(const BlockList<Scheibe> &filtered, const QHash<qint64, qint64> &storedShots)
 {
     StatistikData data;
     if (filtered.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/block_list.h"
 #include "models/local_clock.h"
 #include "models/scheibe.h"
 #include "month_axis.h"
@@ -57,15 +58,15 @@ public:
     };
 
     // storedShots: the shots of each stored result with series, by id (see shotCount).
-    static StatistikData from(const QList<Scheibe> &filtered, const QHash<qint64, qint64> &storedShots = {});
+    static StatistikData from(const BlockList<Scheibe> &filtered, const QHash<qint64, qint64> &storedShots = {});
 
     // Month key → results of that month, keys in order of first appearance, lists in input order.
-    static QList<std::pair<QString, QList<Scheibe>>> groupByMonth(const QList<Scheibe> &results);
+    static QList<std::pair<QString, QList<Scheibe>>> groupByMonth(const BlockList<Scheibe> &results);
     // "yyyy-MM" of the local date, as the shooter reads it.
     static QString monthKey(const Scheibe &scheibe, const LocalClock &clock = LocalClock());
     // The shots of the results: the stored shots where the result's series are known (a series
     // without stored shots counts ten), otherwise ten per series; a manual entry has none.
-    static qint64 shotCount(const QList<Scheibe> &results, const QHash<qint64, qint64> &storedShots = {});
+    static qint64 shotCount(const BlockList<Scheibe> &results, const QHash<qint64, qint64> &storedShots = {});
     static QString barLabel(const QString &monthKey);
     static QString tableLabel(const QString &monthKey);
     // One decimal, a point, half away from zero: ScoreText's rounding.
