@@ -57,6 +57,7 @@ int runCheckCommand(CliContext &context)
     // The list marks the results to look at; each is then checked from its whole record, as the
     // detail does, so that the lines are the detail's own.
     AppProvider &provider = context.provider();
+    SyncWait::run(provider.checkUncheckedSums()); // results stored without a kept outcome
     const LocalClock clock;
     qint64 disagreeing = 0;
     for (const Scheibe &s : provider.scheiben()) {

@@ -101,6 +101,11 @@ public:
     QCoro::Task<QList<WatchedFileStatus>> watchedStatus(QList<std::pair<QString, QString>> pathsAndHashes) override;
     QCoro::Task<void> rememberWatchedFiles(QList<WatchedFile> files) override;
 
+    // Checks the listed results without a kept sum check on the worker and shows their marks with
+    // the list as it is then. A load whose list has such results starts this by itself, after the
+    // list is shown; a caller that needs every mark (the command line) awaits it.
+    QCoro::Task<void> checkUncheckedSums();
+
     // Starts reading the stored results on the worker at once (at start-up, while the window is
     // being made). The first loadData takes that reading instead of reading again, unless anything
     // else was given to the worker in between; a failed reading is tried again by loadData.
@@ -183,9 +188,6 @@ private:
     // the worker once the screens have taken the new one (call after the notification).
     BlockList<Scheibe> takeSnapshot(ScheibenList::Snapshot snapshot);
     void releaseOnWorker(BlockList<Scheibe> previous);
-    // After a load whose list has results without a kept sum check: checks them on the worker and
-    // shows their marks with the list as it is then.
-    QCoro::Task<void> checkUncheckedSums();
     // loadData after a committed write; its failure is logged, never reported as the write's.
     QCoro::Task<void> reloadAfterWrite();
     void saveFilters();
