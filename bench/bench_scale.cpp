@@ -10,7 +10,9 @@
 //   - SumChecks100k: what the list read pays for the marks of disagreeing printed sums at 100,000
 //     results whose sums add up but for one in a hundred: the kept outcomes read beside the typed
 //     read (every load), the first read of a file without outcomes (checked and kept, once), and
-//     checking every result at every read (the design not taken);
+//     checking every result at every read (the design not taken); and the application's load until
+//     the list is shown, with the outcomes kept against a file without any (list_unchecked_ms: the
+//     marks follow from a job of their own, so the ratio list_unchecked_vs_kept stays near 1);
 //   - CliInfoVsSqlite3/N: `ringfolio-cli --db FILE info` against `sqlite3 FILE` counting the
 //     three tables, at 1,000, 10,000 and 100,000 results.
 //   - ListChangeWhileShown100k: one stored result entering the database worker's list of 100,000
@@ -163,7 +165,7 @@ void ReadAll100kVsSqliteFloor(benchmark::State &state)
 
     std::vector<double> typed, load, floor;
     Rows rows;
-    QList<Scheibe> list;
+    BlockList<Scheibe> list;
     readFloor(floorDb, rows); // warm the page cache
     rows.clear();
     for (auto _ : state) {
@@ -171,7 +173,7 @@ void ReadAll100kVsSqliteFloor(benchmark::State &state)
         rows.clear();
         typed.push_back(secondsOf([&] { list = db.getAllScheiben(); }));
         benchmark::DoNotOptimize(list.size());
-        list.clear();
+        list = BlockList<Scheibe>();
         load.push_back(secondsOf([&] { SyncWait::run(provider.loadData()); }));
         state.SetIterationTime(typed.back());
     }
@@ -230,6 +232,27 @@ void SumChecks100k(benchmark::State &state)
         kept.push_back(secondsOf([&] { marked = SumCheck::disagreeingResults(db); }));
         state.SetIterationTime(kept.back());
     }
+    // The application's load: the list shown, then (unchecked) the marks that follow.
+    auto settings = std::make_unique<SettingsService>(
+        std::make_unique<QSettings>(workDir().filePath(QStringLiteral("sums.ini")), QSettings::IniFormat),
+        std::make_unique<InMemoryCredentialStore>());
+    AppProvider provider(path, std::move(settings));
+    std::vector<double> listKept, listUnchecked, marksUnchecked;
+    for (int i = 0; i < 3; ++i) {
+        listKept.push_back(secondsOf([&] { SyncWait::run(provider.loadData()); }));
+        forget();
+        QElapsedTimer clock;
+        clock.start();
+        SyncWait::run(provider.loadData());
+        listUnchecked.push_back(clock.nsecsElapsed() / 1e9);
+        while (provider.sumsDisagree().size() < marked.size())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        marksUnchecked.push_back(clock.nsecsElapsed() / 1e9);
+    }
+    state.counters["list_kept_ms"] = median(listKept) * 1e3;
+    state.counters["list_unchecked_ms"] = median(listUnchecked) * 1e3;
+    state.counters["marks_unchecked_ms"] = median(marksUnchecked) * 1e3;
+    state.counters["list_unchecked_vs_kept"] = median(listUnchecked) / median(listKept);
     state.counters["disagreeing"] = marked.size();
     state.counters["typed_read_ms"] = median(typed) * 1e3;
     state.counters["kept_ms"] = median(kept) * 1e3;

@@ -1,10 +1,12 @@
 // Opening "Statistik" with 10,000 stored results against 10: the time from creating the screen to
-// the first frame that shows it (chart, legend and table), alternated in one run; reports both
+// the first frame that shows its figures (chart, legend and table; they are made off the window's
+// thread, so the screen may show a frame before them), alternated in one run; reports both
 // medians and their ratio (goal: at most 1.5). Run under Xvfb (xvfb-run -a): the frame is drawn as
 // a person would see it.
 
 #include "bench_support.h"
 #include "app_setup.h"
+#include "statistik_controller.h"
 #include "in_memory_credential_store.h"
 #include "providers/app_provider.h"
 #include "sync_wait.h"
@@ -101,21 +103,36 @@ struct Scene
                          Qt::DirectConnection);
     }
 
-    // Seconds from creating the screen to the end of its first frame.
+    // Seconds from creating the screen to the end of the first frame that shows its figures.
     double open()
     {
         QEventLoop loop;
+        StatistikController *controller = nullptr;
+        bool figures = false; // ready, and a frame synchronised since
         const auto frame = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
-            if (synced)
+            if (figures && synced)
                 loop.quit();
+        });
+        QTimer poll; // the figures arrive from a pool thread: then one more frame
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!figures && controller && controller->ready()) {
+                figures = true;
+                synced = false;
+                window->update();
+            }
         });
         QElapsedTimer timer;
         timer.start();
         synced = false;
         auto *screen = qobject_cast<QQuickItem *>(component->create());
+        controller = screen->findChild<StatistikController *>();
+        if (!controller)
+            qFatal("statistics screen without its controller");
         screen->setParentItem(window->contentItem());
         screen->setSize(window->size());
         window->update();
+        poll.start();
         loop.exec();
         const double seconds = timer.nsecsElapsed() / 1e9;
         QObject::disconnect(frame);

@@ -255,7 +255,7 @@ private Q_SLOTS:
         }
 
         // The stored list, newest first by the instant.
-        const QList<Scheibe> scheiben = db.getAllScheiben();
+        const QList<Scheibe> scheiben = db.getAllScheiben().toList();
         QList<qint64> listedIds;
         for (const Scheibe &s : scheiben)
             listedIds.append(*s.id);

@@ -256,7 +256,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(copy).isFile());
         {
             DatabaseHelper helper(db);
-            const QList<Scheibe> stored = helper.getAllScheiben();
+            const QList<Scheibe> stored = helper.getAllScheiben().toList();
             QCOMPARE(stored.size(), 1);
             QCOMPARE(stored.first().pdfPath, std::optional<QString>(copy));
         }
@@ -325,7 +325,7 @@ private Q_SLOTS:
         QSqlQuery check(helper.database());
         QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
         QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
-        const QList<Scheibe> stored = helper.getAllScheiben();
+        const QList<Scheibe> stored = helper.getAllScheiben().toList();
         QVERIFY(stored.size() >= linesBeforeKill);
         for (const Scheibe &s : stored) {
             QCOMPARE(s.seriesCount, 4);

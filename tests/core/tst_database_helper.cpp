@@ -575,7 +575,7 @@ private Q_SLOTS:
             s.id = storeResult(db, s, 1, 1);
             given.append(s);
         }
-        QList<Scheibe> read = db.getAllScheiben();
+        QList<Scheibe> read = db.getAllScheiben().toList();
         QCOMPARE(read.size(), 3);
         for (qsizetype i = 0; i < 3; ++i)
             QVERIFY2(read[i].toMap() == given[i].toMap(), read[i].toMap().dump().c_str());
@@ -588,7 +588,7 @@ private Q_SLOTS:
         read[0].targetType.replace(QStringLiteral("lg"), QStringLiteral("lp"));
         for (qsizetype i = 1; i < 3; ++i)
             QVERIFY(read[i].toMap() == given[i].toMap());
-        const QList<Scheibe> again = db.getAllScheiben();
+        const QList<Scheibe> again = db.getAllScheiben().toList();
         for (qsizetype i = 0; i < 3; ++i)
             QVERIFY(again[i].toMap() == given[i].toMap());
     }
@@ -657,7 +657,7 @@ private Q_SLOTS:
         QSqlQuery q(db.database());
         QVERIFY(q.exec(QStringLiteral("UPDATE scheiben SET date = '-002-11-30T00:00:00.000' WHERE id = %1").arg(bad)));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unreadable row left out")));
-        const QList<Scheibe> all = db.getAllScheiben();
+        const QList<Scheibe> all = db.getAllScheiben().toList();
         QCOMPARE(all.size(), 2);
         QCOMPARE(db.skippedRows(), 1);
         QCOMPARE(db.getAllScheiben().size(), 2); // still readable, still counted

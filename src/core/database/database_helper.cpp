@@ -919,7 +919,7 @@ QList<Record> DatabaseHelper::selectRecords(const QString &sql, const QVariant &
     return records;
 }
 
-QList<Scheibe> DatabaseHelper::readScheiben(const char *clause, std::optional<qint64> argument)
+BlockList<Scheibe> DatabaseHelper::readScheiben(const char *clause, std::optional<qint64> argument)
 {
     sqlite3 *handle = sqliteHandle(database());
     if (!handle)
@@ -934,12 +934,9 @@ QList<Scheibe> DatabaseHelper::readScheiben(const char *clause, std::optional<qi
                        message + QStringLiteral(" in ") + QString::fromLatin1(sql));
     };
 
-    QList<Scheibe> records;
-    if (!argument) { // the whole list: room for every row at once
-        Statement count(handle, "SELECT COUNT(*) FROM scheiben");
-        if (count.ok() && sqlite3_step(count.get()) == SQLITE_ROW)
-            records.reserve(qsizetype(sqlite3_column_int64(count.get(), 0)));
-    }
+    // Read straight into the blocks the list is kept in: a list of every result read first and
+    // then moved into blocks would hold both at once.
+    BlockList<Scheibe> records;
     Statement statement(handle, sql);
     if (!statement.ok()) {
         if ((statement.code() & 0xff) == SQLITE_ERROR) // the statement does not fit the file's tables
@@ -953,10 +950,11 @@ QList<Scheibe> DatabaseHelper::readScheiben(const char *clause, std::optional<qi
     int skipped = 0;
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        Scheibe &s = records.emplaceBack();
-        if (reader.read(s))
+        Scheibe s;
+        if (reader.read(s)) {
+            records.append(std::move(s));
             continue;
-        records.removeLast();
+        }
         // Not the usual shape: the generic reader decides. A row that cannot be read (written by
         // another program, or damaged) is left out and counted; it must not hide every other result.
         const RecordMap row = rowMap(statement.get());
@@ -974,11 +972,18 @@ QList<Scheibe> DatabaseHelper::readScheiben(const char *clause, std::optional<qi
     return records;
 }
 
-QList<Scheibe> DatabaseHelper::getAllScheiben()
+BlockList<Scheibe> DatabaseHelper::getAllScheiben()
 {
-    QList<Scheibe> list = readScheiben("ORDER BY date DESC, id DESC", std::nullopt);
-    ResultOrder::sortNewestFirst(list);
-    return list;
+    BlockList<Scheibe> list = readScheiben("ORDER BY date DESC, id DESC", std::nullopt);
+    // Dates of one form (the usual file) come in time order by their text. Local and UTC dates
+    // mixed are ordered by the instant in a QList, which holds a second copy for that while.
+    const auto utc = std::count_if(list.begin(), list.end(), [](const Scheibe &s) { return s.date.isUtc(); });
+    if (utc == 0 || utc == list.size())
+        return list;
+    QList<Scheibe> mixed = list.toList();
+    list = BlockList<Scheibe>();
+    ResultOrder::sortNewestFirst(mixed);
+    return BlockList<Scheibe>(std::move(mixed));
 }
 
 std::optional<Scheibe> DatabaseHelper::getScheibe(qint64 id)

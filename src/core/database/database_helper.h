@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/row_cells.h"
+#include "models/block_list.h"
 #include "models/record_map.h"
 #include "models/result_record.h"
 #include "models/result_sums.h"
@@ -57,7 +58,8 @@ public:
 
     // Rows that cannot be read are left out (and logged); skippedRows() counts them for the last read.
     // Newest first (ResultOrder: by the instant of the date, then the larger id).
-    QList<Scheibe> getAllScheiben();
+    // Kept in blocks (BlockList), as the application keeps the list.
+    BlockList<Scheibe> getAllScheiben();
     int skippedRows() const { return m_skippedRows; }
     std::optional<Scheibe> getScheibe(qint64 id);
     QList<Serie> getSerienForScheibe(qint64 scheibeId);
@@ -201,7 +203,7 @@ private:
     void useWriteAheadLog();
     // Results of "SELECT <every column> FROM scheiben <clause>", read by column index; the clause
     // may hold one parameter for the argument.
-    QList<Scheibe> readScheiben(const char *clause, std::optional<qint64> argument);
+    BlockList<Scheibe> readScheiben(const char *clause, std::optional<qint64> argument);
     QList<qint64> deleteReturningIds(QSqlQuery &query);
     template<typename Record>
     QList<Record> selectRecords(const QString &sql, const QVariant &argument);

@@ -39,7 +39,7 @@ DatabaseHelper::StoredSumChecks storedSumChecks(DatabaseHelper &db)
 // their own afterwards (checkUncheckedSums), so a long list never waits for them.
 void readList(DatabaseHelper &db, ScheibenList &list)
 {
-    QList<Scheibe> scheiben = db.getAllScheiben();
+    BlockList<Scheibe> scheiben = db.getAllScheiben();
     const int skipped = db.skippedRows(); // before any other read
     DatabaseHelper::StoredSumChecks checks = storedSumChecks(db);
     list.reset(std::move(scheiben), skipped, std::move(checks.disagreeing), checks.unchecked > 0);

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-void ScheibenList::reset(QList<Scheibe> scheiben, int unreadable, QSet<qint64> sumsDisagree, bool sumsUnchecked)
+void ScheibenList::reset(BlockList<Scheibe> scheiben, int unreadable, QSet<qint64> sumsDisagree, bool sumsUnchecked)
 {
     m_sumsUnchecked = sumsUnchecked;
-    m_scheiben = BlockList<Scheibe>(std::move(scheiben));
+    m_scheiben = std::move(scheiben);
     m_unreadable = unreadable;
     m_sumsDisagree = std::move(sumsDisagree);
     m_read = true;

@@ -57,7 +57,7 @@ public:
 
     // After a full read of the stored results (already in list order), with the number of rows it
     // left out, the ids of those whose sums disagree, and whether some have not been checked yet.
-    void reset(QList<Scheibe> scheiben, int unreadable, QSet<qint64> sumsDisagree = {}, bool sumsUnchecked = false);
+    void reset(BlockList<Scheibe> scheiben, int unreadable, QSet<qint64> sumsDisagree = {}, bool sumsUnchecked = false);
     // Whether a read has filled the list (a failed read leaves it as it was).
     bool isRead() const { return m_read; }
     // After a committed write: the results with these ids leave the list, and stored (when
