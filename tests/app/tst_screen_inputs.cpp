@@ -127,6 +127,10 @@ private Q_SLOTS:
             break;
         }
         shotsSettled();
+        // A filtered list and the figures are made on pool threads: each screen has what it asked
+        // for once they are back.
+        QTRY_VERIFY(listRefreshes.count() >= expected.listResets);
+        QTRY_VERIFY(!statistics.busy());
 
         const Wakes woken{int(listRefreshes.count()),
                           int(statistics.computations() - computed),
