@@ -105,7 +105,7 @@ void fillDatabase(const QString &path, int results, int shots)
     sqlite3_close(db);
     // The outcomes of the sum check kept, as the application keeps them from its first read on.
     DatabaseHelper helper(path);
-    SumCheck::disagreeingResults(helper);
+    SumCheck::checkUnchecked(helper);
 }
 
 QList<qint64> pointAtSheets(const QString &path, const QString &folder)

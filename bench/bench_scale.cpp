@@ -228,8 +228,8 @@ void SumChecks100k(benchmark::State &state)
             });
             benchmark::DoNotOptimize(disagreeing);
         }));
-        first.push_back(secondsOf([&] { marked = SumCheck::disagreeingResults(db); }));
-        kept.push_back(secondsOf([&] { marked = SumCheck::disagreeingResults(db); }));
+        first.push_back(secondsOf([&] { marked = SumCheck::checkUnchecked(db); }));
+        kept.push_back(secondsOf([&] { marked = db.storedSumChecks().disagreeing; }));
         state.SetIterationTime(kept.back());
     }
     // The application's load: the list shown, then (unchecked) the marks that follow.

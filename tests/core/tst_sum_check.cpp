@@ -177,26 +177,26 @@ private Q_SLOTS:
         const qint64 manual = store(db, record(295, 295.3, 0, {}, 0));
         QVERIFY(keptOutcome(db, good).isNull());
 
-        QCOMPARE(SumCheck::disagreeingResults(db), QSet<qint64>{bad});
+        QCOMPARE(marked(db), QSet<qint64>{bad});
         QCOMPARE(keptOutcome(db, good).toInt(), 0);
         QCOMPARE(keptOutcome(db, bad).toInt(), 1);
         QCOMPARE(keptOutcome(db, manual).toInt(), 0);
         QCOMPARE(db.storedSumChecks().unchecked, 0);
-        QCOMPARE(SumCheck::disagreeingResults(db), QSet<qint64>{bad});
+        QCOMPARE(marked(db), QSet<qint64>{bad});
 
         // A figure changed in the database view is checked again.
         const auto serien = db.getSerienForScheibe(bad);
         db.updateField(QStringLiteral("serien"), *serien[1].id, QStringLiteral("totalRing01"), 30.5);
         QVERIFY(keptOutcome(db, bad).isNull());
-        QCOMPARE(SumCheck::disagreeingResults(db), QSet<qint64>{bad}); // the total still says 60.9
+        QCOMPARE(marked(db), QSet<qint64>{bad}); // the total still says 60.9
         db.updateField(QStringLiteral("scheiben"), bad, QStringLiteral("totalRing01"), 60.8);
-        QCOMPARE(SumCheck::disagreeingResults(db), QSet<qint64>());
+        QCOMPARE(marked(db), QSet<qint64>());
         const QList<Treffer> shots = db.getTrefferForScheibe(good);
         db.updateField(QStringLiteral("treffer"), *shots[0].id, QStringLiteral("ring"), 8.0);
-        QCOMPARE(SumCheck::disagreeingResults(db), QSet<qint64>{good});
+        QCOMPARE(marked(db), QSet<qint64>{good});
         db.updateField(QStringLiteral("scheiben"), good, QStringLiteral("totalRing"), 57.0);
         db.updateField(QStringLiteral("treffer"), *shots[0].id, QStringLiteral("ring"), 9.0);
-        QCOMPARE(SumCheck::disagreeingResults(db), QSet<qint64>{good});
+        QCOMPARE(marked(db), QSet<qint64>{good});
         QCOMPARE(SumCheck::disagreements(*db.getResult(good)),
                  QStringList{"Summen stimmen nicht: Serien ergeben 58, gedruckt 57"});
     }
@@ -240,8 +240,8 @@ private Q_SLOTS:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("sum check column not added")));
         {
             DatabaseHelper db(path);
-            QCOMPARE(SumCheck::disagreeingResults(db), QSet<qint64>{bad});
-            QCOMPARE(SumCheck::disagreeingResults(db), QSet<qint64>{bad});
+            QCOMPARE(marked(db), QSet<qint64>{bad});
+            QCOMPARE(marked(db), QSet<qint64>{bad});
             QCOMPARE(db.storedSumChecks().unchecked, readOnly ? 2 : 0);
             QCOMPARE(keptOutcome(db, bad), readOnly ? QVariant(QStringLiteral("no row")) : QVariant(1));
             QCOMPARE(scalarInt(db, QStringLiteral("PRAGMA user_version")), 4);
@@ -255,6 +255,12 @@ private Q_SLOTS:
     }
 
 private:
+    // The marks as the application reaches them: the kept outcomes, then those checked now.
+    static QSet<qint64> marked(DatabaseHelper &db)
+    {
+        QSet<qint64> disagreeing = db.storedSumChecks().disagreeing;
+        return disagreeing.unite(SumCheck::checkUnchecked(db));
+    }
     static int scalarInt(DatabaseHelper &db, const QString &sql)
     {
         QSqlQuery q(db.database());

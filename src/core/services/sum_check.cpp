@@ -82,14 +82,6 @@ QStringList SumCheck::disagreements(const ResultSums &sums)
     return lines;
 }
 
-QSet<qint64> SumCheck::disagreeingResults(DatabaseHelper &db)
-{
-    DatabaseHelper::StoredSumChecks stored = db.storedSumChecks();
-    if (stored.unchecked > 0)
-        stored.disagreeing.unite(checkUnchecked(db));
-    return std::move(stored.disagreeing);
-}
-
 QSet<qint64> SumCheck::checkUnchecked(DatabaseHelper &db)
 {
     QSet<qint64> disagreeing;

@@ -22,12 +22,10 @@ public:
     static QStringList disagreements(const ResultSums &sums);
     static QStringList disagreements(const ResultRecord &record) { return disagreements(ResultSums::of(record)); }
 
-    // The stored results whose sums disagree, by id, for the list. The outcome is kept with each
-    // result where the file may be written; results without one (stored by an earlier version, or
-    // changed in the database view since) are checked now, from sums read in one aggregate.
-    static QSet<qint64> disagreeingResults(DatabaseHelper &db);
-    // Only the results without a kept outcome: checks them, keeps each outcome and yields those
-    // that disagree. The list is read with the kept outcomes alone and marked by this afterwards,
-    // so that a file from an earlier version shows its results without waiting for every check.
+    // The results without a kept outcome (stored by an earlier version, or changed in the database
+    // view since), checked from sums read in one aggregate: keeps each outcome where the file may
+    // be written and yields those that disagree. The list is read with the kept outcomes alone
+    // (DatabaseHelper::storedSumChecks) and marked by this afterwards, so that a file from an
+    // earlier version shows its results without waiting for every check.
     static QSet<qint64> checkUnchecked(DatabaseHelper &db);
 };
