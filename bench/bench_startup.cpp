@@ -72,6 +72,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -265,6 +266,52 @@ void traceFrames(QQuickWindow *window)
     }, Qt::DirectConnection);
 }
 
+// With BENCH_SLOW_EVENTS set, every event the UI thread handled for longer than that many
+// milliseconds prints (to stderr) its receiver's class and the event's type: the time until the
+// next event starts is counted, which is the handling itself when the loop is busy.
+class SlowEvents : public QObject
+{
+public:
+    explicit SlowEvents(double thresholdMs) : m_threshold(qint64(thresholdMs * 1e6)) { m_clock.start(); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (QThread::currentThread() != thread())
+            return false;
+        const qint64 now = m_clock.nsecsElapsed();
+        if (m_last && now - m_last > m_threshold)
+            std::fprintf(stderr, "%8.1f ms slow event %5.1f ms: %s type %d\n", m_last / 1e6, (now - m_last) / 1e6,
+                         m_receiver.constData(), m_type);
+        m_last = now;
+        m_receiver = watched ? QByteArray(watched->metaObject()->className()) + ' ' + watched->objectName().toUtf8()
+                             : QByteArray();
+        m_type = int(event->type());
+        return false;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_threshold;
+    qint64 m_last = 0;
+    QByteArray m_receiver;
+    int m_type = 0;
+};
+
+void traceSlowEvents()
+{
+    if (!qEnvironmentVariableIsSet("BENCH_SLOW_EVENTS"))
+        return;
+    qApp->installEventFilter(new SlowEvents(qEnvironmentVariable("BENCH_SLOW_EVENTS").toDouble()));
+}
+
+// With BENCH_CPU_GAPS set, each line's longest pause is followed (on stderr) by the most
+// processor time the UI thread spent in one pause: the figure a busy machine does not inflate.
+void cpuNote(const char *line, const GapMeter &meter)
+{
+    if (qEnvironmentVariableIsSet("BENCH_CPU_GAPS"))
+        std::fprintf(stderr, "cpu %s %.1f\n", line, meter.cpuLongestMs());
+}
+
 // Whether QML objects are still being created asynchronously.
 bool incubating(QQmlEngine &engine)
 {
@@ -329,6 +376,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     AppProvider &provider = *started.state;
     QQmlApplicationEngine &engine = started.engine;
     GapMeter meter;
+    traceSlowEvents();
     // With BENCH_STARTUP_TRACE set: how long the screens take for each notification.
     QElapsedTimer listeners;
     listeners.start();
@@ -361,6 +409,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
         return 3;
     waitThenFrame(window, [&] { return !provider.loading() && detailShown(engine, window, listController->selectedId()); });
     std::printf("startup %.1f\n", meter.longestMs());
+    cpuNote("startup", meter);
 
     // The next result selected, as by the Down key.
     meter.reset();
@@ -368,6 +417,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     listController->moveSelection(1);
     waitThenFrame(window, [&] { return listController->selectedId() != first && detailShown(engine, window, listController->selectedId()); });
     std::printf("select %.1f\n", meter.longestMs());
+    cpuNote("select", meter);
     const int before = provider.scheibenCount();
 
     // The list filtered as the filter row's drop-downs do it with the keyboard: each key chooses
@@ -391,6 +441,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
         else
             listController->chooseShooter(index);
         waitThenFrame(window, [&] { return filterShown(expected); });
+        cpuNote(discipline ? "filter_discipline" : "filter_shooter", meter);
         return meter.longestMs();
     };
     double filterKeys = 0;
@@ -410,6 +461,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     QCoro::Task<void> import = provider.addScheibe(imported).then([&](qint64) { done = true; });
     waitThenFrame(window, [&] { return done; });
     std::printf("import %.1f\n", meter.longestMs());
+    cpuNote("import", meter);
 
     // A result in the middle of the list deleted.
     const qint64 middle = *provider.scheiben()[provider.scheibenCount() / 2].id;
@@ -418,6 +470,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     QCoro::Task<void> removal = provider.deleteScheibe(middle).then([&] { done = true; });
     waitThenFrame(window, [&] { return done; });
     std::printf("delete %.1f\n", meter.longestMs());
+    cpuNote("delete", meter);
 
     // A stored result replaced by a fresh reading of its sheet.
     const Scheibe old = provider.scheiben()[provider.scheibenCount() / 3];
@@ -427,6 +480,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     QCoro::Task<void> reimport = provider.replaceScheibe(*old.id, fresh).then([&](qint64) { done = true; });
     waitThenFrame(window, [&] { return done; });
     std::printf("reimport %.1f\n", meter.longestMs());
+    cpuNote("reimport", meter);
 
     // The screens the drawer opens, by their place in it.
     auto *mainScreen = window->findChild<MainScreenController *>();
@@ -452,6 +506,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
         return statistik() && statistik()->ready() && !statistik()->busy() && !incubating(engine);
     });
     std::printf("statistik %.1f\n", meter.longestMs());
+    cpuNote("statistik", meter);
 
     // Each tab after the first, as its button is clicked, until it is shown; the shot picture over
     // all results ("alle", the default) until it is drawn.
@@ -472,6 +527,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
             tabs = std::max(tabs, meter.longestMs());
         else
             std::printf("trefferbild %.1f\n", meter.longestMs());
+            cpuNote("trefferbild", meter);
     }
     meter.reset();
     statistikScreen->setProperty("currentTab", 0);
@@ -490,6 +546,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     settingsScreen->save();
     waitThenFrame(window, [&] { return settingsScreen->saved(); });
     std::printf("settings_save %.1f\n", meter.longestMs());
+    cpuNote("settings_save", meter);
 
     // Back to the list, where the rest starts from.
     mainScreen->select(destination(QStringLiteral("Ergebnisse")));
@@ -520,6 +577,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
             transfer.save(QDir(dataDir).filePath(zip ? QStringLiteral("export.zip") : QStringLiteral("export.json")));
         waitThenFrame(window, [&] { return !transfer.exporting(); });
         std::printf("%s %.1f\n", zip ? "export_zip" : "export_json", meter.longestMs());
+        cpuNote(zip ? "export_zip" : "export_json", meter);
         QFile::remove(QDir(dataDir).filePath(zip ? QStringLiteral("export.zip") : QStringLiteral("export.json")));
     }
 
@@ -529,6 +587,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     QCoro::Task<void> restoring = transfer.importFile(backup);
     waitThenFrame(window, [&] { return !transfer.importing(); });
     std::printf("restore %.1f\n", meter.longestMs());
+    cpuNote("restore", meter);
     std::printf("results %d %d\n", before, provider.scheibenCount());
     std::fflush(stdout);
     return 0;
@@ -575,6 +634,7 @@ int runBatchChild(int argc, char **argv, const QString &dataDir, const QString &
                     if (importer->progressDone() < sheets)
                         return;
                     std::printf("stored %.1f\n", meter.longestMs());
+                    cpuNote("stored", meter);
                     std::fflush(stdout);
                     std::_Exit(0); // measured; the rest of the batch's own steps are not waited for
                 });

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 // What the benches that watch the UI thread share: how long it stalls, and waiting for a state to
@@ -24,6 +25,9 @@ public:
             const qint64 now = m_clock.nsecsElapsed();
             m_longest = std::max(m_longest, now - m_last);
             m_last = now;
+            const qint64 cpu = threadCpuNs();
+            m_cpuLongest = std::max(m_cpuLongest, cpu - m_lastCpu);
+            m_lastCpu = cpu;
         });
         m_clock.start();
         m_timer.start();
@@ -33,14 +37,28 @@ public:
     {
         m_last = m_clock.nsecsElapsed();
         m_longest = 0;
+        m_lastCpu = threadCpuNs();
+        m_cpuLongest = 0;
     }
     double longestMs() const { return std::max(m_longest, m_clock.nsecsElapsed() - m_last) / 1e6; }
+    // The most processor time the UI thread spent between two turns: on a busy machine the
+    // longest pause also counts the time other processes ran, this only the thread's own work.
+    double cpuLongestMs() const { return std::max(m_cpuLongest, threadCpuNs() - m_lastCpu) / 1e6; }
 
 private:
+    static qint64 threadCpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_cpuLongest = 0;
 };
 
 // Runs the event loop until done() holds and then one more frame has been drawn.

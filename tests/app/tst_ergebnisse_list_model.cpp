@@ -238,6 +238,40 @@ private Q_SLOTS:
         QCOMPARE(model.scheibeAt(3).value<Scheibe>().discipline, "LG 2");
         QVERIFY(!model.scheibeAt(99).isValid());
     }
+
+    // The selection finds its card by the result's place in the list order; a result whose date
+    // was changed meanwhile, or one that is gone, must still be told right.
+    void rowOfAResult_data()
+    {
+        QTest::addColumn<int>("index");     // the result in daily(40), before any change
+        QTest::addColumn<QString>("date");  // the date the selection still carries ("" = as listed)
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<int>("row");       // -1: not shown (gone, or in a closed month)
+
+        QTest::newRow("newest") << 0 << QString() << true << 1;
+        QTest::newRow("last of the open month") << 30 << QString() << true << 31;
+        QTest::newRow("in a closed month") << 31 << QString() << true << -1;
+        QTest::newRow("date changed since") << 5 << QStringLiteral("2023-01-01T10:00:00.000") << true << 6;
+        QTest::newRow("gone") << -1 << QString() << false << -1;
+    }
+
+    void rowOfAResult()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, date);
+        QFETCH(bool, listed);
+        QFETCH(int, row);
+        const QList<Scheibe> list = daily(40);
+        ErgebnisseListModel model;
+        model.setScheiben(list, false);
+        Scheibe selected = index >= 0 ? list.at(index) : result(QStringLiteral("2024-03-15T11:00:00.000"), QStringLiteral("X"));
+        if (!date.isEmpty())
+            selected.date = *DateTimeValue::parseIso(date);
+        QCOMPARE(model.containsResult(selected), listed);
+        QCOMPARE(model.rowOfResult(selected), row);
+        if (row >= 0)
+            QCOMPARE(model.scheibeForRow(row)->id, list.at(index).id);
+    }
 };
 
 QTEST_MAIN(TestErgebnisseListModel)

@@ -52,6 +52,20 @@ void ScheibenList::apply(const QList<qint64> &removedIds, std::optional<Scheibe>
     m_scheiben.insert(at, std::move(*stored));
 }
 
+qsizetype ScheibenList::indexOf(const BlockList<Scheibe> &scheiben, const Scheibe &result, const LocalClock &clock)
+{
+    if (!result.id)
+        return -1;
+    const qsizetype at = scheiben.partitionPoint([&](const Scheibe &s) { return ResultOrder::isAbove(clock, s, result); });
+    if (at < scheiben.size() && scheiben.at(at).id == result.id)
+        return at;
+    for (qsizetype i = 0; i < scheiben.size(); ++i) {
+        if (scheiben.at(i).id == result.id)
+            return i;
+    }
+    return -1;
+}
+
 void ScheibenList::markSumsChecked(const QSet<qint64> &disagreeing)
 {
     // Checked on the same connection, after every write before: the ids are those stored now.

@@ -38,6 +38,10 @@ public:
     // a filter the shared list itself. Pure: any thread may filter a snapshot.
     static BlockList<Scheibe> filtered(const BlockList<Scheibe> &scheiben, const std::optional<QString> &discipline,
                                        const std::optional<QString> &name);
+    // The index of the listed result with result's id, -1 when none is listed. Found at its place
+    // in the list order (a few steps, not a walk of a long list); only a result whose date has
+    // changed since result was taken, or one that is gone, costs a walk.
+    static qsizetype indexOf(const BlockList<Scheibe> &scheiben, const Scheibe &result, const LocalClock &clock);
 
     struct Snapshot
     {

@@ -63,7 +63,7 @@ void ErgebnisseController::select(const Scheibe *scheibe)
 
 void ErgebnisseController::updateSelectedRow()
 {
-    const int row = m_selected && m_selected->id ? m_model.rowOfResult(*m_selected->id) : -1;
+    const int row = m_selected && m_selected->id ? m_model.rowOfResult(*m_selected) : -1;
     if (row == m_selectedRow)
         return;
     m_selectedRow = row;
@@ -81,7 +81,10 @@ void ErgebnisseController::selectRow(int row)
 
 void ErgebnisseController::selectResult(qint64 id)
 {
-    const int row = m_model.rowOfResult(id);
+    // Asked for by id alone (another screen shows a result): found by one walk of the list.
+    const BlockList<Scheibe> &listed = m_model.scheiben();
+    const auto found = std::find_if(listed.cbegin(), listed.cend(), [id](const Scheibe &s) { return s.id == id; });
+    const int row = found != listed.cend() ? m_model.rowOfResult(*found) : -1;
     if (row >= 0)
         selectRow(row);
 }
@@ -307,7 +310,7 @@ void ErgebnisseController::showList(const BlockList<Scheibe> &scheiben, const QL
 
 void ErgebnisseController::keepSelection(int previousRow)
 {
-    if (m_selected && m_selected->id && m_model.containsResult(*m_selected->id)) {
+    if (m_selected && m_selected->id && m_model.containsResult(*m_selected)) {
         updateSelectedRow();
         return;
     }

@@ -243,14 +243,16 @@ const Scheibe *ErgebnisseListModel::scheibeForRow(int row) const
     return &m_scheiben[m_rows[row].result];
 }
 
-int ErgebnisseListModel::rowOfResult(qint64 id) const
+int ErgebnisseListModel::rowOfResult(const Scheibe &result) const
 {
-    for (int row = 0; row < m_rows.size(); ++row) {
-        const int result = m_rows[row].result;
-        if (result >= 0 && m_scheiben[result].id == id)
-            return row;
-    }
-    return -1;
+    const qsizetype index = ScheibenList::indexOf(m_scheiben, result, m_clock);
+    if (index < 0)
+        return -1;
+    if (!m_grouped)
+        return int(index);
+    // Only the row indices are walked (a flat array), never the results themselves.
+    const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(), [&](const Row &row) { return row.result == index; });
+    return found != m_rows.cend() ? int(found - m_rows.cbegin()) : -1;
 }
 
 bool ErgebnisseListModel::isCollapsedHeader(int row) const
@@ -259,9 +261,9 @@ bool ErgebnisseListModel::isCollapsedHeader(int row) const
            && !m_expanded.contains(m_groups[m_rows[row].group].key);
 }
 
-bool ErgebnisseListModel::containsResult(qint64 id) const
+bool ErgebnisseListModel::containsResult(const Scheibe &result) const
 {
-    return std::any_of(m_scheiben.cbegin(), m_scheiben.cend(), [id](const Scheibe &s) { return s.id == id; });
+    return ScheibenList::indexOf(m_scheiben, result, m_clock) >= 0;
 }
 
 QVariant ErgebnisseListModel::scheibeAt(int row) const

@@ -64,11 +64,11 @@ public:
     // The result of a card row, for opening its detail (invalid for a header row).
     Q_INVOKABLE QVariant scheibeAt(int row) const;
     const Scheibe *scheibeForRow(int row) const;
-    // The row of the card of the stored result with this id; -1 when it is not listed or its month
-    // is collapsed.
-    int rowOfResult(qint64 id) const;
-    // Whether the result with this id is among the listed results (shown or in a collapsed month).
-    bool containsResult(qint64 id) const;
+    // The row of the card of the listed result with result's id; -1 when it is not listed or its
+    // month is collapsed. Found at the result's place in the list order, not by a walk of the list.
+    int rowOfResult(const Scheibe &result) const;
+    // Whether the result with result's id is among the listed results (shown or in a collapsed month).
+    bool containsResult(const Scheibe &result) const;
     // Whether row is the header of a month whose cards are hidden.
     bool isCollapsedHeader(int row) const;
 

@@ -1,6 +1,7 @@
 #include "opened_result.h"
 
 #include "providers/app_provider.h"
+#include "providers/scheiben_list.h"
 #include "ringfolio_error.h"
 
 #include <QTimer>
@@ -24,11 +25,8 @@ std::optional<Scheibe> OpenedResult::storedIn(const AppProvider *state) const
 {
     if (!state || !m_opened.id)
         return std::nullopt;
-    for (const Scheibe &s : state->scheiben()) {
-        if (s.id == m_opened.id)
-            return s;
-    }
-    return std::nullopt;
+    const qsizetype at = ScheibenList::indexOf(state->scheiben(), m_opened, m_clock);
+    return at >= 0 ? std::optional(state->scheiben().at(at)) : std::nullopt;
 }
 
 void OpenedResult::scheduleRead(AppProvider *state)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/local_clock.h"
 #include "models/result_record.h"
 #include "models/scheibe.h"
 
@@ -29,7 +30,8 @@ public:
     void open(const Scheibe &scheibe);
     bool hasOpened() const { return m_hasOpened; }
     const Scheibe &opened() const { return m_opened; }
-    // The entry of the state's list with the opened id, or nothing (none opened, not stored or gone).
+    // The entry of the state's list with the opened id, or nothing (none opened, not stored or gone);
+    // looked up at the opened result's place in the list, not by walking a long list.
     std::optional<Scheibe> storedIn(const AppProvider *state) const;
 
     // Reads once this thread is free again, so that the page's first frame does not wait (nothing
@@ -45,6 +47,7 @@ private:
     std::function<void(std::optional<ResultRecord>)> m_answered;
     std::function<void(QString)> m_failed;
     Scheibe m_opened;
+    LocalClock m_clock; // the list's order, for finding the opened result in it
     bool m_hasOpened = false;
     bool m_readScheduled = false;
     quint64 m_generation = 0; // counts opens and reads: only the latest read's answer counts
