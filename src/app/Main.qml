@@ -86,6 +86,9 @@ ApplicationWindow {
         anchors.fill: parent
         initialItem: MainScreen {
             id: mainScreen
+            // Started with sheets to import: the window opens on the screen that shows their
+            // progress, without building the results list first.
+            firstDestination: window.startupFiles.length > 0 ? "Datei öffnen" : ""
         }
     }
 

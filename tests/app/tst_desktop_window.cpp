@@ -61,9 +61,10 @@ class TestDesktopWindow : public QObject
                 addingUp(ResultRecord{makeScheibe(10 + i, QStringLiteral("2024-03-0%1T10:00:00.000").arg(i + 1)), makeSerien(2), makeTreffer(2, 10)})));
     }
 
-    // The main window over a fresh state that loads after the first frame, as at start-up.
+    // The main window over a fresh state that loads after the first frame, as at start-up; made
+    // checks what the window shows once it is made, before its first frame.
     std::unique_ptr<AppProvider> provider;
-    void openMain(int width, QVariantMap properties = {})
+    void openMain(int width, QVariantMap properties = {}, const std::function<void()> &made = {})
     {
         provider = app->reopen();
         engine = std::make_unique<QQmlApplicationEngine>();
@@ -76,6 +77,8 @@ class TestDesktopWindow : public QObject
         QCOMPARE(engine->rootObjects().size(), 1);
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
         QVERIFY(window);
+        if (made)
+            made();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window));
@@ -592,7 +595,11 @@ private Q_SLOTS:
         QCOMPARE(NativePath::fromUrl(native.at(0)), latin1);
         QCOMPARE(native.at(1), files.first());
 
-        openMain(1280, {{QStringLiteral("startupFiles"), QVariantList{files.first()}}});
+        // The window opens on the screen that shows the import, not on the list first.
+        openMain(1280, {{QStringLiteral("startupFiles"), QVariantList{files.first()}}}, [&] {
+            QCOMPARE(window->title(), QStringLiteral("Datei öffnen – Ringfolio"));
+            QVERIFY(!window->findChild<QObject *>(QStringLiteral("resultList")));
+        });
         QTRY_COMPARE(provider->scheibenCount(), 1);
         QCOMPARE(window->title(), QStringLiteral("Datei öffnen – Ringfolio"));
     }

@@ -10,6 +10,8 @@ Page {
     objectName: "mainScreen"
 
     property alias controller: controller
+    // The destination shown first, by its label; empty: the controller's own choice.
+    property string firstDestination: ""
 
     function startLoading() { controller.startLoading() }
     function reload() { controller.reload() }
@@ -49,7 +51,11 @@ Page {
         body.setSource(url)
     }
 
-    Component.onCompleted: showCurrent()
+    Component.onCompleted: {
+        if (firstDestination !== "")
+            showDestination(firstDestination)
+        showCurrent()
+    }
 
     function showStoredResult(id) {
         if (body.item && body.item.selectResult)
