@@ -407,8 +407,10 @@ private Q_SLOTS:
         QVERIFY(toggle->property("selected").toBool());
         QTRY_VERIFY(lineColourPixels() > 100);
         // The one choice holds for the series tab's target too.
+        detail->setProperty("currentTab", 1);
         auto *seriesDiagram = findByName<QQuickItem>(detail, "seriesDiagram")->property("diagram").value<TargetDiagram *>();
         QVERIFY(seriesDiagram->drawsGroup());
+        detail->setProperty("currentTab", 0);
 
         clickItem(window, toggle);
         QTRY_VERIFY(!diagram->drawsGroup());

@@ -107,8 +107,22 @@ SubPage {
         UebersichtTab {
             controller: controller
         }
-        SerienTab {
-            controller: controller
+        // Built once its tab is first shown, not with the page: a result selected in the list then
+        // builds only what it shows.
+        Loader {
+            id: serienTab
+            objectName: "serienTabLoader"
+            active: false
+            sourceComponent: SerienTab {
+                controller: root.controller
+            }
+            Connections {
+                target: tabs
+                function onCurrentIndexChanged() {
+                    if (tabs.currentIndex === 1)
+                        serienTab.active = true
+                }
+            }
         }
         AnhangTab {
             id: anhang
