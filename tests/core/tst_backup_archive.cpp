@@ -65,7 +65,8 @@ QByteArray rowJson(qint64 scheibenId, const QString &pdfPath, const QString &ext
 // A small database with every kind of cell the backup writer must keep apart: texts that need
 // escaping, non-ASCII and invalid UTF-8, a blob in a text column, integral and negative-zero and
 // infinite reals, a large integer, text in a number column, nulls, a result without series, a
-// series without shots, series stored out of number order, and a series whose result is gone.
+// series without shots, series stored out of number order, a series whose result is gone, and
+// shots with and without the mark of an inner ten (the key only where there is a mark).
 void writeOddDatabase(DatabaseHelper &db)
 {
     QSqlQuery q(db.database());
@@ -82,10 +83,10 @@ void writeOddDatabase(DatabaseHelper &db)
         QStringLiteral("INSERT INTO serien VALUES (2, 1, 1, 95.5, 99.9)"),
         QStringLiteral("INSERT INTO serien VALUES (3, 99, 1, 1.0, 1.0)"),
         QStringLiteral("INSERT INTO serien VALUES (4, 1, 3, 0, 0)"),
-        QStringLiteral("INSERT INTO treffer VALUES (1, 2, 1, 10.0, 10.4, -12.5, 3e-7)"),
-        QStringLiteral("INSERT INTO treffer VALUES (2, 2, 2, 9, 9.1, NULL, NULL)"),
-        QStringLiteral("INSERT INTO treffer VALUES (3, 1, 1, 1e16, 0.1, 1.0e-5, 123456789.125)"),
-        QStringLiteral("INSERT INTO treffer VALUES (4, 3, 1, 5, 5.5, 1e999, 'x')"),
+        QStringLiteral("INSERT INTO treffer VALUES (1, 2, 1, 10.0, 10.4, -12.5, 3e-7, 1)"),
+        QStringLiteral("INSERT INTO treffer VALUES (2, 2, 2, 9, 9.1, NULL, NULL, 0)"),
+        QStringLiteral("INSERT INTO treffer VALUES (3, 1, 1, 1e16, 0.1, 1.0e-5, 123456789.125, NULL)"),
+        QStringLiteral("INSERT INTO treffer VALUES (4, 3, 1, 5, 5.5, 1e999, 'x', NULL)"),
         QStringLiteral("PRAGMA foreign_keys = ON"),
     };
     for (const QString &sql : statements)
@@ -217,7 +218,8 @@ private Q_SLOTS:
             "            \"ring\": 10.0,\n"
             "            \"ring01\": 10.4,\n"
             "            \"posX\": -12.5,\n"
-            "            \"posY\": 3e-07\n"
+            "            \"posY\": 3e-07,\n"
+            "            \"innerZehner\": 1\n"
             "          },\n"
             "          {\n"
             "            \"id\": 2,\n"
@@ -226,7 +228,8 @@ private Q_SLOTS:
             "            \"ring\": 9.0,\n"
             "            \"ring01\": 9.1,\n"
             "            \"posX\": null,\n"
-            "            \"posY\": null\n"
+            "            \"posY\": null,\n"
+            "            \"innerZehner\": 0\n"
             "          }\n"
             "        ]\n"
             "      },\n"

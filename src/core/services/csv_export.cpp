@@ -157,7 +157,8 @@ QByteArray shots(const RecordMap &rows)
 {
     QStringList lines{QStringList{QStringLiteral("Datum"), QStringLiteral("Schütze"), QStringLiteral("Disziplin"),
                                   QStringLiteral("Serie"), QStringLiteral("Schuss"), QStringLiteral("Ring"),
-                                  QStringLiteral("Zehntel"), QStringLiteral("X"), QStringLiteral("Y")}
+                                  QStringLiteral("Zehntel"), QStringLiteral("X"), QStringLiteral("Y"),
+                                  QStringLiteral("Innenzehner")}
                           .join(separator)};
     const LocalClock clock;
     for (const auto &[s, row, key] : inTimeOrder(rows, clock)) {
@@ -176,7 +177,10 @@ QByteArray shots(const RecordMap &rows)
                                      numberCell(t.ring),
                                      numberCell(t.ring01),
                                      optionalNumberCell(t.posX),
-                                     optionalNumberCell(t.posY)}
+                                     optionalNumberCell(t.posY),
+                                     // 1 or 0 as the sheet marks it, so that a sum counts them;
+                                     // empty where the source gives no mark.
+                                     t.innerZehner ? QString::number(*t.innerZehner ? 1 : 0) : QString()}
                              .join(separator);
             }
         }
