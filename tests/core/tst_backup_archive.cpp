@@ -345,12 +345,20 @@ private Q_SLOTS:
         Scheibe a = makeScheibe(1, QStringLiteral("2024-03-01T14:30:00.123456"));
         a.bestTeiler = 24;
         a.totalRing = 385;
-        SyncWait::run(app->provider->addScheibe(ResultRecord{a, makeSerien(3), {makeTreffer(1, 10, false)[0], makeTreffer(1, 10)[0], {}}}));
+        // The sheet's marks of inner tens on the first series (yes, no, then none given).
+        QList<Treffer> marked = makeTreffer(1, 10, false)[0];
+        marked[0].innerZehner = true;
+        marked[1].innerZehner = false;
+        SyncWait::run(app->provider->addScheibe(ResultRecord{a, makeSerien(3), {marked, makeTreffer(1, 10)[0], {}}}));
         Scheibe b = makeScheibe(0, QStringLiteral("2023-12-31T23:59:59.000Z"), QStringLiteral("Ärmel, Jürgen"),
                                 QStringLiteral("LP"));
         b.bestTeiler.reset();
         b.shooterClass = QStringLiteral("Herren \"A\"; 1");
         SyncWait::run(app->provider->addScheibe(ResultRecord{b, {}, {}}));
+        // Adds up but for its mark: one inner ten marked where none is printed.
+        ResultRecord c = oneSeriesResult(3, 20.0, QStringLiteral("2024-06-01T10:00:00.000"));
+        c.treffer[0][0].innerZehner = true;
+        SyncWait::run(app->provider->addScheibe(c));
         const RecordMap stored = storedRows(*app->db);
 
         for (bool zip : {false, true}) {
@@ -359,9 +367,19 @@ private Q_SLOTS:
             writeFile(path, payload.bytes);
             TempApp empty;
             SyncWait::run(empty.provider->loadData());
-            QCOMPARE(restore(*empty.provider, path), 2);
+            QCOMPARE(restore(*empty.provider, path), 3);
             const RecordMap back = storedRows(*empty.db);
             QCOMPARE(QString::fromStdString(withoutIds(back).dump()), QString::fromStdString(withoutIds(stored).dump()));
+            // The mark travels only where there is one, and the restore checks the sums with it.
+            const RecordMap &shots = back[1]["serien"][0]["treffer"];
+            QVERIFY(shots[0]["innerZehner"] == RecordMap(1));
+            QVERIFY(shots[1]["innerZehner"] == RecordMap(0));
+            QVERIFY(!shots[2].contains("innerZehner"));
+            QVERIFY(!back[1]["serien"][1]["treffer"][0].contains("innerZehner"));
+            if (!zip) // the key of three results, and three marks
+                QCOMPARE(QString::fromUtf8(payload.bytes).count(QStringLiteral("\"innerZehner\": ")), 3 + 3);
+            QVERIFY(back[2]["scheibenId"] == RecordMap(3));
+            QVERIFY(empty.provider->sumsDisagree(back[2]["id"].get<qint64>()));
             QVERIFY(back[0]["bestTeiler"].is_null());
             QVERIFY(back[1]["bestTeiler"].is_number_integer());
             QVERIFY(back[1]["totalRing"].is_number_float());

@@ -28,6 +28,8 @@ struct SeriesSpec
     double totalRing;
     double totalRing01;
     QList<double> shots; // tenth values; the whole value is the whole part
+    // The sheet's marks of inner tens, one per shot ('*' marked, '.' not); empty: no marks given.
+    const char *marks = "";
 };
 
 // A result with the given series (numbered from 1) and printed totals; seriesCount is the number
@@ -48,8 +50,12 @@ ResultRecord record(double totalRing, double totalRing01, qint64 innerZehner, co
         serie.totalRing01 = serien[i].totalRing01;
         r.serien << serie;
         QList<Treffer> shots;
-        for (qsizetype k = 0; k < serien[i].shots.size(); ++k)
+        const QByteArray marks(serien[i].marks);
+        for (qsizetype k = 0; k < serien[i].shots.size(); ++k) {
             shots << shot(std::nullopt, std::nullopt, serien[i].shots[k], k + 1);
+            if (k < marks.size())
+                shots.last().innerZehner = marks[k] == '*';
+        }
         r.treffer << shots;
     }
     return r;
@@ -58,6 +64,9 @@ ResultRecord record(double totalRing, double totalRing01, qint64 innerZehner, co
 // Two series of three shots in tenths: 9.9 + 10.3 + 10.1 = 30.3 (29), 10.5 + 9.8 + 10.2 = 30.5 (29).
 const SeriesSpec first{29, 30.3, {9.9, 10.3, 10.1}};
 const SeriesSpec second{29, 30.5, {10.5, 9.8, 10.2}};
+// The same shots with the sheet's marks of their inner tens: 10.3, 10.5 and 10.2.
+const SeriesSpec firstMarked{29, 30.3, {9.9, 10.3, 10.1}, ".*."};
+const SeriesSpec secondMarked{29, 30.5, {10.5, 9.8, 10.2}, "*.*"};
 
 qint64 store(DatabaseHelper &db, const ResultRecord &r)
 {
@@ -135,6 +144,28 @@ private Q_SLOTS:
         // Whole rings only: every tenth figure is its whole figure, so one line says it all.
         QTest::newRow("whole rings only") << record(55, 55, 1, {{27, 27, {9, 10, 8}}, {28, 28, {10, 9, 9}}})
                                           << QStringList();
+        // The sheet's own marks of its inner tens against the printed figure; where it marks
+        // none, the tens bound it as before.
+        QTest::newRow("marks agree") << record(58, 60.8, 3, {firstMarked, secondMarked}) << QStringList();
+        // Four tens allow a printed 4: only the marks tell that one inner ten is not marked.
+        QTest::newRow("one mark missing")
+            << record(58, 60.8, 4, {firstMarked, secondMarked})
+            << QStringList{"Innenzehner stimmen nicht: markiert 3, gedruckt 4"};
+        QTest::newRow("one mark too many")
+            << record(58, 60.8, 2, {firstMarked, secondMarked})
+            << QStringList{"Innenzehner stimmen nicht: markiert 3, gedruckt 2"};
+        QTest::newRow("marks absent: tens bound them")
+            << record(58, 60.8, 4, {first, second}) << QStringList();
+        QTest::newRow("no shot marked: tens bound them")
+            << record(58, 60.8, 5, {{29, 30.3, {9.9, 10.3, 10.1}, "..."}, {29, 30.5, {10.5, 9.8, 10.2}, "..."}})
+            << QStringList{"Innenzehner stimmen nicht: Schüsse ergeben höchstens 4, gedruckt 5"};
+        // A series without its shots may hold the missing marks, never fewer than marked.
+        QTest::newRow("marks, series without shots")
+            << record(58, 60.8, 3, {firstMarked, {29, 30.5, {}}}) << QStringList();
+        QTest::newRow("marks, series without shots, too many")
+            << record(58, 60.8, 0, {firstMarked, {29, 30.5, {}}})
+            << QStringList{"Innenzehner stimmen nicht: markiert 1, gedruckt 0"};
+
         QTest::newRow("whole rings only, series off")
             << record(56, 56, 1, {{27, 27, {9, 10, 8}}, {29, 29, {10, 9, 9}}})
             << QStringList{"Summen stimmen nicht: Serie 2 ergibt 28, gedruckt 29"};
@@ -199,6 +230,27 @@ private Q_SLOTS:
         QCOMPARE(marked(db), QSet<qint64>{good});
         QCOMPARE(SumCheck::disagreements(*db.getResult(good)),
                  QStringList{"Summen stimmen nicht: Serien ergeben 58, gedruckt 57"});
+    }
+
+    // The marks reach the checks of stored results: the deferred check of results stored without
+    // an outcome (read in one aggregate) and the check of a result as the detail reads it.
+    void marksReachTheStoredChecks()
+    {
+        QTemporaryDir dir;
+        DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
+        const qint64 agree = store(db, record(58, 60.8, 3, {firstMarked, secondMarked}));
+        const qint64 missing = store(db, record(58, 60.8, 4, {firstMarked, secondMarked}));
+        store(db, record(58, 60.8, 4, {first, second})); // no marks: four tens allow four
+        QCOMPARE(marked(db), QSet<qint64>{missing});
+        QCOMPARE(SumCheck::disagreements(*db.getResult(missing)),
+                 QStringList{"Innenzehner stimmen nicht: markiert 3, gedruckt 4"});
+        QCOMPARE(SumCheck::disagreements(*db.getResult(agree)), QStringList());
+
+        // A mark set in the database view is checked again: the 10.1 of the first series.
+        const QList<Treffer> shots = db.getTrefferForScheibe(missing);
+        QCOMPARE(shots[2].ring01, 10.1);
+        db.updateField(QStringLiteral("treffer"), *shots[2].id, QStringLiteral("innerZehner"), 1);
+        QCOMPARE(marked(db), QSet<qint64>());
     }
 
     // A file of the previous version has no column for the outcome: it gets one when opened, and
