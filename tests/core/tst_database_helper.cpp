@@ -2,6 +2,7 @@
 #include "services/backup_rows.h"
 #include "services/sum_check.h"
 #include "temp_app.h"
+#include "unwritable_file.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -221,29 +222,15 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("t.db"));
         { DatabaseHelper db(path); storeResult(db, makeScheibe(1), 1, 1); }
         rawExec(path, {QStringLiteral("DROP INDEX idx_scheiben_date")});
-        std::optional<QSqlDatabase> writer;
-        if (readOnly) {
-            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
-            if (QFileInfo(path).isWritable())
-                QSKIP("running with rights that ignore file permissions");
-        } else {
-            writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
-            writer->setDatabaseName(path);
-            writer->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-            QVERIFY(writer->open());
-            QVERIFY(QSqlQuery(*writer).exec(QStringLiteral("BEGIN IMMEDIATE")));
-        }
+        UnwritableFile unwritable(path, readOnly ? QStringLiteral("read-only") : QStringLiteral("busy"));
+        if (unwritable.state() == UnwritableFile::State::PermissionsIgnored)
+            QSKIP("running with rights that ignore file permissions");
+        QVERIFY(unwritable.state() == UnwritableFile::State::Ready);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("indexes not created")));
         {
             DatabaseHelper db(path);
             QCOMPARE(db.getAllScheiben().size(), 1);
             QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 4);
-        }
-        if (writer) {
-            QSqlQuery(*writer).exec(QStringLiteral("ROLLBACK"));
-            writer->close();
-            writer.reset();
-            QSqlDatabase::removeDatabase(QStringLiteral("writer"));
         }
     }
 
@@ -508,13 +495,7 @@ private Q_SLOTS:
     // and stays version 4, its shots read as unmarked. A file that cannot take it now (may only be
     // read, or another program is writing) reads as before without marks, and a write stores its
     // shots without them rather than fail.
-    void previousFileGetsTheMarkColumn_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("writable") << "writable";
-        QTest::newRow("read-only file") << "read-only";
-        QTest::newRow("another program writing") << "busy";
-    }
+    void previousFileGetsTheMarkColumn_data() { UnwritableFile::addKindRows(); }
 
     void previousFileGetsTheMarkColumn()
     {
@@ -523,17 +504,10 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("t.db"));
         { DatabaseHelper db(path); db.insertResult(addingUp({makeScheibe(1), makeSerien(1), makeTreffer(1, 2)}), true); }
         rawExec(path, {QStringLiteral("ALTER TABLE treffer DROP COLUMN innerZehner")});
-        std::optional<QSqlDatabase> writer;
-        if (kind == QLatin1String("read-only")) {
-            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
-            if (QFileInfo(path).isWritable())
-                QSKIP("running with rights that ignore file permissions");
-        } else if (kind == QLatin1String("busy")) {
-            writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
-            writer->setDatabaseName(path);
-            QVERIFY(writer->open());
-            QVERIFY(QSqlQuery(*writer).exec(QStringLiteral("BEGIN IMMEDIATE")));
-        }
+        UnwritableFile unwritable(path, kind);
+        if (unwritable.state() == UnwritableFile::State::PermissionsIgnored)
+            QSKIP("running with rights that ignore file permissions");
+        QVERIFY(unwritable.state() == UnwritableFile::State::Ready);
         if (kind != QLatin1String("writable"))
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("inner ten column not added")));
         {
@@ -547,12 +521,7 @@ private Q_SLOTS:
             QVERIFY(!exportRows(db)[0]["serien"][0]["treffer"][0].contains("innerZehner"));
             QVERIFY(db.getRow(QStringLiteral("treffer"), *old.treffer[0][0].id)["innerZehner"].is_null());
 
-            if (writer) {
-                QVERIFY(QSqlQuery(*writer).exec(QStringLiteral("ROLLBACK")));
-                writer->close();
-                writer.reset();
-                QSqlDatabase::removeDatabase(QStringLiteral("writer"));
-            }
+            unwritable.release();
             QCOMPARE(SumCheck::checkUnchecked(db), QSet<qint64>()); // the aggregate read of the marks
             if (kind == QLatin1String("read-only"))
                 return;

@@ -8,6 +8,7 @@
 #include "record_builders.h"
 #include "sync_wait.h"
 #include "test_support.h"
+#include "unwritable_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -256,13 +257,7 @@ private Q_SLOTS:
     // A file of the previous version has no column for the outcome: it gets one when opened, and
     // its results are checked on the first read. A file that may only be read is checked on every
     // read and stays as it is.
-    void fileWithoutTheColumn_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("writable") << "writable";
-        QTest::newRow("read-only file") << "read-only";
-        QTest::newRow("another program writing") << "busy";
-    }
+    void fileWithoutTheColumn_data() { UnwritableFile::addKindRows(); }
 
     void fileWithoutTheColumn()
     {
@@ -277,17 +272,10 @@ private Q_SLOTS:
             bad = store(db, record(58, 60.8, 5, {first, second}));
         }
         rawExec(path, QStringLiteral("ALTER TABLE scheiben DROP COLUMN sumCheck"));
-        std::optional<QSqlDatabase> writer;
-        if (kind == QLatin1String("read-only")) {
-            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
-            if (QFileInfo(path).isWritable())
-                QSKIP("running with rights that ignore file permissions");
-        } else if (kind == QLatin1String("busy")) {
-            writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
-            writer->setDatabaseName(path);
-            QVERIFY(writer->open());
-            QVERIFY(QSqlQuery(*writer).exec(QStringLiteral("BEGIN IMMEDIATE")));
-        }
+        UnwritableFile unwritable(path, kind);
+        if (unwritable.state() == UnwritableFile::State::PermissionsIgnored)
+            QSKIP("running with rights that ignore file permissions");
+        QVERIFY(unwritable.state() == UnwritableFile::State::Ready);
         if (readOnly)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("sum check column not added")));
         {
@@ -297,12 +285,6 @@ private Q_SLOTS:
             QCOMPARE(db.storedSumChecks().unchecked, readOnly ? 2 : 0);
             QCOMPARE(keptOutcome(db, bad), readOnly ? QVariant(QStringLiteral("no row")) : QVariant(1));
             QCOMPARE(scalarInt(db, QStringLiteral("PRAGMA user_version")), 4);
-        }
-        if (writer) {
-            QSqlQuery(*writer).exec(QStringLiteral("ROLLBACK"));
-            writer->close();
-            writer.reset();
-            QSqlDatabase::removeDatabase(QStringLiteral("writer"));
         }
     }
 
