@@ -66,7 +66,7 @@ QByteArray rowJson(qint64 scheibenId, const QString &pdfPath, const QString &ext
 // escaping, non-ASCII and invalid UTF-8, a blob in a text column, integral and negative-zero and
 // infinite reals, a large integer, text in a number column, nulls, a result without series, a
 // series without shots, series stored out of number order, a series whose result is gone, and
-// shots with and without the mark of an inner ten (the key only where there is a mark).
+// shots with and without the mark of an inner ten (which no backup carries).
 void writeOddDatabase(DatabaseHelper &db)
 {
     QSqlQuery q(db.database());
@@ -218,8 +218,7 @@ private Q_SLOTS:
             "            \"ring\": 10.0,\n"
             "            \"ring01\": 10.4,\n"
             "            \"posX\": -12.5,\n"
-            "            \"posY\": 3e-07,\n"
-            "            \"innerZehner\": 1\n"
+            "            \"posY\": 3e-07\n"
             "          },\n"
             "          {\n"
             "            \"id\": 2,\n"
@@ -228,8 +227,7 @@ private Q_SLOTS:
             "            \"ring\": 9.0,\n"
             "            \"ring01\": 9.1,\n"
             "            \"posX\": null,\n"
-            "            \"posY\": null,\n"
-            "            \"innerZehner\": 0\n"
+            "            \"posY\": null\n"
             "          }\n"
             "        ]\n"
             "      },\n"
@@ -370,16 +368,16 @@ private Q_SLOTS:
             QCOMPARE(restore(*empty.provider, path), 3);
             const RecordMap back = storedRows(*empty.db);
             QCOMPARE(QString::fromStdString(withoutIds(back).dump()), QString::fromStdString(withoutIds(stored).dump()));
-            // The mark travels only where there is one, and the restore checks the sums with it.
-            const RecordMap &shots = back[1]["serien"][0]["treffer"];
-            QVERIFY(shots[0]["innerZehner"] == RecordMap(1));
-            QVERIFY(shots[1]["innerZehner"] == RecordMap(0));
-            QVERIFY(!shots[2].contains("innerZehner"));
-            QVERIFY(!back[1]["serien"][1]["treffer"][0].contains("innerZehner"));
-            if (!zip) // the key of three results, and three marks
-                QCOMPARE(QString::fromUtf8(payload.bytes).count(QStringLiteral("\"innerZehner\": ")), 3 + 3);
+            // The marks stay in this file: a backup carries only the columns every program that
+            // restores it knows (others refuse an unknown key), so the restored result without
+            // them is checked as one stored before the marks were kept, and passes.
+            if (!zip) // the key of the three results only
+                QCOMPARE(payload.bytes.count("\"innerZehner\""), 3);
             QVERIFY(back[2]["scheibenId"] == RecordMap(3));
-            QVERIFY(empty.provider->sumsDisagree(back[2]["id"].get<qint64>()));
+            const std::optional<ResultRecord> restored = empty.db->getResult(back[2]["id"].get<qint64>());
+            QVERIFY(restored && !restored->treffer.isEmpty() && !restored->treffer[0].isEmpty());
+            QVERIFY(!restored->treffer[0][0].innerZehner);
+            QVERIFY(!empty.provider->sumsDisagree(back[2]["id"].get<qint64>()));
             QVERIFY(back[0]["bestTeiler"].is_null());
             QVERIFY(back[1]["bestTeiler"].is_number_integer());
             QVERIFY(back[1]["totalRing"].is_number_float());

@@ -132,8 +132,8 @@ private Q_SLOTS:
         QCOMPARE(shots.exitCode, 0);
         QFile file(path(QStringLiteral("s.csv")));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("\xEF\xBB\xBF" "Datum;Schütze;Disziplin;Serie;Schuss;Ring;Zehntel;X;Y;Innenzehner\r\n"
-                                            "01.03.2024 14:30;Ärmel, Jürgen;LG;1;1;10;10,4;-12,5;;\r\n"));
+        QCOMPARE(file.readAll(), QByteArray("\xEF\xBB\xBF" "Datum;Schütze;Disziplin;Serie;Schuss;Ring;Zehntel;X;Y\r\n"
+                                            "01.03.2024 14:30;Ärmel, Jürgen;LG;1;1;10;10,4;-12,5;\r\n"));
     }
 
     // Failures: the screen's texts on stderr and exit 1; usage errors exit 2.

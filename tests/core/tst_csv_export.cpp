@@ -54,9 +54,7 @@ private Q_SLOTS:
         SyncWait::run(app.provider->loadData());
         Scheibe s = makeScheibe(1, QStringLiteral("2024-03-01T14:30:00.000"), QStringLiteral("=Ärmel; Jürgen"));
         s.seriesCount = 2;
-        QList<QList<Treffer>> shotLists{makeTreffer(1, 1)[0], makeTreffer(1, 1, false)[0]};
-        shotLists[0][0].innerZehner = true; // the sheet's mark; the second shot has none
-        SyncWait::run(app.provider->addScheibe(ResultRecord{s, makeSerien(2), shotLists}));
+        SyncWait::run(app.provider->addScheibe(ResultRecord{s, makeSerien(2), {makeTreffer(1, 1)[0], makeTreffer(1, 1, false)[0]}}));
         Scheibe r = makeScheibe(2, QStringLiteral("2024-04-02T09:05:00.000"));
         r.scoringFormat = QStringLiteral("ring");
         r.bestTeiler.reset();
@@ -73,9 +71,9 @@ private Q_SLOTS:
                               ""}));
 
         const QStringList shots = QString::fromUtf8(CsvExport::shots(rows).mid(3)).split(QStringLiteral("\r\n"));
-        QCOMPARE(shots, QStringList({"Datum;Schütze;Disziplin;Serie;Schuss;Ring;Zehntel;X;Y;Innenzehner",
-                                     "01.03.2024 14:30;\"'=Ärmel; Jürgen\";LG;1;1;9;9,5;-300;120;1",
-                                     "01.03.2024 14:30;\"'=Ärmel; Jürgen\";LG;2;1;9;9,5;;;",
+        QCOMPARE(shots, QStringList({"Datum;Schütze;Disziplin;Serie;Schuss;Ring;Zehntel;X;Y",
+                                     "01.03.2024 14:30;\"'=Ärmel; Jürgen\";LG;1;1;9;9,5;-300;120",
+                                     "01.03.2024 14:30;\"'=Ärmel; Jürgen\";LG;2;1;9;9,5;;",
                                      ""}));
     }
 };

@@ -479,14 +479,16 @@ private Q_SLOTS:
         QVERIFY(db.getRow(QStringLiteral("treffer"), *shots[1].id)["innerZehner"] == RecordMap(0));
         QVERIFY(db.getRow(QStringLiteral("treffer"), *shots[2].id)["innerZehner"].is_null());
 
+        // Backup rows leave the mark out: other programs that restore them refuse a key that is not
+        // one of their columns ...
         const RecordMap rows = exportRows(db);
-        const RecordMap &first = rows[0]["serien"][0]["treffer"];
-        QVERIFY(first[0]["innerZehner"] == RecordMap(1));
-        QVERIFY(first[1]["innerZehner"] == RecordMap(0));
-        QVERIFY(!rows[0]["serien"][1]["treffer"][0].contains("innerZehner"));
-
+        QVERIFY(!rows[0]["serien"][0]["treffer"][0].contains("innerZehner"));
+        // ... while rows that carry it (from a later program, or written by hand) keep it.
+        RecordMap marked = rows;
+        marked[0]["serien"][0]["treffer"][0]["innerZehner"] = 1;
+        marked[0]["serien"][0]["treffer"][1]["innerZehner"] = 0;
         DatabaseHelper other(dir.filePath(QStringLiteral("other.db")));
-        importRows(other, rows, false);
+        importRows(other, marked, false);
         QCOMPARE(marksOf(*other.getResult(other.getAllScheiben().first().id.value())), expected);
         QVERIFY(withoutIds(exportRows(other)) == withoutIds(rows));
     }

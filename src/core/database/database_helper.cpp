@@ -46,7 +46,7 @@ struct Column
     bool nullable;
     // Added to the files of version 4 where missing, outside the schema version (older programs
     // name their columns and never see it; what they store has null there, "not known"). Read as
-    // null from a file that cannot take it, and kept in a backup row only with a value.
+    // null from a file that cannot take it, and left out of backups (see backupColumnList).
     bool addedOnOpen = false;
 };
 
@@ -114,6 +114,18 @@ QString columnList(const Table &table)
     QStringList names;
     for (const Column &c : table.columns)
         names << QLatin1String(c.name);
+    return names.join(QLatin1String(", "));
+}
+
+// The columns a backup carries: those every reader of the format knows. A column added on open is
+// left out, as other programs that restore a backup refuse a key that is not one of their columns.
+QString backupColumnList(const Table &table)
+{
+    QStringList names;
+    for (const Column &c : table.columns) {
+        if (!c.addedOnOpen)
+            names << QLatin1String(c.name);
+    }
     return names.join(QLatin1String(", "));
 }
 
@@ -1401,8 +1413,8 @@ void DatabaseHelper::readExportRows(const std::function<void(ExportTable, const 
 {
     // Three reads instead of one per result; the caller groups children by their parent id.
     database();
-    const QByteArray trefferSql = "SELECT " + selectList(trefferTable(), m_innerZehnerColumn).toLatin1()
-        + " FROM treffer ORDER BY serieId, shotNumber, id";
+    static const QByteArray trefferSql =
+        "SELECT " + backupColumnList(trefferTable()).toLatin1() + " FROM treffer ORDER BY serieId, shotNumber, id";
     static const QByteArray serienSql =
         "SELECT " + columnList(schema()[1]).toLatin1() + " FROM serien ORDER BY scheibeId, serieNumber, id";
     static const QByteArray scheibenSql =
@@ -1435,13 +1447,6 @@ void DatabaseHelper::readExportRows(const std::function<void(ExportTable, const 
     });
 }
 
-bool DatabaseHelper::keyOnlyWithValue(ExportTable table, const char *column)
-{
-    const Table &t = schema()[table == ExportTable::Scheiben ? 0 : table == ExportTable::Serien ? 1 : 2];
-    const Column *c = findColumn(t, QLatin1String(column));
-    return c && c->addedOnOpen;
-}
-
 DatabaseHelper::TableRows DatabaseHelper::exportAll()
 {
     TableRows rows;
@@ -1462,11 +1467,8 @@ DatabaseHelper::TableRows DatabaseHelper::exportAll()
         RecordMap map = RecordMap::object();
         auto &cells = map.get_ref<RecordMap::object_t &>();
         cells.reserve(row.count() + 1);
-        for (int i = 0; i < row.count(); ++i) {
-            if (row.type(i) == RowCells::Type::Null && keyOnlyWithValue(table, row.name(i)))
-                continue;
+        for (int i = 0; i < row.count(); ++i)
             cells.emplace_back(row.name(i), cell(row, i));
-        }
         target.push_back(std::move(map));
     });
     return rows;

@@ -39,7 +39,8 @@ public:
 // check (scheiben.sumCheck, below) and the sheet's mark of an inner ten on each shot
 // (treffer.innerZehner, 1 or 0, null where the source gives none). Older programs name every
 // column they read or write, so they pass both by; the shots they store have no mark, which is
-// what a null says. Table and column names in SQL text come only from the fixed schema; every value is a bound
+// what a null says. Backups leave the mark out: other programs that restore them refuse a key that
+// is not one of their columns. Table and column names in SQL text come only from the fixed schema; every value is a bound
 // parameter.
 class DatabaseHelper
 {
@@ -150,10 +151,6 @@ public:
     };
     TableRows exportAll();
     enum class ExportTable { Treffer, Serien, Scheiben };
-    // Whether a row of the table holds this column's key only when the cell has a value: a column
-    // added after backups were first written (treffer.innerZehner), so that the backup of rows
-    // without it is the one written before, and a reader of that time finds no unknown key there.
-    static bool keyOnlyWithValue(ExportTable table, const char *column);
     // The same rows, handed to visit one at a time as SQLite holds them (read in one transaction):
     // first the shots, then the series, then the results, each table in the order above. Children
     // come first, so that a writer can nest them under the parents read last.

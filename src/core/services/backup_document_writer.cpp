@@ -81,27 +81,25 @@ void appendCell(std::string &out, const RowCells &row, int column)
     appendString(out, row.text(column).toStdString());
 }
 
-// How one table's rows are written: the text before each field ("\n", indent, quoted name), which
-// fields are left out when null, and where the row's own id and its parent's id are.
+// How one table's rows are written: the text before each field ("\n", indent, quoted name), and
+// where the row's own id and its parent's id are.
 struct RowLayout
 {
     std::vector<std::string> prefixes;
-    std::vector<bool> onlyWithValue; // DatabaseHelper::keyOnlyWithValue
     int idColumn = -1;
     int parentColumn = -1;
     int pathColumn = -1; // "pdfPath"
 
-    void init(const RowCells &row, DatabaseHelper::ExportTable table, int indent, const char *parentKey)
+    void init(const RowCells &row, int indent, const char *parentKey)
     {
         if (!prefixes.empty())
             return;
         for (int i = 0; i < row.count(); ++i) {
-            std::string prefix = "\n";
+            std::string prefix = i == 0 ? "\n" : ",\n";
             prefix.append(std::size_t(indent + 2), ' ');
             appendString(prefix, row.name(i));
             prefix += ": ";
             prefixes.push_back(std::move(prefix));
-            onlyWithValue.push_back(DatabaseHelper::keyOnlyWithValue(table, row.name(i)));
             if (qstrcmp(row.name(i), "id") == 0)
                 idColumn = i;
             if (parentKey && qstrcmp(row.name(i), parentKey) == 0)
@@ -115,13 +113,7 @@ struct RowLayout
     void appendFields(std::string &out, const RowCells &row, const std::optional<std::string> &path = {}) const
     {
         out += '{';
-        bool first = true;
         for (int i = 0; i < row.count(); ++i) {
-            if (onlyWithValue[std::size_t(i)] && row.type(i) == RowCells::Type::Null)
-                continue;
-            if (!first)
-                out += ',';
-            first = false;
             out += prefixes[std::size_t(i)];
             if (path && i == pathColumn)
                 appendString(out, *path);
@@ -278,7 +270,7 @@ qsizetype BackupDocumentWriter::write(DatabaseHelper &db, const Sink &sink, cons
             progress(rowsRead, rowsTotal);
         switch (table) {
         case DatabaseHelper::ExportTable::Treffer: {
-            shotLayout.init(row, table, shotIndent, "serieId");
+            shotLayout.init(row, shotIndent, "serieId");
             std::string &text = shots.begin();
             shotLayout.appendFields(text, row);
             text += '\n';
@@ -288,7 +280,7 @@ qsizetype BackupDocumentWriter::write(DatabaseHelper &db, const Sink &sink, cons
             return;
         }
         case DatabaseHelper::ExportTable::Serien: {
-            serieLayout.init(row, table, serieIndent, "scheibeId");
+            serieLayout.init(row, serieIndent, "scheibeId");
             std::string &text = serien.begin();
             serieLayout.appendFields(text, row);
             text += ",\n";
@@ -298,7 +290,7 @@ qsizetype BackupDocumentWriter::write(DatabaseHelper &db, const Sink &sink, cons
             return;
         }
         case DatabaseHelper::ExportTable::Scheiben: {
-            resultLayout.init(row, table, resultIndent, nullptr);
+            resultLayout.init(row, resultIndent, nullptr);
             out += results == 0 ? "[\n" : ",\n";
             ++results;
             appendIndent(out, resultIndent);

@@ -7,9 +7,8 @@
 #include <QList>
 
 // The nested row format of a backup: one object per result with every column of its row and
-// "serien", each series with every column and "treffer", each shot with every column (its
-// "innerZehner" only where it has a value, see DatabaseHelper::keyOnlyWithValue); results oldest
-// first, series and shots by number. The backup files (JSON, ZIP) wrap this list.
+// "serien", each series with every column and "treffer", each shot with every column; results
+// oldest first, series and shots by number. The backup files (JSON, ZIP) wrap this list.
 namespace BackupRows {
 
 // The stored rows nested into that list; values exactly as SQLite returned them ("id" included).

@@ -157,8 +157,7 @@ QByteArray shots(const RecordMap &rows)
 {
     QStringList lines{QStringList{QStringLiteral("Datum"), QStringLiteral("Schütze"), QStringLiteral("Disziplin"),
                                   QStringLiteral("Serie"), QStringLiteral("Schuss"), QStringLiteral("Ring"),
-                                  QStringLiteral("Zehntel"), QStringLiteral("X"), QStringLiteral("Y"),
-                                  QStringLiteral("Innenzehner")}
+                                  QStringLiteral("Zehntel"), QStringLiteral("X"), QStringLiteral("Y")}
                           .join(separator)};
     const LocalClock clock;
     for (const auto &[s, row, key] : inTimeOrder(rows, clock)) {
@@ -177,10 +176,7 @@ QByteArray shots(const RecordMap &rows)
                                      numberCell(t.ring),
                                      numberCell(t.ring01),
                                      optionalNumberCell(t.posX),
-                                     optionalNumberCell(t.posY),
-                                     // 1 or 0 as the sheet marks it, so that a sum counts them;
-                                     // empty where the source gives no mark.
-                                     t.innerZehner ? QString::number(*t.innerZehner ? 1 : 0) : QString()}
+                                     optionalNumberCell(t.posY)}
                              .join(separator);
             }
         }

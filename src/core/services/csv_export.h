@@ -14,8 +14,7 @@ namespace CsvExport {
 // date and time as the screens show it, shooter, class, discipline, scoring, totals, inner tens,
 // best Teiler, series count and each series total.
 QByteArray results(const RecordMap &rows);
-// One row per shot: result date, shooter, discipline, series, shot, ring, tenth ring, x, y, and
-// the sheet's mark of an inner ten (1 or 0; empty where the source gives none).
+// One row per shot: result date, shooter, discipline, series, shot, ring, tenth ring, x, y.
 QByteArray shots(const RecordMap &rows);
 
 // One cell: quoted when it holds a separator, quote or line break. Text cells get the formula guard.
