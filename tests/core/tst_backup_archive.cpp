@@ -65,7 +65,8 @@ QByteArray rowJson(qint64 scheibenId, const QString &pdfPath, const QString &ext
 // A small database with every kind of cell the backup writer must keep apart: texts that need
 // escaping, non-ASCII and invalid UTF-8, a blob in a text column, integral and negative-zero and
 // infinite reals, a large integer, text in a number column, nulls, a result without series, a
-// series without shots, series stored out of number order, and a series whose result is gone.
+// series without shots, series stored out of number order, a series whose result is gone, and
+// shots with and without the mark of an inner ten (which no backup carries).
 void writeOddDatabase(DatabaseHelper &db)
 {
     QSqlQuery q(db.database());
@@ -82,10 +83,10 @@ void writeOddDatabase(DatabaseHelper &db)
         QStringLiteral("INSERT INTO serien VALUES (2, 1, 1, 95.5, 99.9)"),
         QStringLiteral("INSERT INTO serien VALUES (3, 99, 1, 1.0, 1.0)"),
         QStringLiteral("INSERT INTO serien VALUES (4, 1, 3, 0, 0)"),
-        QStringLiteral("INSERT INTO treffer VALUES (1, 2, 1, 10.0, 10.4, -12.5, 3e-7)"),
-        QStringLiteral("INSERT INTO treffer VALUES (2, 2, 2, 9, 9.1, NULL, NULL)"),
-        QStringLiteral("INSERT INTO treffer VALUES (3, 1, 1, 1e16, 0.1, 1.0e-5, 123456789.125)"),
-        QStringLiteral("INSERT INTO treffer VALUES (4, 3, 1, 5, 5.5, 1e999, 'x')"),
+        QStringLiteral("INSERT INTO treffer VALUES (1, 2, 1, 10.0, 10.4, -12.5, 3e-7, 1)"),
+        QStringLiteral("INSERT INTO treffer VALUES (2, 2, 2, 9, 9.1, NULL, NULL, 0)"),
+        QStringLiteral("INSERT INTO treffer VALUES (3, 1, 1, 1e16, 0.1, 1.0e-5, 123456789.125, NULL)"),
+        QStringLiteral("INSERT INTO treffer VALUES (4, 3, 1, 5, 5.5, 1e999, 'x', NULL)"),
         QStringLiteral("PRAGMA foreign_keys = ON"),
     };
     for (const QString &sql : statements)
@@ -342,12 +343,20 @@ private Q_SLOTS:
         Scheibe a = makeScheibe(1, QStringLiteral("2024-03-01T14:30:00.123456"));
         a.bestTeiler = 24;
         a.totalRing = 385;
-        SyncWait::run(app->provider->addScheibe(ResultRecord{a, makeSerien(3), {makeTreffer(1, 10, false)[0], makeTreffer(1, 10)[0], {}}}));
+        // The sheet's marks of inner tens on the first series (yes, no, then none given).
+        QList<Treffer> marked = makeTreffer(1, 10, false)[0];
+        marked[0].innerZehner = true;
+        marked[1].innerZehner = false;
+        SyncWait::run(app->provider->addScheibe(ResultRecord{a, makeSerien(3), {marked, makeTreffer(1, 10)[0], {}}}));
         Scheibe b = makeScheibe(0, QStringLiteral("2023-12-31T23:59:59.000Z"), QStringLiteral("Ärmel, Jürgen"),
                                 QStringLiteral("LP"));
         b.bestTeiler.reset();
         b.shooterClass = QStringLiteral("Herren \"A\"; 1");
         SyncWait::run(app->provider->addScheibe(ResultRecord{b, {}, {}}));
+        // Adds up but for its mark: one inner ten marked where none is printed.
+        ResultRecord c = oneSeriesResult(3, 20.0, QStringLiteral("2024-06-01T10:00:00.000"));
+        c.treffer[0][0].innerZehner = true;
+        SyncWait::run(app->provider->addScheibe(c));
         const RecordMap stored = storedRows(*app->db);
 
         for (bool zip : {false, true}) {
@@ -356,9 +365,19 @@ private Q_SLOTS:
             writeFile(path, payload.bytes);
             TempApp empty;
             SyncWait::run(empty.provider->loadData());
-            QCOMPARE(restore(*empty.provider, path), 2);
+            QCOMPARE(restore(*empty.provider, path), 3);
             const RecordMap back = storedRows(*empty.db);
             QCOMPARE(QString::fromStdString(withoutIds(back).dump()), QString::fromStdString(withoutIds(stored).dump()));
+            // The marks stay in this file: a backup carries only the columns every program that
+            // restores it knows (others refuse an unknown key), so the restored result without
+            // them is checked as one stored before the marks were kept, and passes.
+            if (!zip) // the key of the three results only
+                QCOMPARE(payload.bytes.count("\"innerZehner\""), 3);
+            QVERIFY(back[2]["scheibenId"] == RecordMap(3));
+            const std::optional<ResultRecord> restored = empty.db->getResult(back[2]["id"].get<qint64>());
+            QVERIFY(restored && !restored->treffer.isEmpty() && !restored->treffer[0].isEmpty());
+            QVERIFY(!restored->treffer[0][0].innerZehner);
+            QVERIFY(!empty.provider->sumsDisagree(back[2]["id"].get<qint64>()));
             QVERIFY(back[0]["bestTeiler"].is_null());
             QVERIFY(back[1]["bestTeiler"].is_number_integer());
             QVERIFY(back[1]["totalRing"].is_number_float());

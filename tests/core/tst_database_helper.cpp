@@ -1,6 +1,8 @@
 #include "database/database_helper.h"
 #include "services/backup_rows.h"
+#include "services/sum_check.h"
 #include "temp_app.h"
+#include "unwritable_file.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -42,6 +44,17 @@ QVariant scalar(DatabaseHelper &db, const QString &sql)
     if (!q.exec(sql) || !q.next())
         return {};
     return q.value(0);
+}
+
+// The columns of table treffer in the file, in table order.
+QStringList trefferColumns(DatabaseHelper &db)
+{
+    QSqlQuery info(db.database());
+    info.exec(QStringLiteral("PRAGMA table_info(treffer)"));
+    QStringList columns;
+    while (info.next())
+        columns << info.value(1).toString();
+    return columns;
 }
 
 // Runs SQL on a file through a connection of its own, past the checks of DatabaseHelper.
@@ -118,6 +131,9 @@ private Q_SLOTS:
             columns << info.value(1).toString();
         // The three columns of the upgrades, then the kept outcome of the sum check (not versioned).
         QCOMPARE(columns.mid(columns.size() - 4), QStringList({"shooterClass", "targetType", "scoringFormat", "sumCheck"}));
+        // The shots gain the sheet's mark of an inner ten, last (not versioned either).
+        QCOMPARE(DatabaseHelper::columnsOf(QStringLiteral("treffer")).last(), QStringLiteral("innerZehner"));
+        QCOMPARE(trefferColumns(db), DatabaseHelper::columnsOf(QStringLiteral("treffer")));
         const auto all = db.getAllScheiben();
         QCOMPARE(all.size(), 1);
         QCOMPARE(all[0].shooterClass, QString());
@@ -206,29 +222,15 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("t.db"));
         { DatabaseHelper db(path); storeResult(db, makeScheibe(1), 1, 1); }
         rawExec(path, {QStringLiteral("DROP INDEX idx_scheiben_date")});
-        std::optional<QSqlDatabase> writer;
-        if (readOnly) {
-            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
-            if (QFileInfo(path).isWritable())
-                QSKIP("running with rights that ignore file permissions");
-        } else {
-            writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
-            writer->setDatabaseName(path);
-            writer->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-            QVERIFY(writer->open());
-            QVERIFY(QSqlQuery(*writer).exec(QStringLiteral("BEGIN IMMEDIATE")));
-        }
+        UnwritableFile unwritable(path, readOnly ? QStringLiteral("read-only") : QStringLiteral("busy"));
+        if (unwritable.state() == UnwritableFile::State::PermissionsIgnored)
+            QSKIP("running with rights that ignore file permissions");
+        QVERIFY(unwritable.state() == UnwritableFile::State::Ready);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("indexes not created")));
         {
             DatabaseHelper db(path);
             QCOMPARE(db.getAllScheiben().size(), 1);
             QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 4);
-        }
-        if (writer) {
-            QSqlQuery(*writer).exec(QStringLiteral("ROLLBACK"));
-            writer->close();
-            writer.reset();
-            QSqlDatabase::removeDatabase(QStringLiteral("writer"));
         }
     }
 
@@ -330,6 +332,10 @@ private Q_SLOTS:
         QTest::newRow("text in real") << "treffer" << "ring" << QVariant(QStringLiteral("zehn")) << false;
         QTest::newRow("null in not-null") << "scheiben" << "discipline" << QVariant() << false;
         QTest::newRow("not a date") << "scheiben" << "date" << QVariant(QStringLiteral("gestern")) << false;
+        QTest::newRow("mark an inner ten") << "treffer" << "innerZehner" << QVariant(1) << true;
+        QTest::newRow("clear the mark") << "treffer" << "innerZehner" << QVariant() << true;
+        QTest::newRow("mark other than 0 or 1") << "treffer" << "innerZehner" << QVariant(2) << false;
+        QTest::newRow("text as mark") << "treffer" << "innerZehner" << QVariant(QStringLiteral("ja")) << false;
         QTest::newRow("unknown column") << "scheiben" << "id = 1; DROP TABLE scheiben; --" << QVariant(1) << false;
         QTest::newRow("unknown table") << "sqlite_master" << "name" << QVariant(QStringLiteral("x")) << false;
     }
@@ -445,6 +451,91 @@ private Q_SLOTS:
         importRows(db, rows, true);
         QCOMPARE(db.counts().scheiben, 4);
         QCOMPARE(db.counts().treffer, 16);
+    }
+
+    // The sheet's mark of an inner ten is stored with each shot and read back with it (yes, no, or
+    // none given); a backup row holds the key only where there is a mark, and a restore of the rows
+    // brings the marks back.
+    void innerZehnerMarksStoredAndRead()
+    {
+        QTemporaryDir dir;
+        DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
+        ResultRecord record{makeScheibe(1), makeSerien(2), makeTreffer(2, 2)};
+        record.treffer[0][0].innerZehner = true;
+        record.treffer[0][1].innerZehner = false;
+        const qint64 id = db.insertResult(record, true).id;
+
+        const auto marksOf = [](const ResultRecord &r) {
+            QList<std::optional<bool>> marks;
+            for (const QList<Treffer> &shots : r.treffer)
+                for (const Treffer &t : shots)
+                    marks << t.innerZehner;
+            return marks;
+        };
+        const QList<std::optional<bool>> expected{true, false, std::nullopt, std::nullopt};
+        QCOMPARE(marksOf(*db.getResult(id)), expected);
+        const QList<Treffer> shots = db.getTrefferForScheibe(id);
+        QVERIFY(db.getRow(QStringLiteral("treffer"), *shots[0].id)["innerZehner"] == RecordMap(1));
+        QVERIFY(db.getRow(QStringLiteral("treffer"), *shots[1].id)["innerZehner"] == RecordMap(0));
+        QVERIFY(db.getRow(QStringLiteral("treffer"), *shots[2].id)["innerZehner"].is_null());
+
+        // Backup rows leave the mark out: other programs that restore them refuse a key that is not
+        // one of their columns ...
+        const RecordMap rows = exportRows(db);
+        QVERIFY(!rows[0]["serien"][0]["treffer"][0].contains("innerZehner"));
+        // ... while rows that carry it (from a later program, or written by hand) keep it.
+        RecordMap marked = rows;
+        marked[0]["serien"][0]["treffer"][0]["innerZehner"] = 1;
+        marked[0]["serien"][0]["treffer"][1]["innerZehner"] = 0;
+        DatabaseHelper other(dir.filePath(QStringLiteral("other.db")));
+        importRows(other, marked, false);
+        QCOMPARE(marksOf(*other.getResult(other.getAllScheiben().first().id.value())), expected);
+        QVERIFY(withoutIds(exportRows(other)) == withoutIds(rows));
+    }
+
+    // A file of the previous release has shots without the column for the mark: it gets it on open
+    // and stays version 4, its shots read as unmarked. A file that cannot take it now (may only be
+    // read, or another program is writing) reads as before without marks, and a write stores its
+    // shots without them rather than fail.
+    void previousFileGetsTheMarkColumn_data() { UnwritableFile::addKindRows(); }
+
+    void previousFileGetsTheMarkColumn()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        { DatabaseHelper db(path); db.insertResult(addingUp({makeScheibe(1), makeSerien(1), makeTreffer(1, 2)}), true); }
+        rawExec(path, {QStringLiteral("ALTER TABLE treffer DROP COLUMN innerZehner")});
+        UnwritableFile unwritable(path, kind);
+        if (unwritable.state() == UnwritableFile::State::PermissionsIgnored)
+            QSKIP("running with rights that ignore file permissions");
+        QVERIFY(unwritable.state() == UnwritableFile::State::Ready);
+        if (kind != QLatin1String("writable"))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("inner ten column not added")));
+        {
+            DatabaseHelper db(path);
+            QCOMPARE(db.openedVersion(), 4);
+            QCOMPARE(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 4);
+            QCOMPARE(trefferColumns(db).contains(QStringLiteral("innerZehner")), kind == QLatin1String("writable"));
+            const ResultRecord old = *db.getResult(1);
+            QCOMPARE(old.treffer[0].size(), 2);
+            QCOMPARE(old.treffer[0][0].innerZehner, std::nullopt);
+            QVERIFY(!exportRows(db)[0]["serien"][0]["treffer"][0].contains("innerZehner"));
+            QVERIFY(db.getRow(QStringLiteral("treffer"), *old.treffer[0][0].id)["innerZehner"].is_null());
+
+            unwritable.release();
+            QCOMPARE(SumCheck::checkUnchecked(db), QSet<qint64>()); // the aggregate read of the marks
+            if (kind == QLatin1String("read-only"))
+                return;
+            ResultRecord marked{makeScheibe(2), makeSerien(1), makeTreffer(1, 1)};
+            marked.treffer[0][0].innerZehner = true;
+            const qint64 id = db.insertResult(marked, true).id;
+            QCOMPARE(db.getResult(id)->treffer[0][0].innerZehner,
+                     kind == QLatin1String("writable") ? std::optional<bool>(true) : std::nullopt);
+        }
+        DatabaseHelper again(path); // the column follows on the next open that may write
+        QVERIFY(trefferColumns(again).contains(QStringLiteral("innerZehner")));
+        QCOMPARE(again.getResult(1)->treffer[0][0].innerZehner, std::nullopt);
     }
 
     void importOfDuplicatesInListKeepsLater()

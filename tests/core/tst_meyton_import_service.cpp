@@ -1,5 +1,6 @@
 #include "ringfolio_error.h"
 #include "services/meyton_import_service.h"
+#include "services/sum_check.h"
 #include "sheet_pdf_writer.h"
 #include "temp_app.h"
 
@@ -115,8 +116,34 @@ private Q_SLOTS:
                 QCOMPARE(shots[i].ring01, threeSeries()[k][i]);
                 QCOMPARE(shots[i].ring, std::trunc(threeSeries()[k][i]));
                 QVERIFY(!shots[i].posX && !shots[i].posY);
+                // The sheet marks its inner tens (10.3 and above here): every shot says yes or no.
+                QCOMPARE(shots[i].innerZehner, std::optional<bool>(threeSeries()[k][i] >= 10.3));
             }
         }
+    }
+
+    // The printed inner tens are checked against the sheet's marks at import: 11 printed where the
+    // sheet marks 10 disagrees (its 16 tens would allow 11), and the result is stored as read. A
+    // sheet without marks keeps its shots unmarked and is bound by its tens.
+    void innerTensAgainstTheMarks()
+    {
+        QStringList text = SheetPdfWriter::sheetText(threeSeries(), true, QStringLiteral("LG 40 Schuss"));
+        const qsizetype line = text.indexOf(QStringLiteral("Innenzehner: 10"));
+        QVERIFY(line >= 0);
+        text[line] = QStringLiteral("Innenzehner: 11");
+        const qint64 id = importFile(writeSheet(QStringLiteral("markiert.pdf"), text));
+        QCOMPARE(provider().sumsDisagree(), QSet<qint64>{id});
+        const std::optional<ResultRecord> record = m_app->db->getResult(id);
+        QCOMPARE(record->scheibe.innerZehner, 11);
+        QCOMPARE(SumCheck::disagreements(*record), QStringList{"Innenzehner stimmen nicht: markiert 10, gedruckt 11"});
+
+        QStringList unmarked = text.replaceInStrings(QStringLiteral("*"), QString());
+        unmarked.replaceInStrings(QStringLiteral("ID: "), QStringLiteral("ID: 1"));
+        const qint64 plain = importFile(writeSheet(QStringLiteral("ohne_marken.pdf"), unmarked));
+        QVERIFY(plain != id);
+        QCOMPARE(provider().sumsDisagree(), QSet<qint64>{id});
+        for (const Treffer &shot : shotsOf(plain))
+            QCOMPARE(shot.innerZehner, std::nullopt);
     }
 
     // Positions reach the stored shots; a series without shot values is stored without shots.

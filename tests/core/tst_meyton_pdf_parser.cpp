@@ -231,29 +231,36 @@ private Q_SLOTS:
     }
 
     // Shot values of a series: leading shot numbers are not values; values above 10.9 are
-    // skipped; at most ten per series; the section ends at "Trefferkreis:", "beste Teiler:" or
-    // "Trefferlage:".
+    // skipped (and so is their mark); at most ten per series; the section ends at "Trefferkreis:",
+    // "beste Teiler:" or "Trefferlage:". A "*" after a value marks an inner ten.
     void shots_data()
     {
         QTest::addColumn<QString>("totals");
         QTest::addColumn<QString>("section");
         QTest::addColumn<QList<double>>("values");
-        QTest::newRow("10.9 taken, 11.0 skipped") << "95 (99.9)" << shotLines({"10.9", "11.0", "9.5*"})
-                                                  << QList<double>{10.9, 9.5};
+        // The sheet's mark of an inner ten after each value taken: '*' marked, '.' not.
+        QTest::addColumn<QString>("marks");
+        QTest::newRow("10.9 taken, 11.0 skipped") << "95 (99.9)" << shotLines({"10.9", "11.0*", "9.5"})
+                                                  << QList<double>{10.9, 9.5} << "..";
         QTest::newRow("twelve values")
             << "95 (99.9)" << shotLines({"9.1", "9.2", "9.3", "9.4", "9.5", "9.6", "9.7", "9.8", "9.9", "10.0", "10.1", "10.2"})
-            << QList<double>{9.1, 9.2, 9.3, 9.4, 9.5, 9.6, 9.7, 9.8, 9.9, 10.0};
+            << QList<double>{9.1, 9.2, 9.3, 9.4, 9.5, 9.6, 9.7, 9.8, 9.9, 10.0} << "..........";
         QTest::newRow("shot number with wide gap") << "98.5 (92)" << QStringLiteral("  3    10.4")
-                                                   << QList<double>{10.4};
-        QTest::newRow("whole-ring values") << "19 (19.0)" << shotLines({"9", "10"}) << QList<double>{9, 10};
-        QTest::newRow("tenth scoring needs a decimal") << "19.0 (19)" << shotLines({"9", "10.2"}) << QList<double>{10.2};
+                                                   << QList<double>{10.4} << ".";
+        QTest::newRow("whole-ring values") << "19 (19.0)" << shotLines({"9", "10"}) << QList<double>{9, 10} << "..";
+        QTest::newRow("tenth scoring needs a decimal") << "19.0 (19)" << shotLines({"9", "10.2"})
+                                                       << QList<double>{10.2} << ".";
         QTest::newRow("best Teiler after shots") << "19.0 (19)"
                                                  << shotLines({"9.5", "9.8"}) + "\nbeste Teiler:      5.2 (3.)   8.8 (1.)"
-                                                 << QList<double>{9.5, 9.8};
+                                                 << QList<double>{9.5, 9.8} << "..";
         QTest::newRow("Trefferlage and Trefferkreis") << "19.0 (19)"
                                                       << shotLines({"9.5"}) + "\nTrefferlage: rechts 0.4 mm\nTrefferkreis: 1.2 mm"
-                                                      << QList<double>{9.5};
-        QTest::newRow("no values") << "0.0 (0)" << QString() << QList<double>{};
+                                                      << QList<double>{9.5} << ".";
+        QTest::newRow("no values") << "0.0 (0)" << QString() << QList<double>{} << "";
+        QTest::newRow("marked inner tens") << "40.4 (39)" << shotLines({"10.6*", "9.9", "10.1", "10.4*"})
+                                           << QList<double>{10.6, 9.9, 10.1, 10.4} << "*..*";
+        QTest::newRow("marked whole rings") << "29 (30.5)" << shotLines({"10*", "9", "10"})
+                                            << QList<double>{10, 9, 10} << "*..";
     }
 
     void shots()
@@ -261,12 +268,18 @@ private Q_SLOTS:
         QFETCH(QString, totals);
         QFETCH(QString, section);
         QFETCH(QList<double>, values);
+        QFETCH(QString, marks);
         const QString text = sheet({QStringLiteral("Ergebnis: ") + totals, QStringLiteral("Serie 1: ") + totals, section});
         const MeytonParseResult result = MeytonPdfParser::parseText(text);
         QCOMPARE(result.serien.size(), 1);
         QCOMPARE(ring01Of(result.serien[0]), values);
-        for (const MeytonShot &shot : result.serien[0].shots)
+        QString marked;
+        for (const MeytonShot &shot : result.serien[0].shots) {
             QCOMPARE(shot.ring, std::trunc(shot.ring01));
+            marked += shot.innerZehner ? QLatin1Char('*') : QLatin1Char('.');
+        }
+        QCOMPARE(marked, marks);
+        QCOMPARE(result.marksInnerZehner(), marks.contains(QLatin1Char('*')));
     }
 
     // The n-th shot of the sheet takes the n-th position; skipped values take none, and shots

@@ -22,7 +22,8 @@ std::optional<double> optionalNumber(const nlohmann::json &value)
 } // namespace
 
 // The sample result sheets, as a person receives them, parse to their expected results: every
-// number exactly, positions within the tolerance given with each sample.
+// number and every mark of an inner ten exactly, positions within the tolerance given with each
+// sample.
 class TestMeytonSamples : public QObject
 {
     Q_OBJECT
@@ -66,6 +67,7 @@ private Q_SLOTS:
 
         const nlohmann::json &serien = e.at("serien");
         QCOMPARE(r.serien.size(), qsizetype(serien.size()));
+        qint64 marked = 0;
         for (qsizetype k = 0; k < r.serien.size(); ++k) {
             const MeytonSerie &serie = r.serien[k];
             const nlohmann::json &es = serien.at(std::size_t(k));
@@ -79,6 +81,8 @@ private Q_SLOTS:
                 const nlohmann::json &ex = shots.at(std::size_t(i));
                 QCOMPARE(shot.ring, ex.at("ring").get<double>());
                 QCOMPARE(shot.ring01, ex.at("ring01").get<double>());
+                QCOMPARE(shot.innerZehner, ex.at("innerZehner").get<bool>());
+                marked += shot.innerZehner ? 1 : 0;
                 const auto x = optionalNumber(ex.at("x"));
                 const auto y = optionalNumber(ex.at("y"));
                 QCOMPARE(shot.x.has_value(), x.has_value());
@@ -95,6 +99,9 @@ private Q_SLOTS:
                 }
             }
         }
+        // Each sheet marks every inner ten it counts.
+        QVERIFY(r.marksInnerZehner());
+        QCOMPARE(marked, r.innerZehner);
     }
 };
 

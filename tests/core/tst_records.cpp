@@ -315,6 +315,31 @@ private Q_SLOTS:
         tm["shotNumber"] = "1";
         QVERIFY_THROWS_EXCEPTION(RecordFormatError, Treffer::fromMap(tm));
     }
+
+    // The mark of an inner ten: a key only where there is a mark (so the maps of unmarked shots
+    // stay as they were), 1 or 0 as the database keeps it; anything else is no mark to read.
+    void trefferInnerZehnerMark()
+    {
+        Treffer t;
+        t.serieId = 5;
+        t.shotNumber = 1;
+        t.ring01 = 10.4;
+        QVERIFY(!t.toMap().contains("innerZehner"));
+        QCOMPARE(Treffer::fromMap(t.toMap()).innerZehner, std::nullopt);
+        for (bool mark : {true, false}) {
+            t.innerZehner = mark;
+            const RecordMap map = t.toMap();
+            QVERIFY(map.back() == RecordMap(mark ? 1 : 0)); // the last key, after posY
+            QCOMPARE(Treffer::fromMap(map).innerZehner, std::optional<bool>(mark));
+        }
+        RecordMap map = t.toMap();
+        map["innerZehner"] = nullptr;
+        QCOMPARE(Treffer::fromMap(map).innerZehner, std::nullopt);
+        for (const char *wrong : {"2", "-1", "1.0", "true", R"("1")"}) {
+            map["innerZehner"] = RecordMap::parse(wrong);
+            QVERIFY_THROWS_EXCEPTION(RecordFormatError, Treffer::fromMap(map));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRecords)

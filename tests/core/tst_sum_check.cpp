@@ -8,6 +8,7 @@
 #include "record_builders.h"
 #include "sync_wait.h"
 #include "test_support.h"
+#include "unwritable_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,8 @@ struct SeriesSpec
     double totalRing;
     double totalRing01;
     QList<double> shots; // tenth values; the whole value is the whole part
+    // The sheet's marks of inner tens, one per shot ('*' marked, '.' not); empty: no marks given.
+    const char *marks = "";
 };
 
 // A result with the given series (numbered from 1) and printed totals; seriesCount is the number
@@ -48,8 +51,12 @@ ResultRecord record(double totalRing, double totalRing01, qint64 innerZehner, co
         serie.totalRing01 = serien[i].totalRing01;
         r.serien << serie;
         QList<Treffer> shots;
-        for (qsizetype k = 0; k < serien[i].shots.size(); ++k)
+        const QByteArray marks(serien[i].marks);
+        for (qsizetype k = 0; k < serien[i].shots.size(); ++k) {
             shots << shot(std::nullopt, std::nullopt, serien[i].shots[k], k + 1);
+            if (k < marks.size())
+                shots.last().innerZehner = marks[k] == '*';
+        }
         r.treffer << shots;
     }
     return r;
@@ -58,6 +65,9 @@ ResultRecord record(double totalRing, double totalRing01, qint64 innerZehner, co
 // Two series of three shots in tenths: 9.9 + 10.3 + 10.1 = 30.3 (29), 10.5 + 9.8 + 10.2 = 30.5 (29).
 const SeriesSpec first{29, 30.3, {9.9, 10.3, 10.1}};
 const SeriesSpec second{29, 30.5, {10.5, 9.8, 10.2}};
+// The same shots with the sheet's marks of their inner tens: 10.3, 10.5 and 10.2.
+const SeriesSpec firstMarked{29, 30.3, {9.9, 10.3, 10.1}, ".*."};
+const SeriesSpec secondMarked{29, 30.5, {10.5, 9.8, 10.2}, "*.*"};
 
 qint64 store(DatabaseHelper &db, const ResultRecord &r)
 {
@@ -135,6 +145,28 @@ private Q_SLOTS:
         // Whole rings only: every tenth figure is its whole figure, so one line says it all.
         QTest::newRow("whole rings only") << record(55, 55, 1, {{27, 27, {9, 10, 8}}, {28, 28, {10, 9, 9}}})
                                           << QStringList();
+        // The sheet's own marks of its inner tens against the printed figure; where it marks
+        // none, the tens bound it as before.
+        QTest::newRow("marks agree") << record(58, 60.8, 3, {firstMarked, secondMarked}) << QStringList();
+        // Four tens allow a printed 4: only the marks tell that one inner ten is not marked.
+        QTest::newRow("one mark missing")
+            << record(58, 60.8, 4, {firstMarked, secondMarked})
+            << QStringList{"Innenzehner stimmen nicht: markiert 3, gedruckt 4"};
+        QTest::newRow("one mark too many")
+            << record(58, 60.8, 2, {firstMarked, secondMarked})
+            << QStringList{"Innenzehner stimmen nicht: markiert 3, gedruckt 2"};
+        QTest::newRow("marks absent: tens bound them")
+            << record(58, 60.8, 4, {first, second}) << QStringList();
+        QTest::newRow("no shot marked: tens bound them")
+            << record(58, 60.8, 5, {{29, 30.3, {9.9, 10.3, 10.1}, "..."}, {29, 30.5, {10.5, 9.8, 10.2}, "..."}})
+            << QStringList{"Innenzehner stimmen nicht: Schüsse ergeben höchstens 4, gedruckt 5"};
+        // A series without its shots may hold the missing marks, never fewer than marked.
+        QTest::newRow("marks, series without shots")
+            << record(58, 60.8, 3, {firstMarked, {29, 30.5, {}}}) << QStringList();
+        QTest::newRow("marks, series without shots, too many")
+            << record(58, 60.8, 0, {firstMarked, {29, 30.5, {}}})
+            << QStringList{"Innenzehner stimmen nicht: markiert 1, gedruckt 0"};
+
         QTest::newRow("whole rings only, series off")
             << record(56, 56, 1, {{27, 27, {9, 10, 8}}, {29, 29, {10, 9, 9}}})
             << QStringList{"Summen stimmen nicht: Serie 2 ergibt 28, gedruckt 29"};
@@ -201,16 +233,31 @@ private Q_SLOTS:
                  QStringList{"Summen stimmen nicht: Serien ergeben 58, gedruckt 57"});
     }
 
+    // The marks reach the checks of stored results: the deferred check of results stored without
+    // an outcome (read in one aggregate) and the check of a result as the detail reads it.
+    void marksReachTheStoredChecks()
+    {
+        QTemporaryDir dir;
+        DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
+        const qint64 agree = store(db, record(58, 60.8, 3, {firstMarked, secondMarked}));
+        const qint64 missing = store(db, record(58, 60.8, 4, {firstMarked, secondMarked}));
+        store(db, record(58, 60.8, 4, {first, second})); // no marks: four tens allow four
+        QCOMPARE(marked(db), QSet<qint64>{missing});
+        QCOMPARE(SumCheck::disagreements(*db.getResult(missing)),
+                 QStringList{"Innenzehner stimmen nicht: markiert 3, gedruckt 4"});
+        QCOMPARE(SumCheck::disagreements(*db.getResult(agree)), QStringList());
+
+        // A mark set in the database view is checked again: the 10.1 of the first series.
+        const QList<Treffer> shots = db.getTrefferForScheibe(missing);
+        QCOMPARE(shots[2].ring01, 10.1);
+        db.updateField(QStringLiteral("treffer"), *shots[2].id, QStringLiteral("innerZehner"), 1);
+        QCOMPARE(marked(db), QSet<qint64>());
+    }
+
     // A file of the previous version has no column for the outcome: it gets one when opened, and
     // its results are checked on the first read. A file that may only be read is checked on every
     // read and stays as it is.
-    void fileWithoutTheColumn_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("writable") << "writable";
-        QTest::newRow("read-only file") << "read-only";
-        QTest::newRow("another program writing") << "busy";
-    }
+    void fileWithoutTheColumn_data() { UnwritableFile::addKindRows(); }
 
     void fileWithoutTheColumn()
     {
@@ -225,17 +272,10 @@ private Q_SLOTS:
             bad = store(db, record(58, 60.8, 5, {first, second}));
         }
         rawExec(path, QStringLiteral("ALTER TABLE scheiben DROP COLUMN sumCheck"));
-        std::optional<QSqlDatabase> writer;
-        if (kind == QLatin1String("read-only")) {
-            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
-            if (QFileInfo(path).isWritable())
-                QSKIP("running with rights that ignore file permissions");
-        } else if (kind == QLatin1String("busy")) {
-            writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
-            writer->setDatabaseName(path);
-            QVERIFY(writer->open());
-            QVERIFY(QSqlQuery(*writer).exec(QStringLiteral("BEGIN IMMEDIATE")));
-        }
+        UnwritableFile unwritable(path, kind);
+        if (unwritable.state() == UnwritableFile::State::PermissionsIgnored)
+            QSKIP("running with rights that ignore file permissions");
+        QVERIFY(unwritable.state() == UnwritableFile::State::Ready);
         if (readOnly)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("sum check column not added")));
         {
@@ -245,12 +285,6 @@ private Q_SLOTS:
             QCOMPARE(db.storedSumChecks().unchecked, readOnly ? 2 : 0);
             QCOMPARE(keptOutcome(db, bad), readOnly ? QVariant(QStringLiteral("no row")) : QVariant(1));
             QCOMPARE(scalarInt(db, QStringLiteral("PRAGMA user_version")), 4);
-        }
-        if (writer) {
-            QSqlQuery(*writer).exec(QStringLiteral("ROLLBACK"));
-            writer->close();
-            writer.reset();
-            QSqlDatabase::removeDatabase(QStringLiteral("writer"));
         }
     }
 

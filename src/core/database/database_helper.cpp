@@ -26,8 +26,8 @@ namespace {
 
 // What the record readers accept in a column; used to refuse values that would make a stored row
 // unreadable (and with it every list that contains the row). Rings: a ring value or total, a number
-// no larger than a sheet can hold.
-enum class Kind { Integer, Number, Rings, Text, Date };
+// no larger than a sheet can hold. Flag: 1 or 0, a yes or no the source gave.
+enum class Kind { Integer, Number, Rings, Text, Date, Flag };
 
 // Far above any sheet (a thousand shots of 10.9 stay below 11,000); a value beyond it is a fault
 // of its source, and stored it would show as a figure of dozens of digits.
@@ -44,6 +44,10 @@ struct Column
     const char *name;
     Kind kind;
     bool nullable;
+    // Added to the files of version 4 where missing, outside the schema version (older programs
+    // name their columns and never see it; what they store has null there, "not known"). Read as
+    // null from a file that cannot take it, and left out of backups (see backupColumnList).
+    bool addedOnOpen = false;
 };
 
 struct Table
@@ -83,7 +87,8 @@ const std::vector<Table> &schema()
           {"ring", Kind::Rings, false},
           {"ring01", Kind::Rings, false},
           {"posX", Kind::Number, true},
-          {"posY", Kind::Number, true}}},
+          {"posY", Kind::Number, true},
+          {"innerZehner", Kind::Flag, true, true}}},
     };
     return tables;
 }
@@ -110,6 +115,32 @@ QString columnList(const Table &table)
     for (const Column &c : table.columns)
         names << QLatin1String(c.name);
     return names.join(QLatin1String(", "));
+}
+
+// The columns a backup carries: those every reader of the format knows. A column added on open is
+// left out, as other programs that restore a backup refuse a key that is not one of their columns.
+QString backupColumnList(const Table &table)
+{
+    QStringList names;
+    for (const Column &c : table.columns) {
+        if (!c.addedOnOpen)
+            names << QLatin1String(c.name);
+    }
+    return names.join(QLatin1String(", "));
+}
+
+// The columns of a table for a read, null in place of a column added on open that the file lacks.
+QString selectList(const Table &table, bool addedColumns)
+{
+    QStringList names;
+    for (const Column &c : table.columns)
+        names << (c.addedOnOpen && !addedColumns ? QStringLiteral("NULL AS ") : QString()) + QLatin1String(c.name);
+    return names.join(QLatin1String(", "));
+}
+
+const Table &trefferTable()
+{
+    return schema()[2];
 }
 
 const char *const createScheiben = R"(CREATE TABLE scheiben (
@@ -146,6 +177,7 @@ const char *const createTreffer = R"(CREATE TABLE treffer (
   ring01 REAL NOT NULL,
   posX REAL,
   posY REAL,
+  innerZehner INTEGER,
   FOREIGN KEY (serieId) REFERENCES serien(id) ON DELETE CASCADE
 ))";
 
@@ -237,6 +269,12 @@ QVariant checkedValue(const Table &table, const Column &column, const QVariant &
         if (isNumber) // the column's text affinity stores a number as its text
             return value;
         throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht einen Text").arg(where()));
+    case Kind::Flag:
+        if (type == QMetaType::Bool)
+            return QVariant(qlonglong(value.toBool() ? 1 : 0));
+        if (isNumber && (value.toDouble() == 0 || value.toDouble() == 1))
+            return QVariant(qlonglong(value.toDouble()));
+        throw DatabaseError(QStringLiteral("Die Spalte „%1“ braucht 0 oder 1").arg(where()));
     }
     return value;
 }
@@ -420,9 +458,11 @@ private:
 class DatabaseHelper::InsertStatements
 {
 public:
-    InsertStatements(const DatabaseHelper &owner, sqlite3 *handle)
+    // addedColumns: the file has the columns added on open (else they are left to their null).
+    InsertStatements(const DatabaseHelper &owner, sqlite3 *handle, bool addedColumns)
         : m_owner(owner)
         , m_handle(handle)
+        , m_addedColumns(addedColumns)
         , m_scheibe(prepare("scheiben"))
         , m_serie(prepare("serien"))
         , m_treffer(prepare("treffer"))
@@ -481,6 +521,12 @@ public:
         bindRings(st, 4, t.ring01, "treffer", "ring01");
         bindNumber(st, 5, t.posX, "treffer", "posX");
         bindNumber(st, 6, t.posY, "treffer", "posY");
+        if (m_addedColumns) {
+            if (t.innerZehner)
+                sqlite3_bind_int64(st, 7, *t.innerZehner ? 1 : 0);
+            else
+                sqlite3_bind_null(st, 7);
+        }
         return run(st);
     }
 
@@ -491,7 +537,7 @@ private:
         QByteArray names;
         QByteArray marks;
         for (const Column &c : findTable(QLatin1String(table))->columns) {
-            if (qstrcmp(c.name, "id") == 0)
+            if (qstrcmp(c.name, "id") == 0 || (c.addedOnOpen && !m_addedColumns))
                 continue;
             names += (names.isEmpty() ? "" : ", ") + QByteArray(c.name);
             marks += marks.isEmpty() ? "?" : ", ?";
@@ -556,6 +602,7 @@ private:
 
     const DatabaseHelper &m_owner;
     sqlite3 *m_handle;
+    bool m_addedColumns;
     sqlite3_stmt *m_scheibe;
     sqlite3_stmt *m_serie;
     sqlite3_stmt *m_treffer;
@@ -655,8 +702,16 @@ void DatabaseHelper::open()
                 execText(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion),
                          QStringLiteral("Schemaversion setzen"));
             if (v <= schemaVersion) { // a newer program's file keeps its own layout
-                addSumCheckColumn();
+                // Without the outcomes every result is checked on each read.
+                m_sumCheckColumn = addColumnWhereMissing("scheiben", "sumCheck", "INTEGER", "sum check column not added:");
+                // After a refusal (read-only, or held by another program) the next change would
+                // only wait for the same refusal.
+                m_innerZehnerColumn = m_sumCheckColumn
+                    ? addColumnWhereMissing("treffer", "innerZehner", "INTEGER", "inner ten column not added:")
+                    : hasColumn("treffer", "innerZehner");
                 createIndexes();
+            } else {
+                m_innerZehnerColumn = hasColumn("treffer", "innerZehner");
             }
         });
         if (m_openedVersion <= schemaVersion) // a newer program's file keeps its journal too
@@ -721,30 +776,36 @@ void DatabaseHelper::createIndexes()
     }
 }
 
-void DatabaseHelper::addSumCheckColumn()
+bool DatabaseHelper::hasColumn(const char *table, const char *column)
 {
     QSqlQuery info(database());
-    if (!info.exec(QStringLiteral("PRAGMA table_info(scheiben)")))
+    if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table))))
         throw failure(info.lastError(), QStringLiteral("Die Datenbank „%1“ ist nicht lesbar").arg(m_filePath),
                       info.lastError().text());
     while (info.next()) {
-        if (info.value(1).toString() == QLatin1String("sumCheck")) {
-            m_sumCheckColumn = true;
-            return;
-        }
+        if (info.value(1).toString() == QLatin1String(column))
+            return true;
     }
+    return false;
+}
+
+bool DatabaseHelper::addColumnWhereMissing(const char *table, const char *column, const char *type,
+                                           const char *skipped)
+{
+    if (hasColumn(table, column))
+        return true;
+    const QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                            .arg(QLatin1String(table), QLatin1String(column), QLatin1String(type));
     QSqlQuery alter(database());
-    if (alter.exec(QStringLiteral("ALTER TABLE scheiben ADD COLUMN sumCheck INTEGER"))) {
-        m_sumCheckColumn = true;
-        return;
-    }
+    if (alter.exec(sql))
+        return true;
     const QSqlError error = alter.lastError();
-    // A file that may only be read (or that another program is writing right now) is checked on
-    // every read instead; the column follows on a later open.
-    if (readOnlyOrBusy(error, "sum check column not added:"))
-        return;
+    // A file that may only be read (or that another program is writing right now) does without
+    // it; the column follows on a later open.
+    if (readOnlyOrBusy(error, skipped))
+        return false;
     throw failure(error, QStringLiteral("Datenbankfehler (Spalte anlegen): %1").arg(error.databaseText()),
-                  error.text() + QStringLiteral(" in ALTER TABLE scheiben ADD COLUMN sumCheck"));
+                  error.text() + QStringLiteral(" in ") + sql);
 }
 
 void DatabaseHelper::refuseForeignTables()
@@ -1018,10 +1079,11 @@ std::optional<ResultRecord> DatabaseHelper::getResult(qint64 scheibeId)
 
 QList<Treffer> DatabaseHelper::getTrefferForScheibe(qint64 scheibeId)
 {
-    static const QString sql =
+    database();
+    const QString sql =
         QStringLiteral("SELECT %1 FROM treffer WHERE serieId IN (SELECT id FROM serien WHERE scheibeId = ?) "
                        "ORDER BY serieId ASC, shotNumber ASC, id ASC")
-            .arg(columnList(schema()[2]));
+            .arg(selectList(trefferTable(), m_innerZehnerColumn));
     return selectRecords<Treffer>(sql, QVariant(qlonglong(scheibeId)));
 }
 
@@ -1106,8 +1168,9 @@ void DatabaseHelper::readUncheckedSums(const std::function<void(const ResultSums
     // Grouped by series (each series' row and the index of its shots), in the order of the headers.
     const QByteArray seriesSql =
         "SELECT se.scheibeId, se.serieNumber, se.totalRing, se.totalRing01, COUNT(t.id), TOTAL(t.ring), "
-        "TOTAL(t.ring01), TOTAL(t.ring >= 10), TOTAL(t.ring01 <> t.ring) "
-        "FROM serien se LEFT JOIN treffer t ON t.serieId = se.id"
+        "TOTAL(t.ring01), TOTAL(t.ring >= 10), TOTAL(t.ring01 <> t.ring), "
+        + QByteArray(m_innerZehnerColumn ? "TOTAL(t.innerZehner = 1)" : "0")
+        + " FROM serien se LEFT JOIN treffer t ON t.serieId = se.id"
         + (m_sumCheckColumn ? QByteArray(" WHERE se.scheibeId IN (SELECT id FROM scheiben WHERE sumCheck IS NULL)")
                             : QByteArray())
         + " GROUP BY se.id ORDER BY se.scheibeId, se.serieNumber, se.id";
@@ -1163,6 +1226,7 @@ void DatabaseHelper::readUncheckedSums(const std::function<void(const ResultSums
                 one.shotRing01 = sqlite3_column_double(st, 6);
                 one.tens = qint64(sqlite3_column_double(st, 7));
                 one.shotsWithTenths = qint64(sqlite3_column_double(st, 8));
+                one.marked = qint64(sqlite3_column_double(st, 9));
                 seriesLeft = step(series, seriesSql);
             }
             visit(sums);
@@ -1244,7 +1308,7 @@ DatabaseHelper::InsertStatements &DatabaseHelper::inserts()
         if (!handle)
             throw DatabaseError(QStringLiteral("Datenbankfehler (Speichern): kein SQLite-Zugang"),
                                 QStringLiteral("driver handle"));
-        m_inserts = std::make_unique<InsertStatements>(*this, handle);
+        m_inserts = std::make_unique<InsertStatements>(*this, handle, m_innerZehnerColumn);
     }
     return *m_inserts;
 }
@@ -1302,6 +1366,12 @@ void DatabaseHelper::updateField(const QString &tableName, qint64 id, const QStr
     if (!column)
         throw DatabaseError(QStringLiteral("Unbekannte Spalte „%1“ in Tabelle %2").arg(columnName, tableName));
     const QVariant bound = checkedValue(*table, *column, value);
+    database();
+    if (column->addedOnOpen && !m_innerZehnerColumn)
+        throw DatabaseError(QStringLiteral("Die Spalte „%1.%2“ fehlt in dieser Datei; sie wird beim nächsten Öffnen "
+                                           "mit Schreibrecht angelegt.")
+                                .arg(tableName, columnName),
+                            QStringLiteral("column %1.%2 missing").arg(tableName, columnName));
     QSqlQuery &query = prepared(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?")
                                     .arg(QLatin1String(table->name), QLatin1String(column->name)));
     transaction([&] {
@@ -1329,8 +1399,9 @@ RecordMap DatabaseHelper::getRow(const QString &tableName, qint64 id)
     const Table *table = findTable(tableName);
     if (!table)
         throw DatabaseError(QStringLiteral("Unbekannte Tabelle „%1“").arg(tableName));
+    database();
     QSqlQuery &query = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?")
-                                    .arg(columnList(*table), QLatin1String(table->name)));
+                                    .arg(selectList(*table, m_innerZehnerColumn), QLatin1String(table->name)));
     query.addBindValue(qlonglong(id));
     exec(query, QStringLiteral("Lesen"));
     RecordMap row = query.next() ? rowToMap(query, fieldNames(query)) : RecordMap(nullptr);
@@ -1341,8 +1412,9 @@ RecordMap DatabaseHelper::getRow(const QString &tableName, qint64 id)
 void DatabaseHelper::readExportRows(const std::function<void(ExportTable, const RowCells &)> &visit)
 {
     // Three reads instead of one per result; the caller groups children by their parent id.
+    database();
     static const QByteArray trefferSql =
-        "SELECT " + columnList(schema()[2]).toLatin1() + " FROM treffer ORDER BY serieId, shotNumber, id";
+        "SELECT " + backupColumnList(trefferTable()).toLatin1() + " FROM treffer ORDER BY serieId, shotNumber, id";
     static const QByteArray serienSql =
         "SELECT " + columnList(schema()[1]).toLatin1() + " FROM serien ORDER BY scheibeId, serieNumber, id";
     static const QByteArray scheibenSql =

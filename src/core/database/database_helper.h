@@ -35,7 +35,12 @@ public:
 // The one place that speaks SQL. Owns the SQLite file with the tables scheiben, serien and treffer
 // (schema version 4 in the user version, write-ahead log) and the watched folder's memory
 // (watched_files, beside the schema: see the additions in the source), opens it on first use and
-// keeps it open. Table and column names in SQL text come only from the fixed schema; every value is a bound
+// keeps it open. Two columns are added where missing without a new schema version: the kept sum
+// check (scheiben.sumCheck, below) and the sheet's mark of an inner ten on each shot
+// (treffer.innerZehner, 1 or 0, null where the source gives none). Older programs name every
+// column they read or write, so they pass both by; the shots they store have no mark, which is
+// what a null says. Backups leave the mark out: other programs that restore them refuse a key that
+// is not one of their columns. Table and column names in SQL text come only from the fixed schema; every value is a bound
 // parameter.
 class DatabaseHelper
 {
@@ -195,8 +200,10 @@ private:
     DatabaseError failure(const QSqlError &error, const QString &otherwise, const QString &detail) const;
     void refuseForeignTables();
     void createIndexes();
-    // The sumCheck column where the file lacks it (tolerating a file that may only be read).
-    void addSumCheckColumn();
+    bool hasColumn(const char *table, const char *column);
+    // Adds the column where the file lacks it; false when the file cannot take it now (may only be
+    // read, or another program holds it: logged with skipped), and the column is missing.
+    bool addColumnWhereMissing(const char *table, const char *column, const char *type, const char *skipped);
     // The write-ahead log: a reader (ringfolio-cli beside the running application) never waits
     // for a writer, and a commit syncs less. The mode stays with the file; it keeps the log in
     // "-wal" and "-shm" files beside it while a connection is open.
@@ -217,4 +224,5 @@ private:
     int m_openedVersion = 0;
     int m_skippedRows = 0;
     bool m_sumCheckColumn = false; // the file has the column (and is ours to write it)
+    bool m_innerZehnerColumn = false; // the file has treffer.innerZehner
 };

@@ -98,6 +98,16 @@ std::optional<double> optionalNumber(const RecordMap &map, const char *key)
     return numberOf(key, *value);
 }
 
+std::optional<bool> optionalFlag(const RecordMap &map, const char *key)
+{
+    const RecordMap *value = find(map, key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (!isInteger(*value) || (value->get<qint64>() != 0 && value->get<qint64>() != 1))
+        wrongKind(key, QStringLiteral("0 oder 1"), *value);
+    return value->get<qint64>() == 1;
+}
+
 QString requireText(const RecordMap &map, const char *key)
 {
     const RecordMap &value = require(map, key);

@@ -25,6 +25,8 @@ qint64 requireInt(const RecordMap &map, const char *key);
 std::optional<qint64> optionalInt(const RecordMap &map, const char *key);
 double requireNumber(const RecordMap &map, const char *key);
 std::optional<double> optionalNumber(const RecordMap &map, const char *key);
+// A yes/no cell as the database keeps it: 1 or 0; absent or null is no answer.
+std::optional<bool> optionalFlag(const RecordMap &map, const char *key);
 QString requireText(const RecordMap &map, const char *key);
 std::optional<QString> optionalText(const RecordMap &map, const char *key);
 DateTimeValue requireDate(const RecordMap &map, const char *key);

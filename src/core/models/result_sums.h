@@ -5,7 +5,8 @@
 #include <QList>
 
 // The figures a stored result's sums are checked on (SumCheck): its printed totals, inner tens and
-// series count, and per series the printed totals beside what its shots add up to. Made from a
+// series count, and per series the printed totals beside what its shots add up to (and how many
+// of them the source marks as inner tens). Made from a
 // whole record in memory, or by one aggregate read in DatabaseHelper, so that the list never has
 // to load every shot.
 struct ResultSums
@@ -20,6 +21,7 @@ struct ResultSums
         double shotRing01 = 0;   // their tenth values added up
         qint64 tens = 0;         // shots with a whole value of 10 or more
         qint64 shotsWithTenths = 0; // shots whose tenth value is not their whole value
+        qint64 marked = 0;          // shots the source marks as inner tens
     };
 
     qint64 id = 0;
@@ -51,6 +53,7 @@ struct ResultSums
                 series.shotRing01 += shot.ring01;
                 series.tens += shot.ring >= 10 ? 1 : 0;
                 series.shotsWithTenths += shot.ring01 != shot.ring ? 1 : 0;
+                series.marked += shot.innerZehner.value_or(false) ? 1 : 0;
             }
         }
         return sums;

@@ -13,6 +13,8 @@ RecordMap Treffer::toMap() const
     map["ring01"] = ring01;
     map["posX"] = posX ? RecordMap(*posX) : RecordMap(nullptr);
     map["posY"] = posY ? RecordMap(*posY) : RecordMap(nullptr);
+    if (innerZehner)
+        map["innerZehner"] = qint64(*innerZehner ? 1 : 0);
     return map;
 }
 
@@ -26,5 +28,6 @@ Treffer Treffer::fromMap(const RecordMap &map)
     t.ring01 = requireNumber(map, "ring01");
     t.posX = optionalNumber(map, "posX");
     t.posY = optionalNumber(map, "posY");
+    t.innerZehner = optionalFlag(map, "innerZehner");
     return t;
 }

@@ -210,6 +210,8 @@ ResultRecord MeytonImportService::toRecord(const MeytonParseResult &result, cons
     s.targetType = result.targetType;
     s.scoringFormat = result.scoringFormat;
 
+    // Unmarked shots are known not to be inner tens only where the sheet marks any.
+    const bool marks = result.marksInnerZehner();
     for (const MeytonSerie &meytonSerie : result.serien) {
         Serie serie;
         serie.serieNumber = meytonSerie.number;
@@ -226,6 +228,8 @@ ResultRecord MeytonImportService::toRecord(const MeytonParseResult &result, cons
             treffer.ring01 = shot.ring01;
             treffer.posX = shot.x;
             treffer.posY = shot.y;
+            if (marks)
+                treffer.innerZehner = shot.innerZehner;
             shots.append(treffer);
         }
         record.treffer.append(std::move(shots));

@@ -7,13 +7,15 @@
 #include <optional>
 
 // One shot as read from a result sheet: the value as printed (ring01), truncated toward zero
-// (ring), and its position from the drawing when one was found.
+// (ring), its position from the drawing when one was found, and whether the sheet marks it as an
+// inner ten (a "*" after the value).
 struct MeytonShot
 {
     double ring = 0;
     double ring01 = 0;
     std::optional<double> x;
     std::optional<double> y;
+    bool innerZehner = false;
 };
 
 // One series of a result sheet; the first printed total is in the sheet's own scoring.
@@ -47,4 +49,14 @@ struct MeytonParseResult
     bool positionsUnreadable = false;
 
     bool isZehntel() const { return scoringFormat == QLatin1String("zehntel"); }
+    // Whether the sheet marks its inner tens at all (any shot with a "*"). Only then does an
+    // unmarked shot say "no inner ten"; a sheet without any mark says nothing about its shots.
+    bool marksInnerZehner() const
+    {
+        for (const MeytonSerie &serie : serien)
+            for (const MeytonShot &shot : serie.shots)
+                if (shot.innerZehner)
+                    return true;
+        return false;
+    }
 };

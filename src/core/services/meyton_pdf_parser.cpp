@@ -400,12 +400,14 @@ QList<MeytonShot> MeytonPdfParser::parseShots(QString section, bool zehntel,
     section.remove(leadingNumber);
     QList<MeytonShot> shots;
     for (auto it = (zehntel ? tenthValue : wholeValue).globalMatch(section); it.hasNext() && shots.size() < 10;) {
-        const double value = it.next().captured(1).toDouble();
+        const QRegularExpressionMatch match = it.next();
+        const double value = match.captured(1).toDouble();
         if (value > 10.9)
             continue;
         MeytonShot shot;
         shot.ring = std::trunc(value);
         shot.ring01 = value;
+        shot.innerZehner = match.hasCaptured(2); // the sheet's mark of an inner ten
         const qsizetype index = offset + shots.size();
         if (positions && index < positions->size() && isPlausiblePosition(positions->at(index))) {
             shot.x = positions->at(index).x;

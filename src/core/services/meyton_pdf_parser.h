@@ -16,9 +16,10 @@ class QRegularExpression;
 class RingfolioError;
 
 // Reads a Meyton result-sheet PDF: header (discipline, class, shooter, date), totals and scoring
-// format, inner tens, best Teiler, document id, and every series with its shots. The text comes
-// from the PDF text extractor; the shot positions from MeytonVectorParser, given to the shots in
-// order; the target type from a scan of the drawing streams for the air-pistol dash pattern.
+// format, inner tens, best Teiler, document id, and every series with its shots (each with the
+// sheet's mark of an inner ten, where it prints one). The text comes from the PDF text
+// extractor; the shot positions from MeytonVectorParser, given to the shots in order; the target
+// type from a scan of the drawing streams for the air-pistol dash pattern.
 //
 // Stateless; every call starts afresh. Diagnostic lines go to the logging category
 // "ringfolio.meyton" (debug level, off unless enabled).

@@ -42,6 +42,7 @@ QStringList SumCheck::disagreements(const ResultSums &sums)
     bool tenthsGiven = sums.totalRing01 != sums.totalRing;
     bool everySeriesHasShots = true;
     qint64 tens = 0;
+    qint64 marked = 0;
     for (const ResultSums::Series &series : sums.serien) {
         seriesRing += series.totalRing;
         seriesRing01 += series.totalRing01;
@@ -54,6 +55,7 @@ QStringList SumCheck::disagreements(const ResultSums &sums)
             continue;
         }
         tens += series.tens;
+        marked += series.marked;
         if (seriesTenths && !sameInTenths(series.shotRing01, series.totalRing01))
             seriesLine(series.number, tenthText(series.shotRing01), tenthText(series.totalRing01));
         if (!sameInTenths(series.shotRing, series.totalRing))
@@ -68,11 +70,17 @@ QStringList SumCheck::disagreements(const ResultSums &sums)
     if (!sameInTenths(seriesRing, sums.totalRing))
         totalLine(wholeText(seriesRing), wholeText(sums.totalRing));
 
-    // Only when every series brought its shots: a series without them may hold the missing tens.
-    if (everySeriesHasShots && sums.innerZehner > tens)
+    // A sheet that marks its inner tens is taken at its word: the marks must add up to the printed
+    // figure. Fewer marks count only when every series brought its shots, since a series without
+    // them may hold the missing ones; that holds for the tens of a sheet without marks, too.
+    if (marked > 0) {
+        if (marked > sums.innerZehner || (everySeriesHasShots && marked < sums.innerZehner))
+            lines << QStringLiteral("Innenzehner stimmen nicht: markiert %1, gedruckt %2").arg(marked).arg(sums.innerZehner);
+    } else if (everySeriesHasShots && sums.innerZehner > tens) {
         lines << QStringLiteral("Innenzehner stimmen nicht: Schüsse ergeben höchstens %1, gedruckt %2")
                      .arg(tens)
                      .arg(sums.innerZehner);
+    }
 
     if (sums.seriesCount != sums.serien.size())
         lines << QStringLiteral("Serienzahl stimmt nicht: %1 %2 vorhanden, gedruckt %3")

@@ -11,11 +11,11 @@ class DatabaseHelper;
 // Checks the printed sums of a stored result against each other, as the range printed them, and
 // names every disagreement in one German line; nothing is corrected. Checked are the shot values
 // against their series' totals, the series totals against the result's total (whole rings always,
-// tenths where the figures carry any), the inner tens against the tens among the shots (an inner
-// ten is always a ten; the sheet's own marks are not kept with the shots), and the series count
-// against the series present. A result without series (a total entered by hand, a header without
-// breakdown) has nothing to check; a series without shots is checked only in its total. Figures
-// are compared in tenths, so a stored 97.39999 equals a printed 97.4.
+// tenths where the figures carry any), the inner tens against the shots the sheet marks as inner
+// tens where it marks any, else against the tens among the shots (an inner ten is always a ten),
+// and the series count against the series present. A result without series (a total entered by
+// hand, a header without breakdown) has nothing to check; a series without shots is checked only
+// in its total. Figures are compared in tenths, so a stored 97.39999 equals a printed 97.4.
 class SumCheck
 {
 public:
