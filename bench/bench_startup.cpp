@@ -612,6 +612,12 @@ int runBatchChild(int argc, char **argv, const QString &dataDir, const QString &
     GapMeter meter;
     QPointer<ImportFileController> importer;
     QTimer find;
+    trace("batch child started");
+    QObject::connect(&provider, &AppProvider::listChanged, &app, [&provider] {
+        char text[64];
+        std::snprintf(text, sizeof text, "list shown: %d results", provider.scheibenCount());
+        trace(text);
+    });
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [&](QObject *object, const QUrl &) {
         auto *window = qobject_cast<QQuickWindow *>(object);
         if (!window)
@@ -620,6 +626,7 @@ int runBatchChild(int argc, char **argv, const QString &dataDir, const QString &
             if (find.isActive() || importer)
                 return;
             meter.reset(); // from the first frame on: the window is there and must answer
+            trace("first frame");
             // The window hands its command line to the "Datei öffnen" screen after its first frame.
             QObject::connect(&find, &QTimer::timeout, &app, [&, window] {
                 importer = window->findChild<ImportFileController *>();
@@ -630,9 +637,13 @@ int runBatchChild(int argc, char **argv, const QString &dataDir, const QString &
                     if (kind != QLatin1String("success"))
                         std::fprintf(stderr, "%s\n", qPrintable(text));
                 });
+                trace("import screen found");
                 QObject::connect(importer, &ImportFileController::stateChanged, &app, [&] {
+                    if (importer->progressDone() == 1)
+                        trace("first sheet stored");
                     if (importer->progressDone() < sheets)
                         return;
+                    trace("last sheet stored");
                     std::printf("stored %.1f\n", meter.longestMs());
                     cpuNote("stored", meter);
                     std::fflush(stdout);
