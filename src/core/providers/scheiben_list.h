@@ -38,6 +38,8 @@ public:
     // a filter the shared list itself. Pure: any thread may filter a snapshot.
     static BlockList<Scheibe> filtered(const BlockList<Scheibe> &scheiben, const std::optional<QString> &discipline,
                                        const std::optional<QString> &name);
+    // The result with this id, made from its row; found without making the others.
+    static std::optional<Scheibe> byId(const BlockList<Scheibe> &scheiben, qint64 id);
 
     struct Snapshot
     {
@@ -76,7 +78,7 @@ private:
     // The months' runs of a list whose results' months are given in list order.
     static QList<MonthRun> runsOf(const QList<int> &months);
     static void count(Counts &counts, const QString &value, int delta);
-    void countResult(const Scheibe &s, int delta);
+    void countResult(const QString &shooterName, const QString &discipline, int delta);
 
     BlockList<Scheibe> m_scheiben;
     QList<int> m_months; // the local month of each result (MonthRun::month), in list order

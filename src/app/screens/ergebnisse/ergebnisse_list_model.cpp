@@ -236,18 +236,23 @@ void ErgebnisseListModel::toggleGroup(int row)
     Q_EMIT dataChanged(header, header, {ExpandedRole});
 }
 
-const Scheibe *ErgebnisseListModel::scheibeForRow(int row) const
+bool ErgebnisseListModel::isResultRow(int row) const
 {
-    if (row < 0 || row >= m_rows.size() || m_rows[row].result < 0)
-        return nullptr;
-    return &m_scheiben[m_rows[row].result];
+    return row >= 0 && row < m_rows.size() && m_rows[row].result >= 0;
+}
+
+std::optional<Scheibe> ErgebnisseListModel::scheibeForRow(int row) const
+{
+    if (!isResultRow(row))
+        return std::nullopt;
+    return m_scheiben[m_rows[row].result];
 }
 
 int ErgebnisseListModel::rowOfResult(qint64 id) const
 {
     for (int row = 0; row < m_rows.size(); ++row) {
         const int result = m_rows[row].result;
-        if (result >= 0 && m_scheiben[result].id == id)
+        if (result >= 0 && m_scheiben.rowAt(result).id() == id)
             return row;
     }
     return -1;
@@ -261,11 +266,11 @@ bool ErgebnisseListModel::isCollapsedHeader(int row) const
 
 bool ErgebnisseListModel::containsResult(qint64 id) const
 {
-    return std::any_of(m_scheiben.cbegin(), m_scheiben.cend(), [id](const Scheibe &s) { return s.id == id; });
+    return m_scheiben.indexOfRow([id](const ScheibeRow &row) { return row.id() == id; }) >= 0;
 }
 
 QVariant ErgebnisseListModel::scheibeAt(int row) const
 {
-    const Scheibe *s = scheibeForRow(row);
+    const std::optional<Scheibe> s = scheibeForRow(row);
     return s ? QVariant::fromValue(*s) : QVariant();
 }

@@ -24,11 +24,7 @@ std::optional<Scheibe> OpenedResult::storedIn(const AppProvider *state) const
 {
     if (!state || !m_opened.id)
         return std::nullopt;
-    for (const Scheibe &s : state->scheiben()) {
-        if (s.id == m_opened.id)
-            return s;
-    }
-    return std::nullopt;
+    return ScheibenList::byId(state->scheiben(), *m_opened.id);
 }
 
 void OpenedResult::scheduleRead(AppProvider *state)
