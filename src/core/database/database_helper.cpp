@@ -974,6 +974,12 @@ BlockList<Scheibe> DatabaseHelper::readScheiben(const char *clause, std::optiona
     return records;
 }
 
+void DatabaseHelper::releaseCache()
+{
+    if (sqlite3 *handle = m_open ? sqliteHandle(database()) : nullptr)
+        sqlite3_db_release_memory(handle);
+}
+
 BlockList<Scheibe> DatabaseHelper::getAllScheiben()
 {
     BlockList<Scheibe> list = readScheiben("ORDER BY date DESC, id DESC", std::nullopt);

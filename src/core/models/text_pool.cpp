@@ -7,17 +7,18 @@
 
 namespace {
 
-// Texts live in segments that never move, so a handle reads its text without a lock.
-constexpr int segmentBits = 12;
+// Texts live in segments that never move, so a handle reads its text without a lock. The table
+// of segments is zero until used, so the pages it does not use cost no memory.
+constexpr int segmentBits = 10;
 constexpr qsizetype segmentSize = qsizetype(1) << segmentBits;
-constexpr qsizetype maxSegments = 1 << 14; // 67 million texts
+constexpr qsizetype maxSegments = qsizetype(1) << 16; // 67 million texts
+constinit std::atomic<QString *> segments[maxSegments] = {};
 
 struct Pool
 {
     QMutex mutex;
     QHash<QString, TextPool::Handle> handles; // under mutex
     qsizetype count = 0;                      // under mutex
-    std::atomic<QString *> segments[maxSegments] = {};
 };
 
 Pool &pool()
@@ -29,7 +30,7 @@ Pool &pool()
 const QString &entry(TextPool::Handle handle)
 {
     const qsizetype index = qsizetype(handle) - 1;
-    return pool().segments[index >> segmentBits].load(std::memory_order_acquire)[index & (segmentSize - 1)];
+    return segments[index >> segmentBits].load(std::memory_order_acquire)[index & (segmentSize - 1)];
 }
 
 } // namespace
@@ -59,10 +60,10 @@ TextPool::Handle TextPool::intern(const QString &text)
             const qsizetype segment = index >> segmentBits;
             if (segment >= maxSegments)
                 qFatal("TextPool: too many distinct texts");
-            QString *texts = p.segments[segment].load(std::memory_order_relaxed);
+            QString *texts = segments[segment].load(std::memory_order_relaxed);
             if (!texts) {
                 texts = new QString[segmentSize];
-                p.segments[segment].store(texts, std::memory_order_release);
+                segments[segment].store(texts, std::memory_order_release);
             }
             // A copy of its own: the text given may point at characters that do not stay.
             texts[index & (segmentSize - 1)] = QString(text.constData(), text.size());
