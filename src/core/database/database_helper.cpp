@@ -391,10 +391,11 @@ public:
             s.pdfFolder = folder > 0 ? m_texts[colPdfPath].text(path, int(folder)) : TextPool::null;
             s.pdfName = utf8.sliced(folder);
         }
-        if (type[colTargetType] == SQLITE_TEXT)
-            s.targetType = cachedText(colTargetType);
-        if (type[colScoringFormat] == SQLITE_TEXT)
-            s.scoringFormat = cachedText(colScoringFormat);
+        // Absent kinds read as a new result has them.
+        static const TextPool::Handle defaultTarget = TextPool::intern(Scheibe().targetType);
+        static const TextPool::Handle defaultFormat = TextPool::intern(Scheibe().scoringFormat);
+        s.targetType = type[colTargetType] == SQLITE_TEXT ? cachedText(colTargetType) : defaultTarget;
+        s.scoringFormat = type[colScoringFormat] == SQLITE_TEXT ? cachedText(colScoringFormat) : defaultFormat;
         return true;
     }
 

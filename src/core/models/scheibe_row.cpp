@@ -20,6 +20,20 @@ bool isAscii(QByteArrayView utf8)
     return true;
 }
 
+// The fields that a Scheibe and the cells of its row name alike, from one to the other.
+template<typename From, typename To>
+void copyNumbers(const From &from, To &to)
+{
+    to.id = from.id;
+    to.scheibenId = from.scheibenId;
+    to.date = from.date;
+    to.totalRing = from.totalRing;
+    to.totalRing01 = from.totalRing01;
+    to.innerZehner = from.innerZehner;
+    to.bestTeiler = from.bestTeiler;
+    to.seriesCount = from.seriesCount;
+}
+
 template<typename T>
 T readAt(const char *at)
 {
@@ -34,18 +48,6 @@ void writeAt(char *at, T value)
     std::memcpy(at, &value, sizeof value);
 }
 
-const TextPool::Handle &unknownTarget()
-{
-    static const TextPool::Handle handle = TextPool::intern(QStringLiteral("unknown"));
-    return handle;
-}
-
-const TextPool::Handle &ringFormat()
-{
-    static const TextPool::Handle handle = TextPool::intern(QStringLiteral("ring"));
-    return handle;
-}
-
 } // namespace
 
 ScheibeRow::ScheibeRow()
@@ -55,15 +57,20 @@ ScheibeRow::ScheibeRow()
 
 ScheibeRow::ScheibeRow(const Scheibe &s)
 {
-    const std::optional<quint64> date = s.date.packed();
-    if (!date || !fitsInt32(s.innerZehner) || !fitsInt32(s.seriesCount)) {
+    if (!s.date.packed() || !fitsInt32(s.innerZehner) || !fitsInt32(s.seriesCount)) {
         keepWhole(s);
         return;
     }
+    Cells cells;
+    copyNumbers(s, cells);
+    cells.shooterName = TextPool::intern(s.shooterName);
+    cells.discipline = TextPool::intern(s.discipline);
+    cells.shooterClass = TextPool::intern(s.shooterClass);
+    cells.targetType = TextPool::intern(s.targetType);
+    cells.scoringFormat = TextPool::intern(s.scoringFormat);
     QByteArray name;
-    qsizetype folder = 0;
     if (s.pdfPath && !s.pdfPath->isNull()) {
-        folder = s.pdfPath->lastIndexOf(QLatin1Char('/')) + 1;
+        const qsizetype folder = s.pdfPath->lastIndexOf(QLatin1Char('/')) + 1;
         const QStringView rest = QStringView(*s.pdfPath).mid(folder);
         name = rest.toUtf8();
         // Lone surrogates do not survive UTF-8: such a result is kept as it is.
@@ -72,52 +79,32 @@ ScheibeRow::ScheibeRow(const Scheibe &s)
             keepWhole(s);
             return;
         }
+        cells.hasPdfPath = true;
+        cells.pdfFolder = folder > 0 ? TextPool::intern(s.pdfPath->left(folder)) : TextPool::null;
+        cells.pdfName = name;
     }
-    m_flags = (s.id ? HasId : 0) | (s.bestTeiler ? HasBestTeiler : 0) | (s.pdfPath ? HasPdfPath : 0)
-              | (s.pdfPath && s.pdfPath->isNull() ? NullPdfPath : 0);
-    m_id = s.id.value_or(0);
-    m_scheibenId = s.scheibenId;
-    m_date = *date;
-    m_totalRing = s.totalRing;
-    m_totalRing01 = s.totalRing01;
-    m_bestTeiler = s.bestTeiler.value_or(0);
-    m_innerZehner = qint32(s.innerZehner);
-    m_seriesCount = qint32(s.seriesCount);
-    m_shooterName = TextPool::intern(s.shooterName);
-    m_discipline = TextPool::intern(s.discipline);
-    m_shooterClass = TextPool::intern(s.shooterClass);
-    m_targetType = TextPool::intern(s.targetType);
-    m_scoringFormat = TextPool::intern(s.scoringFormat);
-    if (folder > 0)
-        m_pdfFolder = TextPool::intern(s.pdfPath->left(folder));
-    setName(name);
+    *this = ScheibeRow(cells); // in its usual form: the checks above are those that keep it whole
+    if (s.pdfPath && s.pdfPath->isNull())
+        m_flags |= HasPdfPath | NullPdfPath;
 }
 
 ScheibeRow::ScheibeRow(const Cells &cells)
 {
     const std::optional<quint64> date = cells.date.packed();
     if (!date || !fitsInt32(cells.innerZehner) || !fitsInt32(cells.seriesCount)
-        || (cells.hasPdfPath && !isAscii(cells.pdfName))) {
-        // Not the usual row: made through the full result, whose path the checks above then see.
+        || (cells.hasPdfPath && !isAscii(cells.pdfName)
+            && QString::fromUtf8(cells.pdfName).toUtf8() != cells.pdfName.toByteArray())) {
+        // Not the usual row (or a name that is not UTF-8): kept whole, the name decoded as UTF-8.
         Scheibe s;
-        s.id = cells.id;
-        s.scheibenId = cells.scheibenId;
+        copyNumbers(cells, s);
         s.shooterName = TextPool::text(cells.shooterName);
         s.discipline = TextPool::text(cells.discipline);
         s.shooterClass = TextPool::text(cells.shooterClass);
-        s.date = cells.date;
-        s.totalRing = cells.totalRing;
-        s.totalRing01 = cells.totalRing01;
-        s.innerZehner = cells.innerZehner;
-        s.bestTeiler = cells.bestTeiler;
-        s.seriesCount = cells.seriesCount;
         if (cells.hasPdfPath)
             s.pdfPath = TextPool::text(cells.pdfFolder) + QString::fromUtf8(cells.pdfName);
-        if (cells.targetType != TextPool::null)
-            s.targetType = TextPool::text(cells.targetType);
-        if (cells.scoringFormat != TextPool::null)
-            s.scoringFormat = TextPool::text(cells.scoringFormat);
-        *this = ScheibeRow(s);
+        s.targetType = TextPool::text(cells.targetType);
+        s.scoringFormat = TextPool::text(cells.scoringFormat);
+        keepWhole(s);
         return;
     }
     m_flags = (cells.id ? HasId : 0) | (cells.bestTeiler ? HasBestTeiler : 0) | (cells.hasPdfPath ? HasPdfPath : 0);
@@ -132,8 +119,8 @@ ScheibeRow::ScheibeRow(const Cells &cells)
     m_shooterName = cells.shooterName;
     m_discipline = cells.discipline;
     m_shooterClass = cells.shooterClass;
-    m_targetType = cells.targetType != TextPool::null ? cells.targetType : unknownTarget();
-    m_scoringFormat = cells.scoringFormat != TextPool::null ? cells.scoringFormat : ringFormat();
+    m_targetType = cells.targetType;
+    m_scoringFormat = cells.scoringFormat;
     if (cells.hasPdfPath) {
         m_pdfFolder = cells.pdfFolder;
         setName(cells.pdfName);
