@@ -284,7 +284,7 @@ private Q_SLOTS:
                 headers << month + QStringLiteral(" – ") + index.data(ErgebnisseListModel::SubtitleRole).toString();
                 continue;
             }
-            const Scheibe *s = model.scheibeForRow(row);
+            const std::optional<Scheibe> s = model.scheibeForRow(row);
             QVERIFY(s);
             const Expected &e = byId[*s->id];
             cardIds.append(e.id);

@@ -670,8 +670,9 @@ private Q_SLOTS:
         QCOMPARE(read.size(), 3);
         for (qsizetype i = 0; i < 3; ++i)
             QVERIFY2(read[i].toMap() == given[i].toMap(), read[i].toMap().dump().c_str());
-        QVERIFY(read[0].shooterName.isSharedWith(read[2].shooterName));
-        QVERIFY(read[0].shooterClass.isSharedWith(read[1].shooterClass));
+        // One copy of each repeated text: the results read point at the same characters.
+        QCOMPARE(read[0].shooterName.constData(), read[2].shooterName.constData());
+        QCOMPARE(read[0].shooterClass.constData(), read[1].shooterClass.constData());
 
         read[0].shooterName.append(QStringLiteral(" (geändert)"));
         read[0].shooterClass[0] = QLatin1Char('D');
@@ -682,6 +683,33 @@ private Q_SLOTS:
         const QList<Scheibe> again = db.getAllScheiben().toList();
         for (qsizetype i = 0; i < 3; ++i)
             QVERIFY(again[i].toMap() == given[i].toMap());
+    }
+
+    // The list keeps a path as its shared folder and its own file name: every kind of path comes
+    // back from the list read as it was stored.
+    void listKeepsFilePaths()
+    {
+        QTemporaryDir dir;
+        DatabaseHelper db(dir.filePath(QStringLiteral("t.db")));
+        const QList<std::optional<QString>> paths = {
+            std::nullopt,
+            QStringLiteral(""),
+            QStringLiteral("blatt.pdf"),
+            QStringLiteral("/home/schuetze/Ergebnisse/Ergebnis_1001.pdf"),
+            QStringLiteral("/home/schuetze/Ergebnisse/Ergebnis_1002.pdf"),
+            QStringLiteral("/Dokumente/Schützen/Übung März – Jürgen Größer.pdf"),
+            QStringLiteral("/daten/Kreismeisterschaft_Luftgewehr_Auflage_2024.pdf"),
+            QStringLiteral("/daten/"),
+        };
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            Scheibe s = makeScheibe(100 + i, QStringLiteral("2024-03-01T10:%1:00.000").arg(10 + i));
+            s.pdfPath = paths[i];
+            storeResult(db, s, 1, 1);
+        }
+        const BlockList<Scheibe> read = db.getAllScheiben();
+        QCOMPARE(read.size(), paths.size());
+        for (const Scheibe &s : read)
+            QCOMPARE(s.pdfPath, paths[s.scheibenId - 100]);
     }
 
     void insertRefusesUnreadableValues()

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <ctime>
+#include <limits>
 
 class TestRecords : public QObject
 {
@@ -183,6 +184,99 @@ private Q_SLOTS:
         map["totalRing"] = 385; // integers are accepted in floating fields
         QCOMPARE(*Scheibe::fromMap(map).bestTeiler, 23.5);
         QCOMPARE(Scheibe::fromMap(map).totalRing, 385.0);
+    }
+
+    // The compact form a long list keeps gives back every value as it was given, the null and the
+    // empty texts apart, whether the row is in its usual form, has its file name on the heap, or
+    // keeps a result whole that its fields cannot carry; copies and moves keep it too.
+    void compactRowKeepsEveryValue_data()
+    {
+        QTest::addColumn<Scheibe>("given");
+        const auto with = [](auto change) {
+            Scheibe s = sample();
+            s.id = 41;
+            s.shooterClass = QStringLiteral("Herren I");
+            s.bestTeiler = 23.7;
+            s.pdfPath = QStringLiteral("/home/schuetze/Ergebnisse/Ergebnis_1001.pdf");
+            s.targetType = QStringLiteral("lg");
+            s.scoringFormat = QStringLiteral("zehntel");
+            change(s);
+            return s;
+        };
+        QTest::newRow("usual") << with([](Scheibe &) {});
+        QTest::newRow("no id, no Teiler, no path") << with([](Scheibe &s) {
+            s.id.reset();
+            s.bestTeiler.reset();
+            s.pdfPath.reset();
+        });
+        QTest::newRow("path present but null") << with([](Scheibe &s) { s.pdfPath = QString(); });
+        QTest::newRow("path empty") << with([](Scheibe &s) { s.pdfPath = QStringLiteral(""); });
+        QTest::newRow("path without folder") << with([](Scheibe &s) { s.pdfPath = QStringLiteral("blatt.pdf"); });
+        QTest::newRow("path of a folder") << with([](Scheibe &s) { s.pdfPath = QStringLiteral("/daten/"); });
+        QTest::newRow("umlauts and a long name") << with([](Scheibe &s) {
+            s.pdfPath = QStringLiteral("/Dokumente/Schützen/Übung März – Jürgen Größer 2024-03-01.pdf");
+        });
+        QTest::newRow("long ASCII name") << with([](Scheibe &s) {
+            s.pdfPath = QStringLiteral("C:/Ergebnisse/Kreismeisterschaft_Luftgewehr_2024.pdf");
+        });
+        QTest::newRow("lone surrogate in the name") << with([](Scheibe &s) {
+            s.pdfPath = QStringLiteral("/daten/a") + QChar(0xD800) + QStringLiteral("b.pdf");
+        });
+        QTest::newRow("empty and null texts") << with([](Scheibe &s) {
+            s.shooterName = QStringLiteral("");
+            s.discipline = QString();
+            s.shooterClass = QStringLiteral("");
+        });
+        QTest::newRow("date in UTC with microseconds") << with([](Scheibe &s) {
+            s.date = *DateTimeValue::parseIso(QStringLiteral("9999-12-31T23:59:59.999999Z"));
+        });
+        QTest::newRow("date before the year 1") << with([](Scheibe &s) {
+            s.date = DateTimeValue::fromQDateTime(QDateTime(QDate(-2, 11, 30), QTime(0, 0), Qt::LocalTime));
+        });
+        QTest::newRow("counts beyond 32 bits") << with([](Scheibe &s) {
+            s.innerZehner = qint64(1) << 40;
+            s.seriesCount = -(qint64(1) << 33);
+            s.scheibenId = std::numeric_limits<qint64>::min();
+        });
+    }
+
+    void compactRowKeepsEveryValue()
+    {
+        QFETCH(Scheibe, given);
+        const auto same = [&](const Scheibe &s) {
+            if (given.date.isStorable()) // toMap writes storable dates only
+                QVERIFY2(s.toMap() == given.toMap(), s.toMap().dump().c_str());
+            QCOMPARE(s.scheibenId, given.scheibenId);
+            QCOMPARE(s.innerZehner, given.innerZehner);
+            QCOMPARE(s.seriesCount, given.seriesCount);
+            QCOMPARE(s.id, given.id);
+            QCOMPARE(s.bestTeiler, given.bestTeiler);
+            QCOMPARE(s.date, given.date);
+            for (auto field : {&Scheibe::shooterName, &Scheibe::discipline, &Scheibe::shooterClass, &Scheibe::targetType,
+                               &Scheibe::scoringFormat}) {
+                QCOMPARE(s.*field, given.*field);
+                QCOMPARE((s.*field).isNull(), (given.*field).isNull());
+            }
+            QCOMPARE(s.pdfPath.has_value(), given.pdfPath.has_value());
+            if (given.pdfPath) {
+                QCOMPARE(*s.pdfPath, *given.pdfPath);
+                QCOMPARE(s.pdfPath->isNull(), given.pdfPath->isNull());
+            }
+        };
+        const ScheibeRow row(given);
+        same(row.scheibe());
+        QCOMPARE(row.id(), given.id);
+        QCOMPARE(row.date(), given.date);
+        QCOMPARE(row.shooterName(), given.shooterName);
+        QCOMPARE(row.discipline(), given.discipline);
+
+        ScheibeRow copy(row);
+        ScheibeRow assigned;
+        assigned = copy;
+        const ScheibeRow moved(std::move(copy));
+        same(assigned.scheibe());
+        same(moved.scheibe());
+        same(row.scheibe()); // the original unchanged by its copies
     }
 
     void wrongKindsFail_data()

@@ -332,21 +332,19 @@ private:
 class TextCache
 {
 public:
-    QString text(const char *data, int size)
+    TextPool::Handle text(const char *data, int size)
     {
         const QByteArray key = QByteArray::fromRawData(data, size);
         const auto found = m_texts.constFind(key);
         if (found != m_texts.constEnd())
             return *found;
-        QString value = QString::fromUtf8(data, size);
-        if (m_texts.size() < maxEntries)
-            m_texts.insert(QByteArray(data, size), value);
-        return value;
+        const TextPool::Handle handle = TextPool::intern(QString::fromUtf8(data, size));
+        m_texts.insert(QByteArray(data, size), handle);
+        return handle;
     }
 
 private:
-    static constexpr qsizetype maxEntries = 4096;
-    QHash<QByteArray, QString> m_texts;
+    QHash<QByteArray, TextPool::Handle> m_texts;
 };
 
 const char *cellText(sqlite3_stmt *statement, int column)
@@ -389,7 +387,7 @@ public:
 
     // Fills s from the current row when every cell has the usual storage class; false leaves the
     // row to the generic reader (s is then partly filled and must be dropped).
-    bool read(Scheibe &s)
+    bool read(ScheibeRow::Cells &s)
     {
         int type[scheibeColumnCount];
         for (int i = 0; i < scheibeColumnCount; ++i)
@@ -423,19 +421,24 @@ public:
         if (type[colBestTeiler] != SQLITE_NULL)
             s.bestTeiler = sqlite3_column_double(m_statement, colBestTeiler);
         s.seriesCount = sqlite3_column_int64(m_statement, colSeriesCount);
-        if (type[colPdfPath] == SQLITE_TEXT) { // mostly one path per result: not worth sharing
+        if (type[colPdfPath] == SQLITE_TEXT) { // its folder shared, its file name kept per result
             const char *path = cellText(m_statement, colPdfPath);
-            s.pdfPath = QString::fromUtf8(path, sqlite3_column_bytes(m_statement, colPdfPath));
+            const QByteArrayView utf8(path, sqlite3_column_bytes(m_statement, colPdfPath));
+            const qsizetype folder = ScheibeRow::folderLength(utf8);
+            s.hasPdfPath = true;
+            s.pdfFolder = folder > 0 ? m_texts[colPdfPath].text(path, int(folder)) : TextPool::null;
+            s.pdfName = utf8.sliced(folder);
         }
-        if (type[colTargetType] == SQLITE_TEXT)
-            s.targetType = cachedText(colTargetType);
-        if (type[colScoringFormat] == SQLITE_TEXT)
-            s.scoringFormat = cachedText(colScoringFormat);
+        // Absent kinds read as a new result has them.
+        static const TextPool::Handle defaultTarget = TextPool::intern(Scheibe().targetType);
+        static const TextPool::Handle defaultFormat = TextPool::intern(Scheibe().scoringFormat);
+        s.targetType = type[colTargetType] == SQLITE_TEXT ? cachedText(colTargetType) : defaultTarget;
+        s.scoringFormat = type[colScoringFormat] == SQLITE_TEXT ? cachedText(colScoringFormat) : defaultFormat;
         return true;
     }
 
 private:
-    QString cachedText(int column)
+    TextPool::Handle cachedText(int column)
     {
         const char *data = cellText(m_statement, column);
         return m_texts[column].text(data, sqlite3_column_bytes(m_statement, column));
@@ -1011,9 +1014,9 @@ BlockList<Scheibe> DatabaseHelper::readScheiben(const char *clause, std::optiona
     int skipped = 0;
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        Scheibe s;
-        if (reader.read(s)) {
-            records.append(std::move(s));
+        ScheibeRow::Cells cells;
+        if (reader.read(cells)) {
+            records.appendRow(ScheibeRow(cells));
             continue;
         }
         // Not the usual shape: the generic reader decides. A row that cannot be read (written by
@@ -1031,6 +1034,12 @@ BlockList<Scheibe> DatabaseHelper::readScheiben(const char *clause, std::optiona
         throw fail(sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
     m_skippedRows = skipped;
     return records;
+}
+
+void DatabaseHelper::releaseCache()
+{
+    if (sqlite3 *handle = m_open ? sqliteHandle(database()) : nullptr)
+        sqlite3_db_release_memory(handle);
 }
 
 BlockList<Scheibe> DatabaseHelper::getAllScheiben()

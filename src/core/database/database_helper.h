@@ -66,6 +66,8 @@ public:
     // Kept in blocks (BlockList), as the application keeps the list.
     BlockList<Scheibe> getAllScheiben();
     int skippedRows() const { return m_skippedRows; }
+    // Lets go of the connection's cached pages (after reading every row once).
+    void releaseCache();
     std::optional<Scheibe> getScheibe(qint64 id);
     QList<Serie> getSerienForScheibe(qint64 scheibeId);
     // A stored result with its series and their shots (three reads, whatever the number of

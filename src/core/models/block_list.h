@@ -1,11 +1,14 @@
 #pragma once
 
+#include "block_list_row.h"
+
 #include <QList>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 // A list of values read as a QList is (size, at, [], iteration in order), kept in blocks of a few
@@ -14,12 +17,20 @@
 // list of 100,000 results that the window still shows costs a few hundred values to change, not
 // 100,000. Values are read by reference; a reference stays valid while the list it came from is
 // neither changed nor destroyed.
+//
+// A type may name a compact form for the list to keep (BlockListRow): values are then made from
+// their rows as they are read, and given by value; rowAt and the *Row functions reach the rows.
 template<typename T>
 class BlockList
 {
+    using Rows = BlockListRow<T>;
+
 public:
     using value_type = T;
     using size_type = qsizetype;
+    using Row = typename Rows::Row;
+    // const T & for values kept as they are, T for values made from their rows.
+    using reference = decltype(Rows::value(std::declval<const Row &>()));
 
     class const_iterator
     {
@@ -27,12 +38,25 @@ public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = T;
         using difference_type = qsizetype;
-        using pointer = const T *;
-        using reference = const T &;
+        using reference = BlockList::reference;
+
+        // For a value made from its row, -> holds it while it is read.
+        struct Arrow
+        {
+            std::remove_cvref_t<reference> value;
+            const T *operator->() const { return &value; }
+        };
+        using pointer = std::conditional_t<std::is_reference_v<reference>, const T *, Arrow>;
 
         const_iterator() = default;
-        reference operator*() const { return m_blocks->at(m_block).at(m_index); }
-        pointer operator->() const { return &**this; }
+        reference operator*() const { return Rows::value(m_blocks->at(m_block).at(m_index)); }
+        pointer operator->() const
+        {
+            if constexpr (std::is_reference_v<reference>)
+                return &**this;
+            else
+                return Arrow{**this};
+        }
         const_iterator &operator++()
         {
             if (++m_index == m_blocks->at(m_block).size()) {
@@ -54,13 +78,13 @@ public:
 
     private:
         friend class BlockList;
-        const_iterator(const QList<QList<T>> *blocks, qsizetype block, qsizetype index)
+        const_iterator(const QList<QList<Row>> *blocks, qsizetype block, qsizetype index)
             : m_blocks(blocks)
             , m_block(block)
             , m_index(index)
         {
         }
-        const QList<QList<T>> *m_blocks = nullptr;
+        const QList<QList<Row>> *m_blocks = nullptr;
         qsizetype m_block = 0;
         qsizetype m_index = 0;
     };
@@ -82,17 +106,42 @@ public:
     qsizetype count() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
 
-    const T &at(qsizetype i) const
+    reference at(qsizetype i) const { return Rows::value(rowAt(i)); }
+    reference operator[](qsizetype i) const { return at(i); }
+    reference first() const { return Rows::value(m_blocks.constFirst().constFirst()); }
+    reference last() const { return Rows::value(m_blocks.constLast().constLast()); }
+    reference constFirst() const { return first(); }
+    reference constLast() const { return last(); }
+
+    const Row &rowAt(qsizetype i) const
     {
         Q_ASSERT(i >= 0 && i < m_size);
         const qsizetype block = blockOf(i);
         return m_blocks.at(block).at(i - startOf(block));
     }
-    const T &operator[](qsizetype i) const { return at(i); }
-    const T &first() const { return m_blocks.constFirst().constFirst(); }
-    const T &last() const { return m_blocks.constLast().constLast(); }
-    const T &constFirst() const { return first(); }
-    const T &constLast() const { return last(); }
+    // Calls f(row) for each row in order.
+    template<typename F>
+    void forEachRow(F &&f) const
+    {
+        for (const QList<Row> &block : m_blocks) {
+            for (const Row &row : block)
+                f(row);
+        }
+    }
+    // The index of the first row for which pred holds, or -1.
+    template<typename Pred>
+    qsizetype indexOfRow(Pred pred) const
+    {
+        qsizetype index = 0;
+        for (const QList<Row> &block : m_blocks) {
+            for (const Row &row : block) {
+                if (pred(row))
+                    return index;
+                ++index;
+            }
+        }
+        return -1;
+    }
 
     const_iterator begin() const { return const_iterator(&m_blocks, 0, 0); }
     const_iterator end() const { return const_iterator(&m_blocks, m_blocks.size(), 0); }
@@ -104,19 +153,22 @@ public:
     {
         QList<T> values;
         values.reserve(m_size);
-        for (const QList<T> &block : m_blocks)
-            values.append(block);
+        for (const QList<Row> &block : m_blocks) {
+            for (const Row &row : block)
+                values.append(Rows::value(row));
+        }
         return values;
     }
 
-    void append(T value)
+    void append(T value) { appendRow(Rows::row(std::move(value))); }
+    void appendRow(Row row)
     {
         if (m_blocks.isEmpty() || m_blocks.constLast().size() >= blockSize) {
-            m_blocks.append(QList<T>());
+            m_blocks.append(QList<Row>());
             m_blocks.last().reserve(blockSize);
             m_ends.append(m_size);
         }
-        m_blocks.last().append(std::move(value));
+        m_blocks.last().append(std::move(row));
         ++m_ends.last();
         ++m_size;
     }
@@ -130,13 +182,13 @@ public:
             return;
         }
         const qsizetype block = blockOf(i);
-        QList<T> &values = m_blocks[block]; // copies this block only when another list shares it
-        values.insert(i - startOf(block), std::move(value));
+        QList<Row> &values = m_blocks[block]; // copies this block only when another list shares it
+        values.insert(i - startOf(block), Rows::row(std::move(value)));
         for (qsizetype b = block; b < m_ends.size(); ++b)
             ++m_ends[b];
         ++m_size;
         if (values.size() >= 2 * blockSize) { // split: blocks stay small enough to copy cheaply
-            QList<T> upper = values.sliced(blockSize);
+            QList<Row> upper = values.sliced(blockSize);
             values.resize(blockSize);
             m_blocks.insert(block + 1, std::move(upper));
             m_ends.insert(block, startOf(block) + blockSize);
@@ -148,9 +200,15 @@ public:
     template<typename Pred>
     qsizetype removeIf(Pred pred)
     {
+        return removeRowsIf([&](const Row &row) { return pred(Rows::value(row)); });
+    }
+    // The same, asked of the rows.
+    template<typename Pred>
+    qsizetype removeRowsIf(Pred pred)
+    {
         qsizetype removed = 0;
         for (qsizetype b = 0; b < m_blocks.size(); ++b) {
-            const QList<T> &values = std::as_const(m_blocks).at(b);
+            const QList<Row> &values = std::as_const(m_blocks).at(b);
             const qsizetype here = std::count_if(values.cbegin(), values.cend(), pred);
             if (here > 0) {
                 m_blocks[b].removeIf(pred);
@@ -176,12 +234,14 @@ public:
     qsizetype partitionPoint(Pred above) const
     {
         // The block first, by its last value, then within it.
-        const auto block = std::partition_point(m_blocks.cbegin(), m_blocks.cend(),
-                                                [&](const QList<T> &values) { return above(values.constLast()); });
+        const auto block = std::partition_point(m_blocks.cbegin(), m_blocks.cend(), [&](const QList<Row> &values) {
+            return above(Rows::value(values.constLast()));
+        });
         if (block == m_blocks.cend())
             return m_size;
         const qsizetype b = block - m_blocks.cbegin();
-        const auto at = std::partition_point(block->cbegin(), block->cend(), above);
+        const auto at = std::partition_point(block->cbegin(), block->cend(),
+                                             [&](const Row &row) { return above(Rows::value(row)); });
         return startOf(b) + (at - block->cbegin());
     }
 
@@ -207,7 +267,7 @@ private:
     }
     qsizetype startOf(qsizetype block) const { return block == 0 ? 0 : m_ends.at(block - 1); }
 
-    QList<QList<T>> m_blocks; // never an empty block
+    QList<QList<Row>> m_blocks; // never an empty block
     QList<qsizetype> m_ends;  // per block: the index after its last value
     qsizetype m_size = 0;
 };

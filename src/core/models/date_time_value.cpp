@@ -55,6 +55,28 @@ DateTimeValue::DateTimeValue(qint64 microsecondsSinceEpoch, bool isUtc)
     m_microOfDay = qint64(dt.time().msecsSinceStartOfDay()) * 1000 + (microsecondsSinceEpoch - millis * 1000);
 }
 
+// Packed: the Julian day (23 bits) above the zone (1 bit) above the microseconds of the day (37 bits).
+namespace {
+constexpr int packedMicroBits = 37;
+constexpr int packedDayBits = 23;
+} // namespace
+
+std::optional<quint64> DateTimeValue::packed() const
+{
+    const qint64 day = m_date.toJulianDay();
+    const quint64 micro = m_microOfDay;
+    if (!m_date.isValid() || day < 0 || day >= (qint64(1) << packedDayBits) || micro >= quint64(microsPerDay))
+        return std::nullopt;
+    return (quint64(day) << (packedMicroBits + 1)) | (quint64(m_utc) << packedMicroBits) | micro;
+}
+
+DateTimeValue DateTimeValue::fromPacked(quint64 packed)
+{
+    const quint64 micro = packed & ((quint64(1) << packedMicroBits) - 1);
+    return DateTimeValue(QDate::fromJulianDay(qint64(packed >> (packedMicroBits + 1))), qint64(micro),
+                         (packed >> packedMicroBits) & 1);
+}
+
 DateTimeValue DateTimeValue::fromQDateTime(const QDateTime &dateTime)
 {
     if (dateTime.timeSpec() == Qt::UTC || dateTime.timeSpec() == Qt::LocalTime)

@@ -50,6 +50,11 @@ public:
 
     friend bool operator==(const DateTimeValue &a, const DateTimeValue &b) = default;
 
+    // The value in one word, for lists that keep many (years 1 to 9999 and a time of day within
+    // the day; nothing otherwise). fromPacked gives back the very value packed.
+    std::optional<quint64> packed() const;
+    static DateTimeValue fromPacked(quint64 packed);
+
 private:
     DateTimeValue(QDate date, qint64 microOfDay, bool utc);
     template<typename Char>

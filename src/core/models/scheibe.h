@@ -32,3 +32,6 @@ struct Scheibe
 
     bool isZehntel() const { return scoringFormat == QLatin1String("zehntel"); }
 };
+
+// The compact form a long list keeps a result in.
+#include "scheibe_row.h"

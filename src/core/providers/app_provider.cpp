@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <utility>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -43,6 +46,11 @@ void readList(DatabaseHelper &db, ScheibenList &list)
     const int skipped = db.skippedRows(); // before any other read
     DatabaseHelper::StoredSumChecks checks = storedSumChecks(db);
     list.reset(std::move(scheiben), skipped, std::move(checks.disagreeing), checks.unchecked > 0);
+    // The pages these reads went through once are not worth keeping: the list is what stays.
+    db.releaseCache();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 // Changes the worker's list to match a write, in the same job: with the stored result as the writer

@@ -15,10 +15,10 @@ void ScheibenList::reset(BlockList<Scheibe> scheiben, int unreadable, QSet<qint6
     m_disciplines.clear();
     m_months.clear();
     m_months.reserve(m_scheiben.size());
-    for (const Scheibe &s : std::as_const(m_scheiben)) {
-        countResult(s, 1);
-        m_months.append(m_clock.wallClock(s.date).monthNumber());
-    }
+    m_scheiben.forEachRow([&](const ScheibeRow &row) {
+        countResult(row.shooterName(), row.discipline(), 1);
+        m_months.append(m_clock.wallClock(row.date()).monthNumber());
+    });
 }
 
 void ScheibenList::apply(const QList<qint64> &removedIds, std::optional<Scheibe> stored, bool storedSumsDisagree)
@@ -26,26 +26,29 @@ void ScheibenList::apply(const QList<qint64> &removedIds, std::optional<Scheibe>
     for (qint64 id : removedIds)
         m_sumsDisagree.remove(id);
     if (!removedIds.isEmpty()) {
-        const auto removed = [&](const Scheibe &s) { return s.id && removedIds.contains(*s.id); };
+        const auto removed = [&](const ScheibeRow &row) {
+            const std::optional<qint64> id = row.id();
+            return id && removedIds.contains(*id);
+        };
         // Found without writing: only the blocks that hold one are copied (when the UI holds them).
         qsizetype index = 0;
         qsizetype gone = 0;
-        for (const Scheibe &s : std::as_const(m_scheiben)) {
-            if (removed(s)) {
-                countResult(s, -1);
+        m_scheiben.forEachRow([&](const ScheibeRow &row) {
+            if (removed(row)) {
+                countResult(row.shooterName(), row.discipline(), -1);
                 m_months.removeAt(index - gone++);
             }
             ++index;
-        }
+        });
         if (gone > 0)
-            m_scheiben.removeIf(removed);
+            m_scheiben.removeRowsIf(removed);
     }
     if (!stored)
         return;
     const qsizetype at = m_scheiben.partitionPoint([&](const Scheibe &s) {
         return ResultOrder::isAbove(m_clock, s, *stored);
     });
-    countResult(*stored, 1);
+    countResult(stored->shooterName, stored->discipline, 1);
     if (storedSumsDisagree && stored->id)
         m_sumsDisagree.insert(*stored->id);
     m_months.insert(at, m_clock.wallClock(stored->date).monthNumber());
@@ -57,13 +60,10 @@ qsizetype ScheibenList::indexOf(const BlockList<Scheibe> &scheiben, const Scheib
     if (!result.id)
         return -1;
     const qsizetype at = scheiben.partitionPoint([&](const Scheibe &s) { return ResultOrder::isAbove(clock, s, result); });
-    if (at < scheiben.size() && scheiben.at(at).id == result.id)
+    if (at < scheiben.size() && scheiben.rowAt(at).id() == result.id)
         return at;
-    for (qsizetype i = 0; i < scheiben.size(); ++i) {
-        if (scheiben.at(i).id == result.id)
-            return i;
-    }
-    return -1;
+    const qint64 id = *result.id;
+    return scheiben.indexOfRow([id](const ScheibeRow &row) { return row.id() == id; });
 }
 
 void ScheibenList::markSumsChecked(const QSet<qint64> &disagreeing)
@@ -94,13 +94,13 @@ QList<ScheibenList::MonthRun> ScheibenList::monthRuns(const BlockList<Scheibe> &
 {
     QList<MonthRun> runs;
     int i = 0;
-    for (const Scheibe &s : scheiben) {
-        const int month = clock.wallClock(s.date).monthNumber();
+    scheiben.forEachRow([&](const ScheibeRow &row) {
+        const int month = clock.wallClock(row.date()).monthNumber();
         if (runs.isEmpty() || runs.last().month != month)
             runs.append(MonthRun{month, i, 0});
         ++runs.last().count;
         ++i;
-    }
+    });
     return runs;
 }
 
@@ -117,10 +117,10 @@ void ScheibenList::count(Counts &counts, const QString &value, int delta)
         counts.erase(it);
 }
 
-void ScheibenList::countResult(const Scheibe &s, int delta)
+void ScheibenList::countResult(const QString &shooterName, const QString &discipline, int delta)
 {
-    count(m_shooterNames, s.shooterName, delta);
-    count(m_disciplines, s.discipline, delta);
+    count(m_shooterNames, shooterName, delta);
+    count(m_disciplines, discipline, delta);
 }
 
 BlockList<Scheibe> ScheibenList::filtered(const BlockList<Scheibe> &scheiben, const std::optional<QString> &discipline,
@@ -129,9 +129,17 @@ BlockList<Scheibe> ScheibenList::filtered(const BlockList<Scheibe> &scheiben, co
     if (!discipline && !name)
         return scheiben;
     BlockList<Scheibe> passed;
-    for (const Scheibe &s : scheiben) {
-        if ((!discipline || s.discipline == *discipline) && (!name || s.shooterName == *name))
-            passed.append(s);
-    }
+    scheiben.forEachRow([&](const ScheibeRow &row) {
+        if ((!discipline || row.discipline() == *discipline) && (!name || row.shooterName() == *name))
+            passed.appendRow(row);
+    });
     return passed;
+}
+
+std::optional<Scheibe> ScheibenList::byId(const BlockList<Scheibe> &scheiben, qint64 id)
+{
+    const qsizetype index = scheiben.indexOfRow([id](const ScheibeRow &row) { return row.id() == id; });
+    if (index < 0)
+        return std::nullopt;
+    return scheiben.at(index);
 }

@@ -42,6 +42,8 @@ public:
     // in the list order (a few steps, not a walk of a long list); only a result whose date has
     // changed since result was taken, or one that is gone, costs a walk.
     static qsizetype indexOf(const BlockList<Scheibe> &scheiben, const Scheibe &result, const LocalClock &clock);
+    // The result with this id, made from its row; found without making the others.
+    static std::optional<Scheibe> byId(const BlockList<Scheibe> &scheiben, qint64 id);
 
     struct Snapshot
     {
@@ -80,7 +82,7 @@ private:
     // The months' runs of a list whose results' months are given in list order.
     static QList<MonthRun> runsOf(const QList<int> &months);
     static void count(Counts &counts, const QString &value, int delta);
-    void countResult(const Scheibe &s, int delta);
+    void countResult(const QString &shooterName, const QString &discipline, int delta);
 
     BlockList<Scheibe> m_scheiben;
     QList<int> m_months; // the local month of each result (MonthRun::month), in list order

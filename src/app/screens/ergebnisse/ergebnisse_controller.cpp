@@ -49,13 +49,10 @@ QVariant ErgebnisseController::selectedScheibe() const
     return m_selected ? QVariant::fromValue(*m_selected) : QVariant();
 }
 
-void ErgebnisseController::select(const Scheibe *scheibe)
+void ErgebnisseController::select(const std::optional<Scheibe> &scheibe)
 {
     const qint64 before = selectedId();
-    if (scheibe)
-        m_selected = *scheibe;
-    else
-        m_selected.reset();
+    m_selected = scheibe;
     if (selectedId() != before)
         Q_EMIT selectionChanged();
     updateSelectedRow();
@@ -72,7 +69,7 @@ void ErgebnisseController::updateSelectedRow()
 
 void ErgebnisseController::selectRow(int row)
 {
-    const Scheibe *scheibe = m_model.scheibeForRow(row);
+    const std::optional<Scheibe> scheibe = m_model.scheibeForRow(row);
     if (!scheibe)
         return;
     m_userCleared = false;
@@ -82,9 +79,8 @@ void ErgebnisseController::selectRow(int row)
 void ErgebnisseController::selectResult(qint64 id)
 {
     // Asked for by id alone (another screen shows a result): found by one walk of the list.
-    const BlockList<Scheibe> &listed = m_model.scheiben();
-    const auto found = std::find_if(listed.cbegin(), listed.cend(), [id](const Scheibe &s) { return s.id == id; });
-    const int row = found != listed.cend() ? m_model.rowOfResult(*found) : -1;
+    const std::optional<Scheibe> found = ScheibenList::byId(m_model.scheiben(), id);
+    const int row = found ? m_model.rowOfResult(*found) : -1;
     if (row >= 0)
         selectRow(row);
 }
@@ -96,7 +92,7 @@ void ErgebnisseController::moveSelection(int step)
     const int direction = step > 0 ? 1 : -1;
     int row = m_selectedRow >= 0 ? m_selectedRow + direction : (direction > 0 ? 0 : m_model.rowCount() - 1);
     for (; row >= 0 && row < m_model.rowCount(); row += direction) {
-        if (m_model.scheibeForRow(row)) {
+        if (m_model.isResultRow(row)) {
             selectRow(row);
             return;
         }
@@ -107,7 +103,7 @@ void ErgebnisseController::moveSelection(int step)
         m_model.toggleGroup(row);
         if (direction < 0) {
             int last = row;
-            while (m_model.scheibeForRow(last + 1))
+            while (m_model.isResultRow(last + 1))
                 ++last;
             if (last > row) {
                 selectRow(last);
@@ -120,7 +116,7 @@ void ErgebnisseController::moveSelection(int step)
 void ErgebnisseController::clearSelection()
 {
     m_userCleared = true;
-    select(nullptr);
+    select(std::nullopt);
 }
 
 void ErgebnisseController::setAutoSelect(bool on)
@@ -145,11 +141,11 @@ int ErgebnisseController::cardRowNear(int row) const
 {
     const int rows = m_model.rowCount();
     for (int r = std::max(0, row); r < rows; ++r) {
-        if (m_model.scheibeForRow(r))
+        if (m_model.isResultRow(r))
             return r;
     }
     for (int r = std::min(row, rows) - 1; r >= 0; --r) {
-        if (m_model.scheibeForRow(r))
+        if (m_model.isResultRow(r))
             return r;
     }
     return -1;
@@ -317,7 +313,7 @@ void ErgebnisseController::keepSelection(int previousRow)
     if (m_selected) {
         // Gone from the list: the card that took its place, so deleting walks down the list.
         const int row = previousRow >= 0 ? cardRowNear(previousRow) : -1;
-        select(row >= 0 ? m_model.scheibeForRow(row) : nullptr);
+        select(row >= 0 ? m_model.scheibeForRow(row) : std::nullopt);
     }
     updateSelectedRow();
     applyAutoSelect();

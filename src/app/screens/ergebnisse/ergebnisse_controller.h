@@ -112,7 +112,7 @@ protected:
 
 private:
     void setUnreadableNotice(const QString &text);
-    void select(const Scheibe *scheibe);
+    void select(const std::optional<Scheibe> &scheibe);
     void updateSelectedRow();
     // A card row at or near row, looking down first; -1 when the list has no card.
     int cardRowNear(int row) const;

@@ -237,11 +237,16 @@ void ErgebnisseListModel::toggleGroup(int row)
     Q_EMIT dataChanged(header, header, {ExpandedRole});
 }
 
-const Scheibe *ErgebnisseListModel::scheibeForRow(int row) const
+bool ErgebnisseListModel::isResultRow(int row) const
 {
-    if (row < 0 || row >= m_rows.size() || m_rows[row].result < 0)
-        return nullptr;
-    return &m_scheiben[m_rows[row].result];
+    return row >= 0 && row < m_rows.size() && m_rows[row].result >= 0;
+}
+
+std::optional<Scheibe> ErgebnisseListModel::scheibeForRow(int row) const
+{
+    if (!isResultRow(row))
+        return std::nullopt;
+    return m_scheiben[m_rows[row].result];
 }
 
 int ErgebnisseListModel::rowOfResult(const Scheibe &result) const
@@ -269,6 +274,6 @@ bool ErgebnisseListModel::containsResult(const Scheibe &result) const
 
 QVariant ErgebnisseListModel::scheibeAt(int row) const
 {
-    const Scheibe *s = scheibeForRow(row);
+    const std::optional<Scheibe> s = scheibeForRow(row);
     return s ? QVariant::fromValue(*s) : QVariant();
 }

@@ -63,7 +63,9 @@ public:
     Q_INVOKABLE void toggleGroup(int row);
     // The result of a card row, for opening its detail (invalid for a header row).
     Q_INVOKABLE QVariant scheibeAt(int row) const;
-    const Scheibe *scheibeForRow(int row) const;
+    // The result a card row shows (made from the list's compact row); nothing for a header row.
+    std::optional<Scheibe> scheibeForRow(int row) const;
+    bool isResultRow(int row) const;
     // The row of the card of the listed result with result's id; -1 when it is not listed or its
     // month is collapsed. Found at the result's place in the list order, not by a walk of the list.
     int rowOfResult(const Scheibe &result) const;
