@@ -62,6 +62,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -265,6 +266,22 @@ void traceFrames(QQuickWindow *window)
     }, Qt::DirectConnection);
 }
 
+// Prints one figure of the gaps run. With BENCH_FRAME_TRACE set it also goes to stderr, between the
+// frames it covers, with the most CPU time the UI thread spent in one of its pauses; with BENCH_GAPS_STOP=NAME the run ends after the figure of that name (to
+// look at the steps up to one of them quickly).
+void gapFigure(const char *name, double ms, double cpuMs)
+{
+    std::printf("%s %.1f\n", name, ms);
+    if (qEnvironmentVariableIsSet("BENCH_FRAME_TRACE"))
+        std::fprintf(stderr, "---- %s %.1f, UI thread CPU %.1f (monotonic %.3f s)\n", name, ms, cpuMs,
+                     QDeadlineTimer::current().deadlineNSecs() / 1e9);
+    if (qEnvironmentVariable("BENCH_GAPS_STOP") == QLatin1String(name)) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(0);
+    }
+}
+
 // Whether QML objects are still being created asynchronously.
 bool incubating(QQmlEngine &engine)
 {
@@ -360,14 +377,14 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     if (!listController)
         return 3;
     waitThenFrame(window, [&] { return !provider.loading() && detailShown(engine, window, listController->selectedId()); });
-    std::printf("startup %.1f\n", meter.longestMs());
+    gapFigure("startup", meter.longestMs(), meter.longestCpuMs());
 
     // The next result selected, as by the Down key.
     meter.reset();
     const qint64 first = listController->selectedId();
     listController->moveSelection(1);
     waitThenFrame(window, [&] { return listController->selectedId() != first && detailShown(engine, window, listController->selectedId()); });
-    std::printf("select %.1f\n", meter.longestMs());
+    gapFigure("select", meter.longestMs(), meter.longestCpuMs());
     const int before = provider.scheibenCount();
 
     // The list filtered as the filter row's drop-downs do it with the keyboard: each key chooses
@@ -377,6 +394,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
         return listController->model()->resultCount() == expected
             && detailShown(engine, window, listController->selectedId());
     };
+    double filterCpu = 0;
     const auto choose = [&](bool discipline, int index) {
         const QStringList entries = discipline ? listController->disciplineEntries() : listController->shooterEntries();
         std::optional<QString> value = index > 0 ? std::optional(entries.value(index)) : std::nullopt;
@@ -391,6 +409,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
         else
             listController->chooseShooter(index);
         waitThenFrame(window, [&] { return filterShown(expected); });
+        filterCpu = std::max(filterCpu, meter.longestCpuMs());
         return meter.longestMs();
     };
     double filterKeys = 0;
@@ -399,9 +418,11 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
         for (int index = 1; index < entries; ++index)
             filterKeys = std::max(filterKeys, choose(discipline, index));
     }
-    std::printf("filter %.1f\n", filterKeys);
+    gapFigure("filter", filterKeys, filterCpu);
+    filterCpu = 0;
     const double clearDiscipline = choose(true, 0);
-    std::printf("filter_clear %.1f\n", std::max(clearDiscipline, choose(false, 0)));
+    const double clearShooter = choose(false, 0);
+    gapFigure("filter_clear", std::max(clearDiscipline, clearShooter), filterCpu);
 
     // An imported sheet (its database part: the file is read on a thread of its own anyway).
     ResultRecord imported = sheet(900001, QStringLiteral("2020-06-15T12:00:00.000"));
@@ -409,7 +430,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     bool done = false;
     QCoro::Task<void> import = provider.addScheibe(imported).then([&](qint64) { done = true; });
     waitThenFrame(window, [&] { return done; });
-    std::printf("import %.1f\n", meter.longestMs());
+    gapFigure("import", meter.longestMs(), meter.longestCpuMs());
 
     // A result in the middle of the list deleted.
     const qint64 middle = *provider.scheiben()[provider.scheibenCount() / 2].id;
@@ -417,7 +438,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     done = false;
     QCoro::Task<void> removal = provider.deleteScheibe(middle).then([&] { done = true; });
     waitThenFrame(window, [&] { return done; });
-    std::printf("delete %.1f\n", meter.longestMs());
+    gapFigure("delete", meter.longestMs(), meter.longestCpuMs());
 
     // A stored result replaced by a fresh reading of its sheet.
     const Scheibe old = provider.scheiben()[provider.scheibenCount() / 3];
@@ -426,7 +447,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     done = false;
     QCoro::Task<void> reimport = provider.replaceScheibe(*old.id, fresh).then([&](qint64) { done = true; });
     waitThenFrame(window, [&] { return done; });
-    std::printf("reimport %.1f\n", meter.longestMs());
+    gapFigure("reimport", meter.longestMs(), meter.longestCpuMs());
 
     // The screens the drawer opens, by their place in it.
     auto *mainScreen = window->findChild<MainScreenController *>();
@@ -451,12 +472,13 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     waitThenFrame(window, [&] {
         return statistik() && statistik()->ready() && !statistik()->busy() && !incubating(engine);
     });
-    std::printf("statistik %.1f\n", meter.longestMs());
+    gapFigure("statistik", meter.longestMs(), meter.longestCpuMs());
 
     // Each tab after the first, as its button is clicked, until it is shown; the shot picture over
     // all results ("alle", the default) until it is drawn.
     QObject *statistikScreen = window->findChild<QObject *>(QStringLiteral("statistikScreen"));
     double tabs = 0;
+    double tabsCpu = 0;
     for (int tab = 1; tab <= 3; ++tab) {
         meter.reset();
         statistikScreen->setProperty("currentTab", tab);
@@ -468,15 +490,19 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
             auto *pictures = statistikScreen->findChild<ShotPictureController *>();
             return pictures && pictures->ready() && !pictures->busy();
         });
-        if (tab < 3)
+        if (tab < 3) {
             tabs = std::max(tabs, meter.longestMs());
-        else
-            std::printf("trefferbild %.1f\n", meter.longestMs());
+            tabsCpu = std::max(tabsCpu, meter.longestCpuMs());
+            if (qEnvironmentVariableIsSet("BENCH_FRAME_TRACE"))
+                std::fprintf(stderr, "---- tab %d %.1f, UI thread CPU %.1f (monotonic %.3f s)\n", tab, meter.longestMs(), meter.longestCpuMs(),
+                             QDeadlineTimer::current().deadlineNSecs() / 1e9);
+        } else
+            gapFigure("trefferbild", meter.longestMs(), meter.longestCpuMs());
     }
     meter.reset();
     statistikScreen->setProperty("currentTab", 0);
     waitThenFrame(window, [] { return true; });
-    std::printf("statistik_tabs %.1f\n", std::max(tabs, meter.longestMs()));
+    gapFigure("statistik_tabs", std::max(tabs, meter.longestMs()), std::max(tabsCpu, meter.longestCpuMs()));
 
     // The settings screen: a shot colour changed and saved.
     mainScreen->select(destination(QStringLiteral("Einstellungen")));
@@ -489,7 +515,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     meter.reset();
     settingsScreen->save();
     waitThenFrame(window, [&] { return settingsScreen->saved(); });
-    std::printf("settings_save %.1f\n", meter.longestMs());
+    gapFigure("settings_save", meter.longestMs(), meter.longestCpuMs());
 
     // Back to the list, where the rest starts from.
     mainScreen->select(destination(QStringLiteral("Ergebnisse")));
@@ -519,7 +545,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
         QCoro::Task<void> saving =
             transfer.save(QDir(dataDir).filePath(zip ? QStringLiteral("export.zip") : QStringLiteral("export.json")));
         waitThenFrame(window, [&] { return !transfer.exporting(); });
-        std::printf("%s %.1f\n", zip ? "export_zip" : "export_json", meter.longestMs());
+        gapFigure(zip ? "export_zip" : "export_json", meter.longestMs(), meter.longestCpuMs());
         QFile::remove(QDir(dataDir).filePath(zip ? QStringLiteral("export.zip") : QStringLiteral("export.json")));
     }
 
@@ -528,7 +554,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     meter.reset();
     QCoro::Task<void> restoring = transfer.importFile(backup);
     waitThenFrame(window, [&] { return !transfer.importing(); });
-    std::printf("restore %.1f\n", meter.longestMs());
+    gapFigure("restore", meter.longestMs(), meter.longestCpuMs());
     std::printf("results %d %d\n", before, provider.scheibenCount());
     std::fflush(stdout);
     return 0;
