@@ -62,7 +62,6 @@ Item {
                     barColor: Style.primary
                     leftReserve: 28
                     valueHeading: "Ergebnisse"
-                    rows: root.controller.resultMonthRows
                 }
             }
             Loader {
@@ -76,7 +75,6 @@ Item {
                     barColor: Style.secondary
                     leftReserve: 36
                     valueHeading: "Schüsse"
-                    rows: root.controller.shotMonthRows
                 }
             }
             // Reads the shots of the filtered results only once it is shown.
