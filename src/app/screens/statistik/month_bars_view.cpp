@@ -100,7 +100,7 @@ QSGNode *MonthBarsView::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
             imageNode = window()->createImageNode();
             imageNode->setOwnsTexture(true);
         }
-        imageNode->setTexture(window()->createTextureFromImage(image));
+        imageNode->setTexture(window()->createTextureFromImage(image, QQuickWindow::TextureHasAlphaChannel));
         imageNode->setFiltering(QSGTexture::Linear);
     }
     imageNode->setRect(boundingRect());
@@ -127,12 +127,16 @@ QImage MonthBarsView::drawBars(QSize size, double scale, const QList<qreal> &val
         return qRgba(c(qRed(p)), c(qGreen(p)), c(qBlue(p)), c(qAlpha(p)));
     };
     // Source over what is there (neighbouring bars may share an edge pixel).
-    const auto blend = [](QRgb &dst, QRgb src) {
+    const auto blend = [](QRgb dst, QRgb src) {
+        if (dst == 0)
+            return src;
         const int inverse = 255 - qAlpha(src);
         const auto mix = [inverse](int s, int d) { return std::min(255, s + (d * inverse + 127) / 255); };
-        dst = qRgba(mix(qRed(src), qRed(dst)), mix(qGreen(src), qGreen(dst)), mix(qBlue(src), qBlue(dst)),
-                    mix(qAlpha(src), qAlpha(dst)));
+        return qRgba(mix(qRed(src), qRed(dst)), mix(qGreen(src), qGreen(dst)), mix(qBlue(src), qBlue(dst)),
+                     mix(qAlpha(src), qAlpha(dst)));
     };
+    uchar *const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (qsizetype i = 0; i < count; ++i) {
         const double value = std::clamp(double(values[i]), 0.0, maximum);
         if (!(value > 0))
@@ -143,17 +147,20 @@ QImage MonthBarsView::drawBars(QSize size, double scale, const QList<qreal> &val
         const double top = std::max(0.0, height - value / maximum * height - outline);
         if (right <= left)
             continue;
-        const int firstRow = int(top);
+        const int firstRow = std::min(int(top), size.height() - 1);
         const double topCoverage = double(firstRow + 1) - top;
         for (int column = int(left); column < int(std::ceil(right)); ++column) {
             const double across = std::min(right, double(column + 1)) - std::max(left, double(column));
             if (across <= 0)
                 continue;
             const QRgb full = across >= 1 ? pixel : covered(pixel, across);
-            const QRgb first = covered(pixel, across * std::min(1.0, topCoverage));
-            for (int row = firstRow; row < size.height(); ++row) {
-                auto *line = reinterpret_cast<QRgb *>(image.scanLine(row));
-                blend(line[column], row == firstRow ? first : full);
+            uchar *at = bits + firstRow * stride + column * qsizetype(sizeof(QRgb));
+            auto *first = reinterpret_cast<QRgb *>(at);
+            *first = blend(*first, covered(pixel, across * std::min(1.0, topCoverage)));
+            for (int row = firstRow + 1; row < size.height(); ++row) {
+                at += stride;
+                auto *p = reinterpret_cast<QRgb *>(at);
+                *p = blend(*p, full);
             }
         }
     }
