@@ -1,11 +1,12 @@
 // Opening "Statistik" with 10,000 stored results against 10: the time from creating the screen to
 // the first frame that shows its figures (chart, legend and table; they are made off the window's
-// thread, so the screen may show a frame before them), alternated in one run; reports both
+// thread, and the course's lines drawn there after them, so the screen may show a frame before them), alternated in one run; reports both
 // medians and their ratio (goal: at most 1.5). Run under Xvfb (xvfb-run -a): the frame is drawn as
 // a person would see it.
 
 #include "bench_support.h"
 #include "app_setup.h"
+#include "chart_series_view.h"
 #include "statistik_controller.h"
 #include "in_memory_credential_store.h"
 #include "providers/app_provider.h"
@@ -108,6 +109,7 @@ struct Scene
     {
         QEventLoop loop;
         StatistikController *controller = nullptr;
+        QQuickItem *screen = nullptr;
         bool figures = false; // ready, and a frame synchronised since
         const auto frame = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
             if (figures && synced)
@@ -116,7 +118,9 @@ struct Scene
         QTimer poll; // the figures arrive from a pool thread: then one more frame
         poll.setInterval(1);
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (!figures && controller && controller->ready()) {
+            // The course's lines are drawn off the window's thread once the figures are there.
+            auto *lines = controller ? screen->findChild<ChartSeriesView *>(QStringLiteral("courseLines")) : nullptr;
+            if (!figures && controller && controller->ready() && lines && lines->draws() > 0 && !lines->busy()) {
                 figures = true;
                 synced = false;
                 window->update();
@@ -125,7 +129,7 @@ struct Scene
         QElapsedTimer timer;
         timer.start();
         synced = false;
-        auto *screen = qobject_cast<QQuickItem *>(component->create());
+        screen = qobject_cast<QQuickItem *>(component->create());
         controller = screen->findChild<StatistikController *>();
         if (!controller)
             qFatal("statistics screen without its controller");
