@@ -2,7 +2,6 @@
 // whose charts are read back from the chart objects after the state notifies.
 
 #include "adaptive_layout.h"
-#include "chart_series_view.h"
 #include "app_setup.h"
 #include "database/database_helper.h"
 #include "frame_wait.h"
@@ -381,40 +380,6 @@ private Q_SLOTS:
         QCOMPARE(none.pixelColor(5, 19).alpha(), 0);
     }
 
-    // The course's series as one picture over the plot area: a line through its points in its
-    // colour, a scatter point as a disc in its colour, the plot's range mapped onto the picture
-    // (y upwards); nothing where no series passes, and nothing at all for an empty range.
-    void seriesPicture()
-    {
-        ChartSeriesView::Scene scene;
-        scene.pixels = QSize(100, 100);
-        scene.xMin = 0;
-        scene.xMax = 10;
-        scene.yMin = 100;
-        scene.yMax = 200;
-        ChartSeriesView::Series line;
-        line.color = QColor(0x21, 0x96, 0xF3);
-        line.width = 6; // wide enough to cover the pixels it passes through whole
-        line.pointsVisible = true;
-        line.points = {{0, 100}, {10, 200}};
-        ChartSeriesView::Series best;
-        best.line = false;
-        best.color = StatistikController::bestColor();
-        best.borderColor = Qt::white;
-        best.markerSize = 13;
-        best.points = {{8, 120}};
-        scene.series = {line, best};
-        const QImage image = ChartSeriesView::drawScene(scene);
-        QCOMPARE(image.size(), QSize(100, 100));
-        QCOMPARE(image.pixelColor(50, 50), line.color);       // the diagonal from bottom left to top right
-        QCOMPARE(image.pixelColor(80, 80), best.color);       // x 8 of 10, y 120 of 100 to 200
-        QCOMPARE(image.pixelColor(20, 20).alpha(), 0);        // above the line
-        QCOMPARE(image.pixelColor(60, 90).alpha(), 0);        // below it, beside the best
-
-        scene.yMax = scene.yMin;
-        QCOMPARE(ChartSeriesView::drawScene(scene).pixelColor(50, 50).alpha(), 0);
-    }
-
     void timeLabels_data()
     {
         QTest::addColumn<bool>("bars");
@@ -620,10 +585,6 @@ private Q_SLOTS:
             auto *chart = screen->findChild<QQuickItem *>(QStringLiteral("verlaufChart"));
             QVERIFY(chart);
             QTRY_COMPARE(chart->property("count").toInt(), 4); // two lines and their bests
-            // Drawn over the plot area, off the window's thread.
-            auto *courseLines = screen->findChild<ChartSeriesView *>(QStringLiteral("courseLines"));
-            QVERIFY(courseLines);
-            QTRY_VERIFY(courseLines->draws() > 0 && !courseLines->busy());
             const auto seriesAt = [&](int i) {
                 QAbstractSeries *series = nullptr;
                 QMetaObject::invokeMethod(chart, "series", Q_RETURN_ARG(QAbstractSeries *, series), Q_ARG(int, i));

@@ -38,6 +38,11 @@ Item {
                 antialiasing: true
                 legend.visible: false
                 backgroundColor: "transparent"
+                // The lines move into their new places, unless there are so many results that each
+                // step of the animation (the whole chart drawn again) would cost more than a frame.
+                animationOptions: results <= 500 ? ChartView.SeriesAnimations : ChartView.NoAnimation
+                animationDuration: 150
+                animationEasingCurve.type: Easing.Linear
                 margins { left: 0; right: 8; top: 8; bottom: 8 }
 
                 // When the results were shot: as many month, quarter or year labels as fit, each
@@ -59,11 +64,12 @@ Item {
                 }
 
                 // The results' lines first (series i is discipline i), then their bests, then, when
-                // switched on, the moving averages: bold in the line's colour, the results' line faded
-                // behind them. The series are hidden: courseLines draws them over the plot area.
+                // switched on, the moving averages: bold in the line's colour, the results' line faded behind them.
                 // Nothing of the chart is bound to the controller: a chart draws itself again for
                 // each change, shown or not, so a hidden tab takes the figures when it is shown.
+                property real results: 0
                 function rebuild() {
+                    results = root.controller.xMax - root.controller.xMin
                     axisX.min = root.controller.xMin
                     axisX.max = root.controller.xMax
                     axisX.startValue = root.controller.xMin
@@ -76,7 +82,6 @@ Item {
                         series.color = averages && lines[i].hasAverage ? Qt.rgba(lines[i].color.r, lines[i].color.g, lines[i].color.b, 0.35) : lines[i].color
                         series.width = 2
                         series.pointsVisible = true
-                        series.visible = false
                         root.controller.fillLine(series, i)
                     }
                     // Each line's personal best as a larger amber dot (one point of its own: marking
@@ -86,7 +91,6 @@ Item {
                         best.color = root.controller.bestColor
                         best.borderColor = "white"
                         best.markerSize = 13
-                        best.visible = false
                         best.append(lines[b].bestX, lines[b].bestY)
                     }
                     if (!averages)
@@ -97,7 +101,6 @@ Item {
                         const average = createSeries(ChartView.SeriesTypeLine, lines[j].name + " Ø5", axisX, axisY)
                         average.color = lines[j].color
                         average.width = 3
-                        average.visible = false
                         root.controller.fillAverage(average, j)
                     }
                 }
@@ -111,7 +114,6 @@ Item {
                     }
                     stale = false
                     rebuild()
-                    courseLines.redraw()
                     relabel.restart()
                 }
                 Component.onCompleted: refresh()
@@ -126,17 +128,6 @@ Item {
                     target: root.controller
                     function onDataChanged() { chart.refresh() }
                     function onMovingAverageChanged() { chart.refresh() }
-                }
-                ChartSeriesView {
-                    id: courseLines
-                    objectName: "courseLines"
-                    x: chart.plotArea.x
-                    y: chart.plotArea.y
-                    width: chart.plotArea.width
-                    height: chart.plotArea.height
-                    chart: chart
-                    axisX: axisX
-                    axisY: axisY
                 }
                 // After the range and the plot area have settled.
                 Timer {
