@@ -62,6 +62,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -304,12 +305,30 @@ void traceSlowEvents()
     qApp->installEventFilter(new SlowEvents(qEnvironmentVariable("BENCH_SLOW_EVENTS").toDouble()));
 }
 
-// With BENCH_CPU_GAPS set, each line's longest pause is followed (on stderr) by the most
-// processor time the UI thread spent in one pause: the figure a busy machine does not inflate.
-void cpuNote(const char *line, const GapMeter &meter)
+// With BENCH_CPU_GAPS set, a line's longest pause is followed (on stderr) by the most processor
+// time the UI thread spent in one pause: the figure a busy machine does not inflate.
+void cpuNote(const char *line, double cpuMs)
 {
     if (qEnvironmentVariableIsSet("BENCH_CPU_GAPS"))
-        std::fprintf(stderr, "cpu %s %.1f\n", line, meter.cpuLongestMs());
+        std::fprintf(stderr, "cpu %s %.1f\n", line, cpuMs);
+}
+
+// Prints one figure of the gaps run. With BENCH_FRAME_TRACE set it also goes to stderr, between
+// the frames it covers, with the most CPU time the UI thread spent in one of its pauses; with
+// BENCH_GAPS_STOP=NAME the run ends after the figure of that name (to look at the steps up to one
+// of them quickly).
+void gapFigure(const char *name, double ms, double cpuMs)
+{
+    std::printf("%s %.1f\n", name, ms);
+    cpuNote(name, cpuMs);
+    if (qEnvironmentVariableIsSet("BENCH_FRAME_TRACE"))
+        std::fprintf(stderr, "---- %s %.1f, UI thread CPU %.1f (monotonic %.3f s)\n", name, ms, cpuMs,
+                     QDeadlineTimer::current().deadlineNSecs() / 1e9);
+    if (qEnvironmentVariable("BENCH_GAPS_STOP") == QLatin1String(name)) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(0);
+    }
 }
 
 // Whether QML objects are still being created asynchronously.
@@ -408,16 +427,14 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     if (!listController)
         return 3;
     waitThenFrame(window, [&] { return !provider.loading() && detailShown(engine, window, listController->selectedId()); });
-    std::printf("startup %.1f\n", meter.longestMs());
-    cpuNote("startup", meter);
+    gapFigure("startup", meter.longestMs(), meter.longestCpuMs());
 
     // The next result selected, as by the Down key.
     meter.reset();
     const qint64 first = listController->selectedId();
     listController->moveSelection(1);
     waitThenFrame(window, [&] { return listController->selectedId() != first && detailShown(engine, window, listController->selectedId()); });
-    std::printf("select %.1f\n", meter.longestMs());
-    cpuNote("select", meter);
+    gapFigure("select", meter.longestMs(), meter.longestCpuMs());
     const int before = provider.scheibenCount();
 
     // The list filtered as the filter row's drop-downs do it with the keyboard: each key chooses
@@ -427,6 +444,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
         return listController->model()->resultCount() == expected
             && detailShown(engine, window, listController->selectedId());
     };
+    double filterCpu = 0;
     const auto choose = [&](bool discipline, int index) {
         const QStringList entries = discipline ? listController->disciplineEntries() : listController->shooterEntries();
         std::optional<QString> value = index > 0 ? std::optional(entries.value(index)) : std::nullopt;
@@ -441,7 +459,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
         else
             listController->chooseShooter(index);
         waitThenFrame(window, [&] { return filterShown(expected); });
-        cpuNote(discipline ? "filter_discipline" : "filter_shooter", meter);
+        filterCpu = std::max(filterCpu, meter.longestCpuMs());
         return meter.longestMs();
     };
     double filterKeys = 0;
@@ -450,9 +468,11 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
         for (int index = 1; index < entries; ++index)
             filterKeys = std::max(filterKeys, choose(discipline, index));
     }
-    std::printf("filter %.1f\n", filterKeys);
+    gapFigure("filter", filterKeys, filterCpu);
+    filterCpu = 0;
     const double clearDiscipline = choose(true, 0);
-    std::printf("filter_clear %.1f\n", std::max(clearDiscipline, choose(false, 0)));
+    const double clearShooter = choose(false, 0);
+    gapFigure("filter_clear", std::max(clearDiscipline, clearShooter), filterCpu);
 
     // An imported sheet (its database part: the file is read on a thread of its own anyway).
     ResultRecord imported = sheet(900001, QStringLiteral("2020-06-15T12:00:00.000"));
@@ -460,8 +480,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     bool done = false;
     QCoro::Task<void> import = provider.addScheibe(imported).then([&](qint64) { done = true; });
     waitThenFrame(window, [&] { return done; });
-    std::printf("import %.1f\n", meter.longestMs());
-    cpuNote("import", meter);
+    gapFigure("import", meter.longestMs(), meter.longestCpuMs());
 
     // A result in the middle of the list deleted.
     const qint64 middle = *provider.scheiben()[provider.scheibenCount() / 2].id;
@@ -469,8 +488,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     done = false;
     QCoro::Task<void> removal = provider.deleteScheibe(middle).then([&] { done = true; });
     waitThenFrame(window, [&] { return done; });
-    std::printf("delete %.1f\n", meter.longestMs());
-    cpuNote("delete", meter);
+    gapFigure("delete", meter.longestMs(), meter.longestCpuMs());
 
     // A stored result replaced by a fresh reading of its sheet.
     const Scheibe old = provider.scheiben()[provider.scheibenCount() / 3];
@@ -479,8 +497,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     done = false;
     QCoro::Task<void> reimport = provider.replaceScheibe(*old.id, fresh).then([&](qint64) { done = true; });
     waitThenFrame(window, [&] { return done; });
-    std::printf("reimport %.1f\n", meter.longestMs());
-    cpuNote("reimport", meter);
+    gapFigure("reimport", meter.longestMs(), meter.longestCpuMs());
 
     // The screens the drawer opens, by their place in it.
     auto *mainScreen = window->findChild<MainScreenController *>();
@@ -505,13 +522,13 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     waitThenFrame(window, [&] {
         return statistik() && statistik()->ready() && !statistik()->busy() && !incubating(engine);
     });
-    std::printf("statistik %.1f\n", meter.longestMs());
-    cpuNote("statistik", meter);
+    gapFigure("statistik", meter.longestMs(), meter.longestCpuMs());
 
     // Each tab after the first, as its button is clicked, until it is shown; the shot picture over
     // all results ("alle", the default) until it is drawn.
     QObject *statistikScreen = window->findChild<QObject *>(QStringLiteral("statistikScreen"));
     double tabs = 0;
+    double tabsCpu = 0;
     for (int tab = 1; tab <= 3; ++tab) {
         meter.reset();
         statistikScreen->setProperty("currentTab", tab);
@@ -523,16 +540,19 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
             auto *pictures = statistikScreen->findChild<ShotPictureController *>();
             return pictures && pictures->ready() && !pictures->busy();
         });
-        if (tab < 3)
+        if (tab < 3) {
             tabs = std::max(tabs, meter.longestMs());
-        else
-            std::printf("trefferbild %.1f\n", meter.longestMs());
-            cpuNote("trefferbild", meter);
+            tabsCpu = std::max(tabsCpu, meter.longestCpuMs());
+            if (qEnvironmentVariableIsSet("BENCH_FRAME_TRACE"))
+                std::fprintf(stderr, "---- tab %d %.1f, UI thread CPU %.1f (monotonic %.3f s)\n", tab, meter.longestMs(), meter.longestCpuMs(),
+                             QDeadlineTimer::current().deadlineNSecs() / 1e9);
+        } else
+            gapFigure("trefferbild", meter.longestMs(), meter.longestCpuMs());
     }
     meter.reset();
     statistikScreen->setProperty("currentTab", 0);
     waitThenFrame(window, [] { return true; });
-    std::printf("statistik_tabs %.1f\n", std::max(tabs, meter.longestMs()));
+    gapFigure("statistik_tabs", std::max(tabs, meter.longestMs()), std::max(tabsCpu, meter.longestCpuMs()));
 
     // The settings screen: a shot colour changed and saved.
     mainScreen->select(destination(QStringLiteral("Einstellungen")));
@@ -545,8 +565,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     meter.reset();
     settingsScreen->save();
     waitThenFrame(window, [&] { return settingsScreen->saved(); });
-    std::printf("settings_save %.1f\n", meter.longestMs());
-    cpuNote("settings_save", meter);
+    gapFigure("settings_save", meter.longestMs(), meter.longestCpuMs());
 
     // Back to the list, where the rest starts from.
     mainScreen->select(destination(QStringLiteral("Ergebnisse")));
@@ -576,8 +595,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
         QCoro::Task<void> saving =
             transfer.save(QDir(dataDir).filePath(zip ? QStringLiteral("export.zip") : QStringLiteral("export.json")));
         waitThenFrame(window, [&] { return !transfer.exporting(); });
-        std::printf("%s %.1f\n", zip ? "export_zip" : "export_json", meter.longestMs());
-        cpuNote(zip ? "export_zip" : "export_json", meter);
+        gapFigure(zip ? "export_zip" : "export_json", meter.longestMs(), meter.longestCpuMs());
         QFile::remove(QDir(dataDir).filePath(zip ? QStringLiteral("export.zip") : QStringLiteral("export.json")));
     }
 
@@ -586,8 +604,7 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     meter.reset();
     QCoro::Task<void> restoring = transfer.importFile(backup);
     waitThenFrame(window, [&] { return !transfer.importing(); });
-    std::printf("restore %.1f\n", meter.longestMs());
-    cpuNote("restore", meter);
+    gapFigure("restore", meter.longestMs(), meter.longestCpuMs());
     std::printf("results %d %d\n", before, provider.scheibenCount());
     std::fflush(stdout);
     return 0;
@@ -645,7 +662,7 @@ int runBatchChild(int argc, char **argv, const QString &dataDir, const QString &
                         return;
                     trace("last sheet stored");
                     std::printf("stored %.1f\n", meter.longestMs());
-                    cpuNote("stored", meter);
+                    cpuNote("stored", meter.longestCpuMs());
                     std::fflush(stdout);
                     std::_Exit(0); // measured; the rest of the batch's own steps are not waited for
                 });

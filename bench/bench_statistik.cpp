@@ -108,6 +108,7 @@ struct Scene
     {
         QEventLoop loop;
         StatistikController *controller = nullptr;
+        QQuickItem *screen = nullptr;
         bool figures = false; // ready, and a frame synchronised since
         const auto frame = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
             if (figures && synced)
@@ -125,7 +126,7 @@ struct Scene
         QElapsedTimer timer;
         timer.start();
         synced = false;
-        auto *screen = qobject_cast<QQuickItem *>(component->create());
+        screen = qobject_cast<QQuickItem *>(component->create());
         controller = screen->findChild<StatistikController *>();
         if (!controller)
             qFatal("statistics screen without its controller");
@@ -134,6 +135,7 @@ struct Scene
         window->update();
         poll.start();
         loop.exec();
+        poll.stop();
         const double seconds = timer.nsecsElapsed() / 1e9;
         QObject::disconnect(frame);
         delete screen;

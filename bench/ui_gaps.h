@@ -13,7 +13,9 @@
 // What the benches that watch the UI thread share: how long it stalls, and waiting for a state to
 // be shown.
 
-// The longest time between two turns of the UI thread's event loop, seen by a 5 ms timer.
+// The longest time between two turns of the UI thread's event loop, seen by a 5 ms timer; and,
+// apart from it, the most CPU time the UI thread spent between two turns (what the pause costs
+// without the other processes of a busy machine).
 class GapMeter : public QObject
 {
 public:
@@ -23,10 +25,10 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
             const qint64 cpu = threadCpuNs();
-            m_cpuLongest = std::max(m_cpuLongest, cpu - m_lastCpu);
+            m_longest = std::max(m_longest, now - m_last);
+            m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
+            m_last = now;
             m_lastCpu = cpu;
         });
         m_clock.start();
@@ -36,21 +38,19 @@ public:
     void reset()
     {
         m_last = m_clock.nsecsElapsed();
-        m_longest = 0;
         m_lastCpu = threadCpuNs();
-        m_cpuLongest = 0;
+        m_longest = 0;
+        m_longestCpu = 0;
     }
     double longestMs() const { return std::max(m_longest, m_clock.nsecsElapsed() - m_last) / 1e6; }
-    // The most processor time the UI thread spent between two turns: on a busy machine the
-    // longest pause also counts the time other processes ran, this only the thread's own work.
-    double cpuLongestMs() const { return std::max(m_cpuLongest, threadCpuNs() - m_lastCpu) / 1e6; }
+    double longestCpuMs() const { return std::max(m_longestCpu, threadCpuNs() - m_lastCpu) / 1e6; }
 
 private:
     static qint64 threadCpuNs()
     {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
     }
 
     QTimer m_timer;
@@ -58,7 +58,7 @@ private:
     qint64 m_last = 0;
     qint64 m_longest = 0;
     qint64 m_lastCpu = 0;
-    qint64 m_cpuLongest = 0;
+    qint64 m_longestCpu = 0;
 };
 
 // Runs the event loop until done() holds and then one more frame has been drawn.

@@ -5,6 +5,12 @@
 
 namespace {
 std::atomic<int> workers{0};
+Q_GLOBAL_STATIC(QThreadPool, computations)
+} // namespace
+
+QThreadPool *OffThread::pool()
+{
+    return computations();
 }
 
 int OffThread::running()

@@ -20,6 +20,12 @@
 // time-out error. The work should also watch the same deadline and give up at its next step.
 namespace OffThread {
 
+// The pool for long computations off the window's thread (figures over the whole list, the shot
+// picture, freeing large values). Not QThreadPool::globalInstance(): Qt's raster painter splits
+// large fills and image scaling across the global pool and waits for the pieces on the thread
+// that paints, so a long job there holds every frame painted meanwhile until a pool thread is free.
+QThreadPool *pool();
+
 // Threads started by run() that have not ended yet. A process that exits while one of them still
 // runs must leave without running static destructors (libraries the thread still uses would be
 // torn down under it): see leaveIfRunning().
@@ -80,7 +86,7 @@ QCoro::Task<T> run(Work work, std::chrono::milliseconds limit, RingfolioError ti
 template<typename T>
 void release(T value)
 {
-    QThreadPool::globalInstance()->start([value = std::move(value)]() mutable { value = T(); });
+    pool()->start([value = std::move(value)]() mutable { value = T(); });
 }
 
 } // namespace OffThread

@@ -11,6 +11,7 @@
 #include "statistik_controller.h"
 #include "line_decimation.h"
 #include "month_axis.h"
+#include "month_bars_view.h"
 #include "statistik_data.h"
 #include "sync_wait.h"
 #include "temp_app.h"
@@ -350,6 +351,35 @@ private Q_SLOTS:
     // every n-th year whose labels all fit the plot's width. Widths as the app measures them:
     // the plot of each chart at 1280×800 and in the narrow layout; text 5.5 px a character and 2 px
     // of margin (the 9 px label font at text size 14) or 8.6 px (text size 22).
+    // The month bars as one picture: each bar centred in its month's share of the width, the given
+    // share of it wide (and half a pixel of outline), as high as its value of the maximum; nothing
+    // for a month without results; a value above the maximum reaches the top and no further.
+    void monthBarsPicture()
+    {
+        const QColor green(0x00, 0x80, 0x00);
+        const QImage image = MonthBarsView::drawBars(QSize(30, 20), 1.0, {1, 0, 3}, 2.0, 0.5, green);
+        QCOMPARE(image.size(), QSize(30, 20));
+        const auto at = [&](int x, int y) { return image.pixelColor(x, y); };
+        // First month: x 2.0 to 8.0 (2.5 + 0.5 either side of 5), from y 9.5 down.
+        QCOMPARE(at(5, 15), green);
+        QCOMPARE(at(2, 19), green);
+        QCOMPARE(at(7, 10), green);
+        QCOMPARE(at(5, 8).alpha(), 0);
+        QCOMPARE(at(5, 9).alpha(), 128); // half of the top row
+        QCOMPARE(at(1, 19).alpha(), 0);
+        QCOMPARE(at(8, 19).alpha(), 0);
+        // Second month: no bar.
+        for (int y = 0; y < 20; ++y)
+            QCOMPARE(at(15, y).alpha(), 0);
+        // Third month: clipped to the maximum, the whole height.
+        QCOMPARE(at(25, 0), green);
+        QCOMPARE(at(25, 19), green);
+        QCOMPARE(at(29, 10).alpha(), 0);
+        // Nothing to draw: a transparent picture.
+        const QImage none = MonthBarsView::drawBars(QSize(30, 20), 1.0, {1, 2}, 0.0, 0.5, green);
+        QCOMPARE(none.pixelColor(5, 19).alpha(), 0);
+    }
+
     void timeLabels_data()
     {
         QTest::addColumn<bool>("bars");
@@ -511,6 +541,7 @@ private Q_SLOTS:
             };
             for (int tab = 0; tab < 3; ++tab) {
                 screen->setProperty("currentTab", tab);
+                QTRY_COMPARE(screen->property("shownTab").toInt(), tab);
                 QTRY_COMPARE(emptyStates(), 1);
             }
             // The charts animate each change; the checks read their data, and the screen must be
@@ -531,6 +562,7 @@ private Q_SLOTS:
                 SyncWait::run(app.provider->addScheibe(ResultRecord{s, {}, {}}));
 
             auto *monthTab = screen->findChild<QQuickItem *>(QStringLiteral("monatSchuesseTab"));
+            QVERIFY(monthTab);
             auto *bars = monthTab->property("barSet").value<QBarSet *>();
             QVERIFY(bars);
             // The figures are made off the window's thread: each change of the list arrives in turn.
@@ -541,6 +573,12 @@ private Q_SLOTS:
                 return list;
             };
             QTRY_COMPARE(values(bars), QList<qreal>({40.0, 100.0}));
+            // The bars of the set are the ones drawn, to the value axis's maximum.
+            auto *monthBars = monthTab->findChild<MonthBarsView *>(QStringLiteral("monthBars"));
+            QVERIFY(monthBars);
+            QCOMPARE(monthBars->barSet(), bars);
+            QTRY_VERIFY(monthBars->draws() > 0);
+            QCOMPARE(monthBars->maximum(), screen->property("controller").value<StatistikController *>()->shotAxisMax());
 
             // A tab hidden during a change shows the new figures when it comes into view.
             screen->setProperty("currentTab", 0);
@@ -574,6 +612,7 @@ private Q_SLOTS:
             app.provider->setFilterName(QStringLiteral("Niemand"));
             for (int tab = 0; tab < 3; ++tab) {
                 screen->setProperty("currentTab", tab);
+                QTRY_COMPARE(screen->property("shownTab").toInt(), tab);
                 QTRY_COMPARE(emptyStates(), 1);
             }
             app.provider->setFilterName(std::nullopt);
@@ -637,8 +676,16 @@ private Q_SLOTS:
             QQuickItem *tabButton = nullptr;
             QMetaObject::invokeMethod(tabs, "itemAt", Q_RETURN_ARG(QQuickItem *, tabButton), Q_ARG(int, 3));
             clickItem(screens.window(), tabButton);
+            // The page is made in the background: until it is ready the course stays in view, never
+            // a blank page; then the shot picture takes its place.
+            auto *verlauf = screen->findChild<QQuickItem *>(QStringLiteral("verlaufTab"));
+            QCOMPARE(screen->property("currentTab").toInt(), 3);
+            QCOMPARE(screen->property("shownTab").toInt(), 0);
+            QVERIFY(verlauf->isVisible());
             QQuickItem *tab = nullptr;
             QTRY_VERIFY((tab = screen->findChild<QQuickItem *>(QStringLiteral("trefferbildTab"))) && tab->isVisible());
+            QCOMPARE(screen->property("shownTab").toInt(), 3);
+            QVERIFY(!verlauf->isVisible());
             auto *pictures = tab->property("controller").value<ShotPictureController *>();
             QVERIFY(pictures);
             const auto targetsShown = [&] {

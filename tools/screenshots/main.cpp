@@ -316,7 +316,7 @@ bool shootLongHistory(const QString &outDir, const QSize &size, const QString &s
     static const char *const tabs[] = {"verlauf", "ergebnisse", "schuesse"};
     for (int tab = 0; ok && tab < 3; ++tab) {
         statistik->setProperty("currentTab", tab);
-        pause(300); // the bars grow over 150 ms
+        pause(300); // the page is made in the background
         ok &= shooter.shoot(QStringLiteral("statistik_%1_monate_%2").arg(months).arg(QLatin1String(tabs[tab])));
     }
     delete window;

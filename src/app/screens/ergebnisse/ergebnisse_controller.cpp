@@ -277,7 +277,7 @@ QCoro::Task<void> ErgebnisseController::showFiltered()
     const QSet<qint64> sumsDisagree = provider()->sumsDisagree();
     // (The future is made before it is awaited: g++ 12 destroys a temporary of a co_await
     // expression twice.)
-    QFuture<Filtered> filtering = QtConcurrent::run(
+    QFuture<Filtered> filtering = QtConcurrent::run(OffThread::pool(),
         [all = provider()->scheiben(), discipline = provider()->filterDiscipline(), name = provider()->filterName(),
          clock = LocalClock()]() mutable {
             Filtered filtered{ScheibenList::filtered(all, discipline, name), {}};

@@ -9,14 +9,14 @@ import Ringfolio
 Item {
     id: root
     required property StatistikController controller
-    // The number of months (bars).
-    readonly property int months: root.controller.monthLabels.length
+    // The number of months (bars) and the month table, as last taken from the controller.
+    property int months: 0
+    property var rows: []
     // Whether the bars count shots (else results).
     property bool shots: false
     property color barColor
     property int leftReserve: 28
     property string valueHeading
-    property var rows: []
     readonly property bool wide: width >= AdaptiveLayout.Breakpoint
     readonly property alias barSet: barSet
     readonly property alias monthAxis: monthAxis
@@ -24,8 +24,9 @@ Item {
     function labelMonths() {
         root.controller.labelMonthAxis(monthAxis, chart.plotArea.width)
     }
-    // The bars take the figures while the tab is shown; a hidden tab takes them when it comes into
-    // view (a chart redraws all its bars for each change, shown or not).
+    // The bars, their axis and the table take the figures while the tab is shown; a hidden tab
+    // takes them when it comes into view. Nothing of the chart is bound to the controller: a chart
+    // draws itself again for each change, shown or not, and that costs frames with many months.
     property bool barsStale: true
     function fillBars() {
         if (!root.visible) {
@@ -33,6 +34,8 @@ Item {
             return
         }
         root.barsStale = false
+        root.months = root.controller.monthLabels.length
+        root.rows = root.shots ? root.controller.shotMonthRows : root.controller.resultMonthRows
         root.controller.fillBars(barSet, valueAxis, root.shots)
         relabel.restart()
     }
@@ -59,16 +62,17 @@ Item {
             antialiasing: true
             legend.visible: false
             backgroundColor: "transparent"
-            animationOptions: ChartView.SeriesAnimations
-            animationDuration: 150
-            animationEasingCurve.type: Easing.Linear
             margins { left: 0; right: 8; top: 8; bottom: 0 }
+            // 14 logical pixels per bar, whatever the number of months: its share of a month's width
+            readonly property real barShare: Math.min(1, 14 / Math.max(1, plotArea.width / Math.max(1, root.months)))
 
+            // The series holds the values and carries the axes; its bars are drawn by monthBars,
+            // over the plot area (hundreds of bars as the chart's own shapes cost many frames).
             BarSeries {
                 id: bars
                 objectName: "bars"
-                // 14 logical pixels per bar, whatever the number of months
-                barWidth: Math.min(1, 14 / Math.max(1, chart.plotArea.width / Math.max(1, root.months)))
+                visible: false
+                barWidth: chart.barShare
                 // As many labels as fit: months, quarters or years (never shortened with "…").
                 axisX: CategoryAxis {
                     id: monthAxis
@@ -93,6 +97,17 @@ Item {
                     color: root.barColor
                     borderColor: root.barColor
                 }
+            }
+            MonthBarsView {
+                objectName: "monthBars"
+                x: chart.plotArea.x
+                y: chart.plotArea.y
+                width: chart.plotArea.width
+                height: chart.plotArea.height
+                barSet: barSet
+                maximum: valueAxis.max
+                barWidth: chart.barShare
+                color: root.barColor
             }
         }
 

@@ -22,6 +22,10 @@ ListView {
     readonly property real rowHeight: Style.sp(32)
 
     implicitHeight: headingHeight + rows.length * rowHeight
+    // The layout gives the table its height. Until then it has none: an item takes its implicit
+    // height until it is given one, and the list would make a row for every entry of a long table
+    // when it is completed, only to drop them again when the layout shrinks it.
+    height: 0
     contentWidth: Math.max(width, tableWidth)
     flickableDirection: Flickable.AutoFlickIfNeeded
     clip: true

@@ -12,6 +12,8 @@ Item {
 
     property alias controller: controller
     property alias currentTab: tabs.currentIndex
+    // The tab whose page is in view: the chosen one once its page is made.
+    readonly property alias shownTab: pages.currentIndex
 
     StatistikController {
         id: controller
@@ -40,35 +42,53 @@ Item {
             StatTab { text: "Trefferbild" }
         }
 
+        // The chosen tab's page once it is made: the month charts and the shot picture are made
+        // in the background when first chosen, and until then the page shown before stays in view.
         StackLayout {
             id: pages
             Layout.fillWidth: true
             Layout.fillHeight: true
-            currentIndex: tabs.currentIndex
+            currentIndex: 0
+
+            function showChosen() {
+                const chosen = tabs.currentIndex
+                const page = [verlauf, ergebnisse, schuesse, trefferbild][chosen]
+                if (page === verlauf || page.status === Loader.Ready)
+                    currentIndex = chosen
+            }
+            Connections {
+                target: tabs
+                function onCurrentIndexChanged() { pages.showChosen() }
+            }
 
             VerlaufTab {
+                id: verlauf
                 objectName: "verlaufTab"
                 controller: controller
             }
-            // The month tabs are built when first shown: the first frame only needs the course. (Inside
-            // them "controller" would name the tab's own property, hence root.controller.)
+            // Inside the month tabs "controller" would name the tab's own property, hence root.controller.
             Loader {
-                property bool shown: tabs.currentIndex === 1
-                active: shown
-                onShownChanged: if (shown) active = true
+                id: ergebnisse
+                property bool chosen: tabs.currentIndex === 1
+                active: chosen
+                onChosenChanged: if (chosen) active = true
+                asynchronous: true
+                onLoaded: pages.showChosen()
                 sourceComponent: MonatTab {
                     objectName: "monatErgebnisseTab"
                     controller: root.controller
                     barColor: Style.primary
                     leftReserve: 28
                     valueHeading: "Ergebnisse"
-                    rows: root.controller.resultMonthRows
                 }
             }
             Loader {
-                property bool shown: tabs.currentIndex === 2
-                active: shown
-                onShownChanged: if (shown) active = true
+                id: schuesse
+                property bool chosen: tabs.currentIndex === 2
+                active: chosen
+                onChosenChanged: if (chosen) active = true
+                asynchronous: true
+                onLoaded: pages.showChosen()
                 sourceComponent: MonatTab {
                     objectName: "monatSchuesseTab"
                     controller: root.controller
@@ -76,14 +96,16 @@ Item {
                     barColor: Style.secondary
                     leftReserve: 36
                     valueHeading: "Schüsse"
-                    rows: root.controller.shotMonthRows
                 }
             }
-            // Reads the shots of the filtered results only once it is shown.
+            // Reads the shots of the filtered results only once it is chosen.
             Loader {
-                property bool shown: tabs.currentIndex === 3
-                active: shown
-                onShownChanged: if (shown) active = true
+                id: trefferbild
+                property bool chosen: tabs.currentIndex === 3
+                active: chosen
+                onChosenChanged: if (chosen) active = true
+                asynchronous: true
+                onLoaded: pages.showChosen()
                 sourceComponent: TrefferbildTab {
                     objectName: "trefferbildTab"
                 }
@@ -97,7 +119,7 @@ Item {
         objectName: "statistikBusy"
         x: pages.x + (pages.width - width) / 2
         y: pages.y + (pages.height - height) / 2
-        running: !controller.ready && tabs.currentIndex < 3
+        running: !controller.ready && pages.currentIndex < 3
         visible: running
     }
 }

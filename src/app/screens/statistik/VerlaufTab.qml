@@ -38,7 +38,9 @@ Item {
                 antialiasing: true
                 legend.visible: false
                 backgroundColor: "transparent"
-                animationOptions: ChartView.SeriesAnimations
+                // The lines move into their new places, unless there are so many results that each
+                // step of the animation (the whole chart drawn again) would cost more than a frame.
+                animationOptions: results <= 500 ? ChartView.SeriesAnimations : ChartView.NoAnimation
                 animationDuration: 150
                 animationEasingCurve.type: Easing.Linear
                 margins { left: 0; right: 8; top: 8; bottom: 8 }
@@ -48,9 +50,7 @@ Item {
                 CategoryAxis {
                     id: axisX
                     objectName: "timeAxis"
-                    min: root.controller.xMin
-                    max: root.controller.xMax
-                    startValue: root.controller.xMin
+                    // Range set with each rebuild, like the lines.
                     labelsPosition: CategoryAxis.AxisLabelsPositionOnValue
                     labelsFont.pixelSize: Style.sp(9)
                     gridVisible: true
@@ -65,7 +65,14 @@ Item {
 
                 // The results' lines first (series i is discipline i), then their bests, then, when
                 // switched on, the moving averages: bold in the line's colour, the results' line faded behind them.
+                // Nothing of the chart is bound to the controller: a chart draws itself again for
+                // each change, shown or not, so a hidden tab takes the figures when it is shown.
+                property real results: 0
                 function rebuild() {
+                    results = root.controller.xMax - root.controller.xMin
+                    axisX.min = root.controller.xMin
+                    axisX.max = root.controller.xMax
+                    axisX.startValue = root.controller.xMin
                     root.controller.scaleCourseAxis(axisY)
                     removeAllSeries()
                     const lines = root.controller.lines

@@ -111,7 +111,7 @@ QCoro::Task<void> ShotPictureController::run()
         // threads: freeing 100,000 copies would cost the UI thread a frame.
         // (Each step is made before it is awaited: g++ 12 destroys a temporary of a co_await
         // expression twice, and with it the turn its lambda holds.)
-        QFuture<void> scan = QtConcurrent::run([turn] {
+        QFuture<void> scan = QtConcurrent::run(OffThread::pool(), [turn] {
             for (const Scheibe &s : ScheibenList::filtered(turn->all, turn->discipline, turn->name)) {
                 if (s.id && !turn->positions.contains(*s.id))
                     turn->missing.append(*s.id);
@@ -131,7 +131,7 @@ QCoro::Task<void> ShotPictureController::run()
                 m_positions = turn->positions;
         }
         if (self && served == m_requested) {
-            QFuture<std::shared_ptr<const Shown>> making = QtConcurrent::run([turn] {
+            QFuture<std::shared_ptr<const Shown>> making = QtConcurrent::run(OffThread::pool(), [turn] {
                 const BlockList<Scheibe> results = ScheibenList::filtered(turn->all, turn->discipline, turn->name);
                 auto made = std::make_shared<Shown>();
                 made->picture = ShotPicture::build(results, turn->positions, turn->last, &ShotPictureController::canvasOf,

@@ -103,8 +103,8 @@ QCoro::Task<void> StatistikController::run()
     // pool thread. (The future is made before it is awaited: g++ 12 destroys a temporary of a
     // co_await expression twice.)
     QFuture<StatistikData> making =
-        QtConcurrent::run([all = state->scheiben(), discipline = state->filterDiscipline(), name = state->filterName(),
-                           shots = m_storedShots]() mutable {
+        QtConcurrent::run(OffThread::pool(), [all = state->scheiben(), discipline = state->filterDiscipline(),
+                                              name = state->filterName(), shots = m_storedShots]() mutable {
             StatistikData data = StatistikData::from(ScheibenList::filtered(all, discipline, name), shots);
             all = BlockList<Scheibe>(); // may be the last reference to a list the state has let go
             return data;
