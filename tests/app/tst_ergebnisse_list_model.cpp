@@ -175,15 +175,11 @@ private Q_SLOTS:
         QCOMPARE(resets.count(), 0);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(roleAt(model, 2 + 35 - 31, ErgebnisseListModel::TitleRole).toString(), QStringLiteral("LP 3x20"));
-        // ... and one more card in an open month is one more row at the end, the others changed in
-        // place: still no reset, which would make the view build every delegate anew.
-        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        // ... while one more card in an open month is a new shape.
         QList<Scheibe> more = daily(40);
         more.insert(35, result(QStringLiteral("2024-02-25T12:00:00.000")));
         model.setScheiben(more, false);
-        QCOMPARE(resets.count(), 0);
-        QCOMPARE(inserted.count(), 1);
-        QCOMPARE(roleAt(model, 2 + 35 - 31, ErgebnisseListModel::DateTextRole).toString(), "25.02.2024 12:00");
+        QCOMPARE(resets.count(), 1);
         QCOMPARE(headers(model), QStringList({"März 2024|31 Ergebnisse|closed", "Februar 2024|10 Ergebnisse|open"}));
         QCOMPARE(model.rowCount(), 1 + 1 + 10);
         model.setScheiben(daily(40), false);

@@ -85,16 +85,17 @@ void ErgebnisseListModel::setScheiben(const BlockList<Scheibe> &scheiben, const 
     }
     QList<Row> rows = rowsOf(groups, expanded, grouped, scheiben.size());
 
-    // The rows change in place, and rows are added or taken away at the end only: the view keeps
-    // the delegate of every row that stays (a card mostly stays a card, the header on top a header)
-    // and only binds it to its new texts. A reset would build every delegate anew, which at
-    // 100,000 results costs the window more than the rest of a change (a filter, a restore).
-    const int before = int(m_rows.size());
-    const int after = int(rows.size());
-    if (after < before)
-        beginRemoveRows({}, after, before - 1);
-    else if (after > before)
-        beginInsertRows({}, before, after - 1);
+    // Rows of the shape shown already (the same headers, as many cards under each: a result
+    // replaced or deleted in a closed month, a restore over the same months) change in place, and
+    // the view keeps its delegates: building them anew costs the window more than the rest.
+    bool sameShape = grouped == m_grouped && rows.size() == m_rows.size();
+    for (qsizetype r = 0; sameShape && r < rows.size(); ++r) {
+        const int group = rows[r].group;
+        const int shown = m_rows[r].group;
+        sameShape = (group < 0) == (shown < 0) && (group < 0 || groups[group].key == m_groups[shown].key);
+    }
+    if (!sameShape)
+        beginResetModel();
     m_scheiben = scheiben;
     m_sumsDisagree = sumsDisagree;
     m_showShooter = !shooterFilterSet;
@@ -106,12 +107,10 @@ void ErgebnisseListModel::setScheiben(const BlockList<Scheibe> &scheiben, const 
     // The texts of a card are made when the list first shows it (card()), so thousands of results
     // cost little more than a few.
     m_cards.clear();
-    if (after < before)
-        endRemoveRows();
-    else if (after > before)
-        endInsertRows();
-    if (const int kept = std::min(before, after); kept > 0)
-        Q_EMIT dataChanged(index(0), index(kept - 1));
+    if (!sameShape)
+        endResetModel();
+    else if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
     Q_EMIT contentChanged();
 }
 
