@@ -7,7 +7,9 @@
 #include "sync_wait.h"
 #include "test_support.h"
 
+#include <QCoroSignal>
 #include <QCoroTask>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +30,33 @@ QList<QList<double>> threeSeries()
             {9.7, 10.8, 9.6, 10.1, 10.0, 8.9, 10.2, 9.9, 10.3, 9.0},
             {8.8, 10.7, 9.0, 8.7, 10.9, 8.9, 8.2, 9.6, 10.2, 10.0}};
 }
+
+// A store whose first write waits until its gate opens (as the first write of a window just
+// started waits for the worker to read the whole list); it keeps what it is given in order.
+class GatedStore : public ResultStore
+{
+public:
+    QTimer gate;
+    bool open = false;
+    QList<QString> stored;
+
+    GatedStore() { gate.setSingleShot(true); }
+
+    QCoro::Task<qint64> addScheibe(ResultRecord record) override
+    {
+        if (!open) {
+            co_await qCoro(&gate, &QTimer::timeout);
+            open = true;
+        }
+        stored << record.scheibe.pdfPath.value_or(QString());
+        co_return stored.size();
+    }
+    QCoro::Task<qint64> replaceScheibe(qint64, ResultRecord) override { throw std::logic_error("not used"); }
+    QCoro::Task<void> addResults(QList<ResultRecord>, std::function<void(qint64, qint64)>) override
+    {
+        throw std::logic_error("not used");
+    }
+};
 
 } // namespace
 
@@ -309,6 +338,45 @@ private Q_SLOTS:
         QTRY_COMPARE(provider().scheiben().size(), 5); // shown shortly after, though the batch was stopped
         QVERIFY(QDir(copies.path()).entryList(QDir::Files).isEmpty());
         QCOMPARE(::unlink((folder + latin1SheetName()).constData()), 0);
+    }
+
+    // While a write waits, the batch goes on reading the sheets after it (not only as many as
+    // there are cores), and still stores them in the order they were handed out.
+    void batchReadsOnWhileAWriteWaits()
+    {
+        QList<QByteArray> sheets;
+        for (int i = 0; i < 12; ++i) {
+            QStringList text = SheetPdfWriter::sheetText({{9.5, 10.1, 8.0 + 0.1 * i}}, true, QStringLiteral("LG"));
+            text.removeIf([](const QString &line) { return line.startsWith(QLatin1String("ID:")); });
+            sheets << QFile::encodeName(writeSheet(QStringLiteral("voraus_%1.pdf").arg(i), text));
+        }
+        qsizetype asked = 0;
+        MeytonImportService::Batch batch;
+        batch.next = [&]() -> std::optional<QByteArray> {
+            if (asked == sheets.size())
+                return std::nullopt;
+            return sheets.at(asked++);
+        };
+        QList<qsizetype> reported;
+        batch.report = [&](qsizetype index, const MeytonImportService::Imported *, const std::exception *error) {
+            QVERIFY(!error);
+            reported << index;
+        };
+        GatedStore store;
+        QCoro::Task<MeytonImportService::Summary> importing =
+            MeytonImportService::importBatch(batch, m_app->dir.path(), store);
+        QTRY_COMPARE(asked, sheets.size());
+        QVERIFY(store.stored.isEmpty());
+        QVERIFY(reported.isEmpty());
+        store.gate.start(0);
+        const MeytonImportService::Summary summary = SyncWait::run(std::move(importing));
+        QCOMPARE(summary.imported, sheets.size());
+        QCOMPARE(reported.size(), sheets.size());
+        QVERIFY(std::is_sorted(reported.cbegin(), reported.cend()));
+        QStringList expected;
+        for (const QByteArray &sheet : sheets)
+            expected << QFile::decodeName(sheet);
+        QCOMPARE(store.stored, expected);
     }
 
     // A file whose name is not UTF-8 (Latin-1 "Ergebnis_ä.pdf") cannot be named by a QString:

@@ -45,18 +45,37 @@ QCoro::Task<MeytonImportService::Summary> MeytonImportService::importBatch(Batch
                                                                           ResultStore &store)
 {
     // Each sheet is read on a thread of its own from the moment its task is created; the tasks are
-    // awaited, and their results stored, strictly in the order the sheets were handed out.
-    const qsizetype ahead = std::max(1, QThread::idealThreadCount());
+    // awaited, and their results stored, strictly in the order the sheets were handed out. At most
+    // as many sheets are read at once as the machine has cores, but sheets read and not yet stored
+    // pile up to a bound: while a write waits (the first one waits for the worker to read the
+    // whole list when the window has just started), reading goes on instead of stopping at two.
+    const int parallel = std::max(1, QThread::idealThreadCount());
+    const auto pace = std::make_shared<ReadAhead>();
     const PdfTextExtractor::WarmTables warm;
     std::deque<QCoro::Task<Staged>> reading;
-    const auto readAhead = [&] {
-        while (qsizetype(reading.size()) < ahead) {
+    bool filling = false;
+    pace->readMore = [&] {
+        // A sheet that fails at once ends its task at once and asks again: no recursion then.
+        if (filling)
+            return;
+        filling = true;
+        while (pace->reading < parallel && qsizetype(reading.size()) < maxReadAhead) {
             std::optional<QByteArray> path = batch.next();
             if (!path)
                 break;
-            reading.push_back(stage(std::move(*path), copyFolder, batch.pdfNamesOnly));
+            ++pace->reading;
+            reading.push_back(counted(stage(std::move(*path), copyFolder, batch.pdfNamesOnly), pace));
         }
+        filling = false;
     };
+    // However this batch ends (even destroyed while it waits), the sheets still being read must not
+    // call into it any more.
+    struct Closing
+    {
+        std::shared_ptr<ReadAhead> pace;
+        ~Closing() { pace->readMore = nullptr; }
+    } closing{pace};
+    const auto readAhead = [&pace] { pace->readMore(); };
     const auto stopped = [&batch] { return batch.stop && batch.stop(); };
     Summary summary;
     readAhead();
@@ -92,6 +111,8 @@ QCoro::Task<MeytonImportService::Summary> MeytonImportService::importBatch(Batch
         }
         readAhead(); // sheets added meanwhile join
     }
+    // Nothing more is read: the tasks left below end without asking for more.
+    pace->readMore = nullptr;
     // The last results stored are shown before the batch ends; a stopped batch may have lost its
     // store (it is shown by the store's own timer then).
     if (!stopped())
@@ -108,6 +129,23 @@ QCoro::Task<MeytonImportService::Summary> MeytonImportService::importBatch(Batch
         }
     }
     co_return summary;
+}
+
+QCoro::Task<MeytonImportService::Staged> MeytonImportService::counted(QCoro::Task<Staged> task,
+                                                                     std::shared_ptr<ReadAhead> pace)
+{
+    // Counted down however the reading ends, and the next sheet starts at once.
+    struct Ended
+    {
+        std::shared_ptr<ReadAhead> pace;
+        ~Ended()
+        {
+            --pace->reading;
+            if (pace->readMore)
+                pace->readMore();
+        }
+    } ended{std::move(pace)};
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<MeytonImportService::Staged> MeytonImportService::stage(QByteArray path, QString copyFolder,

@@ -10,6 +10,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The one way a result-sheet PDF becomes a stored result, for every front end: read and parse the
@@ -67,7 +68,8 @@ public:
     };
     // Imports the sheets one after another in the given order, as importNativeFile would. While
     // one sheet is stored, the next ones are already read on threads of their own (as many at
-    // once as the machine has cores), so a folder of sheets takes little more than reading them.
+    // once as the machine has cores, up to maxReadAhead read and waiting), so a folder of sheets
+    // takes little more than reading them.
     // Each sheet is stored in a transaction of its own; the store shows them a few at a time
     // (ResultStore::addScheibeInBatch) and all of them before the batch ends.
     static QCoro::Task<Summary> importBatch(Batch batch, QString copyFolder, ResultStore &store);
@@ -95,6 +97,17 @@ private:
         bool positionsUnreadable = false;
         bool copy = false; // the kept path is a copy made for this import
     };
+    // Sheets of a batch read ahead of the one being stored, at most this many (each a few
+    // kilobytes once read).
+    static constexpr qsizetype maxReadAhead = 128;
+    // How many sheets of a batch are being read now, and what starts the next ones.
+    struct ReadAhead
+    {
+        int reading = 0;
+        std::function<void()> readMore;
+    };
+    // The task, counting itself out of pace when it ends (and asking for more).
+    static QCoro::Task<Staged> counted(QCoro::Task<Staged> task, std::shared_ptr<ReadAhead> pace);
     // Reads the sheet (by its own name when that is text, else from its copy in copyFolder); a copy
     // that cannot be read as a sheet is removed.
     static QCoro::Task<Staged> stage(QByteArray path, QString copyFolder, bool pdfNamesOnly);
