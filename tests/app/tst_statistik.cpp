@@ -618,6 +618,23 @@ private Q_SLOTS:
             app.provider->setFilterName(std::nullopt);
             screen->setProperty("currentTab", 0);
             QTRY_COMPARE(chart->property("count").toInt(), 4);
+
+            // A line of more results than there is room for a dot each is drawn thin and without
+            // dots (the painter draws a thin line many times faster); the short line keeps both.
+            QList<ResultRecord> many;
+            const QDateTime first(QDate(2023, 1, 1), QTime(10, 0));
+            for (int i = 0; i < 200; ++i) {
+                Scheibe s = result(first.addSecs(3600LL * i).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")),
+                                   QStringLiteral("LG"), 380.0 + i % 10);
+                s.scheibenId = 100 + i;
+                many << ResultRecord{s, {}, {}};
+            }
+            SyncWait::run(app.provider->addResults(many, {}));
+            QTRY_COMPARE(seriesAt(1)->count(), 202);
+            QVERIFY(!seriesAt(1)->pointsVisible());
+            QCOMPARE(seriesAt(1)->pen().widthF(), 1.0);
+            QVERIFY(seriesAt(0)->pointsVisible());
+            QCOMPARE(seriesAt(0)->pen().widthF(), 2.0);
         }
         const QStringList warnings = screens.close();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));

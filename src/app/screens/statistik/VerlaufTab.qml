@@ -80,8 +80,8 @@ Item {
                     for (let i = 0; i < lines.length; ++i) {
                         const series = createSeries(ChartView.SeriesTypeLine, lines[i].name, axisX, axisY)
                         series.color = averages && lines[i].hasAverage ? Qt.rgba(lines[i].color.r, lines[i].color.g, lines[i].color.b, 0.35) : lines[i].color
-                        series.width = 2
-                        series.pointsVisible = true
+                        series.width = lines[i].dense ? 1 : 2
+                        series.pointsVisible = !lines[i].dense
                         root.controller.fillLine(series, i)
                     }
                     // Each line's personal best as a larger amber dot (one point of its own: marking
@@ -100,7 +100,7 @@ Item {
                             continue
                         const average = createSeries(ChartView.SeriesTypeLine, lines[j].name + " Ø5", axisX, axisY)
                         average.color = lines[j].color
-                        average.width = 3
+                        average.width = lines[j].dense ? 1 : 3
                         root.controller.fillAverage(average, j)
                     }
                 }
@@ -114,7 +114,12 @@ Item {
                     }
                     stale = false
                     rebuild()
-                    relabel.restart()
+                    // Labelled in the same turn where the plot area is known, so the chart is drawn
+                    // once for the new lines and labels together (each drawing costs the whole chart).
+                    if (plotArea.width > 0)
+                        root.controller.labelCourseAxis(axisX, plotArea.width)
+                    else
+                        relabel.restart()
                 }
                 Component.onCompleted: refresh()
                 Connections {

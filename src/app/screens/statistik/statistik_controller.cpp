@@ -22,6 +22,9 @@
 namespace {
 // Runs per line: about one per pixel column of a chart on a wide screen.
 constexpr int chartBuckets = 400;
+// Beyond this many results a line's dots run into one band and only cost drawing time; such a line
+// is drawn thin, which the painter draws an order of magnitude faster than a wider line.
+constexpr qsizetype denseLine = 200;
 
 void putTicks(QObject *target, const QList<MonthAxis::Run> &runs, double plotWidth)
 {
@@ -160,7 +163,8 @@ QVariantList StatistikController::lines() const
                             {QStringLiteral("color"), line.color},
                             {QStringLiteral("bestX"), line.best.x()},
                             {QStringLiteral("bestY"), line.best.y()},
-                            {QStringLiteral("hasAverage"), !line.average.isEmpty()}};
+                            {QStringLiteral("hasAverage"), !line.average.isEmpty()},
+                            {QStringLiteral("dense"), line.points.size() > denseLine}};
     return list;
 }
 

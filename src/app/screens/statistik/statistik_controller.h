@@ -29,8 +29,9 @@ class StatistikController : public ScreenController
     // Figures for a newer list or filter are being made (the last ones are still shown).
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY dataChanged)
-    // One entry per discipline: {name, color, bestX, bestY, hasAverage}; the points go in through
-    // fillLine and fillAverage.
+    // One entry per discipline: {name, color, bestX, bestY, hasAverage, dense}; the points go in
+    // through fillLine and fillAverage. A dense line has too many results for a dot each: it is drawn
+    // thin and without dots.
     Q_PROPERTY(QVariantList lines READ lines NOTIFY dataChanged)
     Q_PROPERTY(double xMin READ xMin NOTIFY dataChanged)
     Q_PROPERTY(double xMax READ xMax NOTIFY dataChanged)
