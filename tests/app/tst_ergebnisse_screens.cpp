@@ -406,11 +406,20 @@ private Q_SLOTS:
         QTRY_VERIFY(diagram->drawsGroup());
         QVERIFY(toggle->property("selected").toBool());
         QTRY_VERIFY(lineColourPixels() > 100);
-        // The one choice holds for the series tab's target too.
-        detail->setProperty("currentTab", 1);
+        // The one choice holds for the series tab's target too, opened and left by its tab buttons.
+        auto *tabs = findByName<QQuickItem>(detail, "detailTabs");
+        QVERIFY(tabs);
+        const auto clickTab = [&](int index) {
+            QQuickItem *button = nullptr;
+            QMetaObject::invokeMethod(tabs, "itemAt", Q_RETURN_ARG(QQuickItem *, button), Q_ARG(int, index));
+            clickItem(window, button);
+            QTRY_COMPARE(detail->property("currentTab").toInt(), index);
+        };
+        clickTab(1);
+        QTRY_VERIFY(findByName<QQuickItem>(detail, "seriesDiagram"));
         auto *seriesDiagram = findByName<QQuickItem>(detail, "seriesDiagram")->property("diagram").value<TargetDiagram *>();
         QVERIFY(seriesDiagram->drawsGroup());
-        detail->setProperty("currentTab", 0);
+        clickTab(0);
 
         clickItem(window, toggle);
         QTRY_VERIFY(!diagram->drawsGroup());

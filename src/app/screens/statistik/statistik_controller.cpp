@@ -20,8 +20,11 @@
 #include <QXYSeries>
 
 namespace {
-// Runs per line: about one per pixel column of a chart on a wide screen.
-constexpr int chartBuckets = 400;
+// Runs per line: one per four pixel columns of a course on a wide screen (about 800 wide). A run
+// keeps its first, lowest, highest and last result, so a long line is drawn from at most 800
+// points, one per pixel column, with every peak; the chart draws the whole line again for each
+// change, and its cost grows with the points.
+constexpr int chartBuckets = 200;
 // Beyond this many results a line's dots run into one band and only cost drawing time; such a line
 // is drawn thin, which the painter draws an order of magnitude faster than a wider line.
 constexpr qsizetype denseLine = 200;
