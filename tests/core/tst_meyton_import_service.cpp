@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,25 +32,29 @@ QList<QList<double>> threeSeries()
             {8.8, 10.7, 9.0, 8.7, 10.9, 8.9, 8.2, 9.6, 10.2, 10.0}};
 }
 
-// A store whose first write waits until its gate opens (as the first write of a window just
-// started waits for the worker to read the whole list); it keeps what it is given in order.
+// A store whose writes wait until its gate opens (as the first write of a window just started
+// waits for the worker to read the whole list); like the worker, it stores in the order it is
+// given the results.
 class GatedStore : public ResultStore
 {
 public:
     QTimer gate;
     bool open = false;
-    QList<QString> stored;
+    QList<QString> given;
+    int written = 0;
 
     GatedStore() { gate.setSingleShot(true); }
 
     QCoro::Task<qint64> addScheibe(ResultRecord record) override
     {
+        given << record.scheibe.pdfPath.value_or(QString());
+        const qint64 id = given.size();
         if (!open) {
             co_await qCoro(&gate, &QTimer::timeout);
             open = true;
         }
-        stored << record.scheibe.pdfPath.value_or(QString());
-        co_return stored.size();
+        ++written;
+        co_return id;
     }
     QCoro::Task<qint64> replaceScheibe(qint64, ResultRecord) override { throw std::logic_error("not used"); }
     QCoro::Task<void> addResults(QList<ResultRecord>, std::function<void(qint64, qint64)>) override
@@ -320,8 +325,9 @@ private Q_SLOTS:
         QCOMPARE(summary.withoutPositions, 1);
         QCOMPARE(provider().scheiben().size(), 4);
 
-        // Stopped after the first sheet: the ones read ahead (one of them copied for its name) are
-        // not stored and leave nothing behind.
+        // Stopped once the first sheet is reported: nothing more is reported, and a sheet read ahead
+        // (one of them copied for its name) is either stored (it was handed to the store already)
+        // or leaves nothing behind.
         const QByteArray folder = QFile::encodeName(m_app->dir.path()) + '/';
         QVERIFY(writeNativeFile(folder + latin1SheetName(), SheetPdfWriter().textLines(SheetPdfWriter::sheetText({{7.7}}, true, QStringLiteral("LP"))).build()));
         queue = {sheet(10), folder + latin1SheetName(), sheet(11), sheet(12)};
@@ -335,13 +341,19 @@ private Q_SLOTS:
         summary = SyncWait::run(MeytonImportService::importBatch(batch, copies.path(), provider()));
         QCOMPARE(outcomes, QStringList{"0"});
         QCOMPARE(summary.imported, 1);
-        QTRY_COMPARE(provider().scheiben().size(), 5); // shown shortly after, though the batch was stopped
-        QVERIFY(QDir(copies.path()).entryList(QDir::Files).isEmpty());
+        // Shown shortly after, though the batch was stopped.
+        QTRY_VERIFY(provider().scheiben().size() >= 5);
+        QSet<QString> kept;
+        for (const Scheibe &s : provider().scheiben())
+            kept.insert(s.pdfPath.value_or(QString()));
+        for (const QString &copy : QDir(copies.path()).entryList(QDir::Files))
+            QVERIFY2(kept.contains(QDir(copies.path()).filePath(copy)), qPrintable(copy));
         QCOMPARE(::unlink((folder + latin1SheetName()).constData()), 0);
     }
 
     // While a write waits, the batch goes on reading the sheets after it (not only as many as
-    // there are cores), and still stores them in the order they were handed out.
+    // there are cores) and hands the next ones to the store, and still stores and reports them in
+    // the order they were handed out.
     void batchReadsOnWhileAWriteWaits()
     {
         QList<QByteArray> sheets;
@@ -366,7 +378,9 @@ private Q_SLOTS:
         QCoro::Task<MeytonImportService::Summary> importing =
             MeytonImportService::importBatch(batch, m_app->dir.path(), store);
         QTRY_COMPARE(asked, sheets.size());
-        QVERIFY(store.stored.isEmpty());
+        // The sheets after it are handed to the store without waiting for the first to come back.
+        QTRY_VERIFY(store.given.size() > 1);
+        QCOMPARE(store.written, 0);
         QVERIFY(reported.isEmpty());
         store.gate.start(0);
         const MeytonImportService::Summary summary = SyncWait::run(std::move(importing));
@@ -376,7 +390,8 @@ private Q_SLOTS:
         QStringList expected;
         for (const QByteArray &sheet : sheets)
             expected << QFile::decodeName(sheet);
-        QCOMPARE(store.stored, expected);
+        QCOMPARE(store.given, expected);
+        QCOMPARE(store.written, sheets.size());
     }
 
     // A file whose name is not UTF-8 (Latin-1 "Ergebnis_ä.pdf") cannot be named by a QString:

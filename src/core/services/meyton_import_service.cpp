@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QThread>
 #include <deque>
+#include <exception>
+#include <optional>
 
 QCoro::Task<MeytonImportService::Imported> MeytonImportService::importFile(QString path, ResultStore &store)
 {
@@ -77,39 +79,69 @@ QCoro::Task<MeytonImportService::Summary> MeytonImportService::importBatch(Batch
     } closing{pace};
     const auto readAhead = [&pace] { pace->readMore(); };
     const auto stopped = [&batch] { return batch.stop && batch.stop(); };
+    // A sheet goes to the store as soon as it is read, before the sheets handed to the store before
+    // it are back (up to maxHanded of them): the worker writes them one after another without
+    // waiting for the window's thread in between. Outcomes are reported in the order handed out,
+    // each as soon as the loop finds it back.
+    struct Handed
+    {
+        qsizetype index = 0;
+        std::optional<QCoro::Task<Imported>> storing;
+        std::exception_ptr failure; // the sheet could not be read
+    };
+    std::deque<Handed> handed;
     Summary summary;
+    bool ended = false; // stopped: nothing more is handed to the store or reported
+    qsizetype nextIndex = 0;
     readAhead();
-    for (qsizetype index = 0; !reading.empty(); ++index) {
-        QCoro::Task<Staged> current = std::move(reading.front());
-        reading.pop_front();
-        readAhead();
+    while (!handed.empty() || (!ended && !reading.empty())) {
+        const bool mayHand = !ended && !reading.empty() && qsizetype(handed.size()) < maxHanded;
+        const bool oldestBack = !handed.empty() && (handed.front().failure || handed.front().storing->isReady());
+        if (mayHand && !oldestBack) {
+            QCoro::Task<Staged> current = std::move(reading.front());
+            reading.pop_front();
+            readAhead();
+            Handed next{nextIndex++, std::nullopt, nullptr};
+            try {
+                Staged staged = co_await std::move(current);
+                if (stopped()) {
+                    if (staged.copy)
+                        QFile::remove(*staged.record.scheibe.pdfPath);
+                    ended = true;
+                    continue;
+                }
+                next.storing = commit(std::move(staged), store, true);
+            } catch (const std::exception &) {
+                next.failure = std::current_exception();
+            }
+            handed.push_back(std::move(next));
+            continue;
+        }
+        Handed oldest = std::move(handed.front());
+        handed.pop_front();
         Imported imported;
         bool stored = false;
         try {
-            Staged staged = co_await std::move(current);
-            if (stopped()) {
-                if (staged.copy)
-                    QFile::remove(*staged.record.scheibe.pdfPath);
-                break;
-            }
-            QCoro::Task<Imported> committing = commit(std::move(staged), store, true);
-            imported = co_await std::move(committing);
+            if (oldest.failure)
+                std::rethrow_exception(oldest.failure);
+            imported = co_await std::move(*oldest.storing);
             stored = true;
         } catch (const std::exception &error) {
-            if (stopped())
-                break;
-            ++summary.failed;
-            batch.report(index, nullptr, &error);
+            ended = ended || stopped();
+            if (!ended) {
+                ++summary.failed;
+                batch.report(oldest.index, nullptr, &error);
+            }
         }
-        if (stopped())
-            break;
-        if (stored) {
+        ended = ended || stopped();
+        if (stored && !ended) {
             ++summary.imported;
             if (imported.positionsUnreadable)
                 ++summary.withoutPositions;
-            batch.report(index, &imported, nullptr);
+            batch.report(oldest.index, &imported, nullptr);
         }
-        readAhead(); // sheets added meanwhile join
+        if (!ended)
+            readAhead(); // sheets added meanwhile join
     }
     // Nothing more is read: the tasks left below end without asking for more.
     pace->readMore = nullptr;

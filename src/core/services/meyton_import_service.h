@@ -53,8 +53,10 @@ public:
         // Each sheet in the order handed out (index counts from 0), as soon as it is stored or
         // has failed; one failure does not stop the others.
         Report report;
-        // Asked before each sheet is stored: true ends the batch there. Sheets already read are
-        // then not stored (their copies are removed) and nothing more is reported.
+        // Asked before each sheet is handed to the store and before each outcome is reported:
+        // true ends the batch there. Sheets read and not yet handed to the store are then not
+        // stored (their copies are removed), and nothing more is reported (sheets already handed
+        // to the store, a few at most, are stored).
         std::function<bool()> stop;
         // A name that does not end in ".pdf" fails with "Keine PDF-Datei" (files dropped on the
         // window may be anything).
@@ -100,6 +102,8 @@ private:
     // Sheets of a batch read ahead of the one being stored, at most this many (each a few
     // kilobytes once read).
     static constexpr qsizetype maxReadAhead = 128;
+    // Sheets of a batch handed to the store and not yet back, at most this many.
+    static constexpr qsizetype maxHanded = 8;
     // How many sheets of a batch are being read now, and what starts the next ones.
     struct ReadAhead
     {

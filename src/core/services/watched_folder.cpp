@@ -383,7 +383,9 @@ QCoro::Task<void> WatchedFolder::importQueued()
             }
             self->reported(candidate, outcome, storeFailed);
         };
-        // Ends when this object goes (the application closes): what is read is not stored.
+        // Ends when this object goes (the application closes): what is read is not stored, but for the
+        // few sheets already handed to the store (not remembered, they are taken again after a restart,
+        // where the duplicate rule replaces them).
         batch.stop = [self] { return !self; };
         QCoro::Task<MeytonImportService::Summary> importing =
             MeytonImportService::importBatch(std::move(batch), m_copyFolder, m_results);

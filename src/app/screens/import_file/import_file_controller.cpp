@@ -157,7 +157,8 @@ QCoro::Task<void> ImportFileController::runImport()
             ++m_done;
             Q_EMIT stateChanged();
         };
-        // The screen was left (or the application is closing): the remaining files are not stored.
+        // The screen was left (or the application is closing): the remaining files are not stored,
+        // but for the few already handed to the store.
         batch.stop = [self, state] { return !self || !state; };
         // A dropped file of another kind is reported, not skipped.
         batch.pdfNamesOnly = true;
