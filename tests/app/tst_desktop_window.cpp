@@ -218,8 +218,11 @@ private Q_SLOTS:
             QTRY_VERIFY2(sceneRect(diagram).top() >= sceneRect(info).bottom(), qPrintable(geometry()));
         }
 
+        // The series tab is made when it is first shown, not with the page.
+        QVERIFY(!child(detail, "serienTabLoader")->property("active").toBool());
         // Serien: when wide, the target left of the series.
         detail->setProperty("currentTab", 1);
+        QTRY_VERIFY(child(detail, "seriesDiagram") && child(detail, "seriesList"));
         auto *seriesDiagram = child(detail, "seriesDiagram");
         auto *seriesList = child(detail, "seriesList");
         QTRY_VERIFY(seriesDiagram->isVisible() && seriesList->property("count").toInt() == 2);

@@ -357,6 +357,7 @@ private Q_SLOTS:
         QQuickItem *detail = openDetailOf(id);
         QVERIFY(detail);
         detail->setProperty("currentTab", 1);
+        QTRY_VERIFY(findByName<QQuickItem>(detail, "seriesList"));
         QTRY_COMPARE(findByName<QQuickItem>(detail, "seriesList")->property("count").toInt(), 2);
         QVERIFY(!findByName<QQuickItem>(detail, "seriesDiagram")->isVisible());
         QVERIFY(!findByName<QQuickItem>(detail, "seriesFilter")->isVisible());

@@ -116,12 +116,16 @@ SubPage {
             sourceComponent: SerienTab {
                 controller: root.controller
             }
+            // Looked at once the change has settled: while the tab buttons are made in the
+            // background, one that arrives before the first moves the current index to 1 for a
+            // moment, which must not build the tab.
+            function activateIfChosen() {
+                if (tabs.currentIndex === 1)
+                    active = true
+            }
             Connections {
                 target: tabs
-                function onCurrentIndexChanged() {
-                    if (tabs.currentIndex === 1)
-                        serienTab.active = true
-                }
+                function onCurrentIndexChanged() { Qt.callLater(serienTab.activateIfChosen) }
             }
         }
         AnhangTab {
