@@ -84,6 +84,8 @@ SubPage {
     headerExtension: TabBar {
         id: tabs
         objectName: "detailTabs"
+        // Tab buttons the repeater has finished (a button joins the bar before it is finished).
+        property int buttonsMade: 0
         width: parent.width
         Material.background: Style.primaryContainer
         Material.accent: Style.primary
@@ -92,7 +94,11 @@ SubPage {
             model: controller.tabs
             // Built in the background, the buttons may arrive in any order; the page opens on
             // the first tab whatever came first.
-            onItemAdded: tabs.currentIndex = 0
+            onItemAdded: {
+                ++tabs.buttonsMade
+                tabs.currentIndex = 0
+            }
+            onItemRemoved: --tabs.buttonsMade
             delegate: TabButton {
                 required property string modelData
                 text: modelData
@@ -116,11 +122,12 @@ SubPage {
             sourceComponent: SerienTab {
                 controller: root.controller
             }
-            // Looked at once the change has settled: while the tab buttons are made in the
-            // background, one that arrives before the first moves the current index to 1 for a
-            // moment, which must not build the tab.
+            // Looked at once the change has settled and every tab button is made: while the
+            // buttons are made in the background, one that arrives before the first moves the
+            // current index to 1 until the page turns back to the first tab, which must not build
+            // this one.
             function activateIfChosen() {
-                if (tabs.currentIndex === 1)
+                if (tabs.currentIndex === 1 && tabs.buttonsMade === controller.tabs.length)
                     active = true
             }
             Connections {
