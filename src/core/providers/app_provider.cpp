@@ -127,6 +127,13 @@ QCoro::Task<QHash<qint64, qint64>> AppProvider::shotCountsByScheibe()
     co_return co_await job;
 }
 
+QCoro::Task<QHash<qint64, QList<QPointF>>> AppProvider::shotPositions(QList<qint64> scheibeIds)
+{
+    DatabaseWorker::Job<QHash<qint64, QList<QPointF>>> job =
+        m_worker->run([ids = std::move(scheibeIds)](DatabaseHelper &db) { return db.shotPositions(ids); });
+    co_return co_await job;
+}
+
 QCoro::Task<QList<WatchedFileStatus>> AppProvider::watchedStatus(QList<std::pair<QString, QString>> pathsAndHashes)
 {
     auto read = [pathsAndHashes = std::move(pathsAndHashes)](DatabaseHelper &db) {

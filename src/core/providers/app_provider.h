@@ -13,6 +13,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointF>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -94,6 +95,9 @@ public:
     // The number of shots of each stored result with series (DatabaseHelper::shotCountsByScheibe),
     // read on the worker.
     QCoro::Task<QHash<qint64, qint64>> shotCountsByScheibe();
+    // The positions of the shots of the given results (DatabaseHelper::shotPositions), read on the
+    // worker.
+    QCoro::Task<QHash<qint64, QList<QPointF>>> shotPositions(QList<qint64> scheibeIds);
     // Runs read on the worker's connection, after every write given before it.
     QCoro::Task<void> readStored(std::function<void(DatabaseHelper &)> read) override;
 

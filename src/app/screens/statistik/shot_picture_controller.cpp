@@ -120,13 +120,14 @@ QCoro::Task<void> ShotPictureController::run()
         co_await scan;
         if (self && state && !turn->missing.isEmpty() && served == m_requested) {
             ++m_positionReads;
-            const std::function<void(DatabaseHelper &)> read = [turn](DatabaseHelper &db) {
-                const QHash<qint64, QList<QPointF>> found = db.shotPositions(turn->missing);
+            QCoro::Task<QHash<qint64, QList<QPointF>>> reading = state->shotPositions(turn->missing);
+            QHash<qint64, QList<QPointF>> found = co_await std::move(reading);
+            // Merged (and the read hash freed) on a pool thread: up to 100,000 entries.
+            QFuture<void> merging = QtConcurrent::run(OffThread::pool(), [turn, found = std::move(found)] {
                 for (const qint64 id : std::as_const(turn->missing))
                     turn->positions.insert(id, found.value(id));
-            };
-            QCoro::Task<void> reading = state->readStored(read);
-            co_await reading;
+            });
+            co_await merging;
             if (self && listGeneration == m_listGeneration)
                 m_positions = turn->positions;
         }
