@@ -365,6 +365,73 @@ private Q_SLOTS:
         QTRY_COMPARE(findByName<QQuickItem>(detail, "seriesList")->property("count").toInt(), 2);
     }
 
+    // The series tab opens with "Serie 1" at the top of its list, narrow and wide, and keeps it
+    // there while the user chooses series for the group and opens one.
+    void seriesListStartsAtTheFirstSeries_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrow") << QSize(480, 800);
+        QTest::newRow("wide") << QSize(1280, 800);
+    }
+
+    void seriesListStartsAtTheFirstSeries()
+    {
+        QFETCH(QSize, size);
+        window->resize(size);
+        Scheibe s = makeScheibe(900, QStringLiteral("2024-03-05T18:07:00.000"), QStringLiteral("Muster, Max"), "LG");
+        s.targetType = QStringLiteral("lg");
+        const qint64 id =
+            SyncWait::run(app->provider->addScheibe(addingUp(ResultRecord{s, makeSerien(4), makeTreffer(4, 10)})));
+        QQuickItem *detail = openDetailOf(id);
+        QVERIFY(detail);
+        auto *tabs = findByName<QQuickItem>(detail, "detailTabs");
+        QTRY_COMPARE(tabs->property("count").toInt(), 3);
+        QQuickItem *button = nullptr;
+        QMetaObject::invokeMethod(tabs, "itemAt", Q_RETURN_ARG(QQuickItem *, button), Q_ARG(int, 1));
+        clickItem(window, button);
+        QTRY_VERIFY(findByName<QQuickItem>(detail, "seriesList"));
+        auto *list = findByName<QQuickItem>(detail, "seriesList");
+        QTRY_COMPARE(list->property("count").toInt(), 4);
+
+        const auto rowNamed = [&](const QString &title) -> QQuickItem * {
+            for (QQuickItem *row : itemsNamed(list, QStringLiteral("seriesRow"))) {
+                if (row->property("title").toString() == title)
+                    return row;
+            }
+            return nullptr;
+        };
+        // The first card, laid out, stands at the top of the list's area.
+        const auto firstAtTop = [&] {
+            QQuickItem *first = rowNamed(QStringLiteral("Serie 1"));
+            if (!first || first->height() < 40)
+                return false;
+            const qreal top = first->mapToItem(list, QPointF(0, 0)).y();
+            return top >= 0 && top <= 8;
+        };
+        QTRY_VERIFY(firstAtTop());
+        QVERIFY(waitForFrame(window));
+        QVERIFY(firstAtTop());
+
+        // Two series chosen for the group by their chips, then the second series opened.
+        const auto chip = [&](const QString &text) -> QQuickItem * {
+            for (QQuickItem *item : itemsNamed(findByName<QQuickItem>(detail, "seriesFilter"), QString())) {
+                if (item->property("text").toString() == text && item->property("selected").isValid())
+                    return item;
+            }
+            return nullptr;
+        };
+        clickItem(window, chip(QStringLiteral("S1")));
+        clickItem(window, chip(QStringLiteral("S3")));
+        QTRY_VERIFY(chip(QStringLiteral("S3"))->property("selected").toBool());
+        QVERIFY(chip(QStringLiteral("S1"))->property("selected").toBool());
+        QVERIFY(waitForFrame(window));
+        QVERIFY(firstAtTop());
+        clickItem(window, rowNamed(QStringLiteral("Serie 2")));
+        QTRY_VERIFY(rowNamed(QStringLiteral("Serie 2"))->property("expanded").toBool());
+        QVERIFY(waitForFrame(window));
+        QVERIFY(firstAtTop());
+    }
+
     // "Gruppe anzeigen", clicked on the overview's target, draws the group over the shots (the
     // line colour appears in the window where it was not) and on the series tab's target too;
     // clicked again, it is gone.

@@ -128,13 +128,16 @@ Item {
             Layout.fillHeight: true
             clip: true
             spacing: 8
-            model: root.controller.serien
+            // The rows are made once the list is complete: the first row, made while the tab was
+            // still being built, never laid out its card (Qt 6.4) and "Serie 1" had no height.
+            Component.onCompleted: model = Qt.binding(() => root.controller.serien)
             header: Item { height: 4 }
             footer: Item { height: 16 }
             ScrollBar.vertical: ScrollBar {}
 
             delegate: Item {
                 id: seriesRow
+                objectName: "seriesRow"
                 required property int index
                 required property string title
                 required property string subtitle
