@@ -43,6 +43,7 @@
 #include "bench_support.h"
 #include "bench_fill.h"
 #include "ui_gaps.h"
+#include "chart_series_view.h"
 #include "ergebnis_detail_controller.h"
 #include "ergebnisse_controller.h"
 #include "ergebnisse_list_model.h"
@@ -520,7 +521,12 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
     meter.reset();
     mainScreen->select(destination(QStringLiteral("Statistik")));
     waitThenFrame(window, [&] {
-        return statistik() && statistik()->ready() && !statistik()->busy() && !incubating(engine);
+        if (!statistik() || !statistik()->ready() || statistik()->busy() || incubating(engine))
+            return false;
+        // The course's long lines, drawn off the window's thread after the figures.
+        QObject *screen = window->findChild<QObject *>(QStringLiteral("statistikScreen"));
+        auto *lines = screen->findChild<ChartSeriesView *>(QStringLiteral("courseLines"));
+        return lines && lines->draws() > 0 && !lines->busy();
     });
     gapFigure("statistik", meter.longestMs(), meter.longestCpuMs());
 

@@ -1,11 +1,13 @@
 // Opening "Statistik" with 10,000 stored results against 10: the time from creating the screen to
 // the first frame that shows its figures (chart, legend and table; they are made off the window's
-// thread, so the screen may show a frame before them), alternated in one run; reports both
+// thread, and the course's long lines drawn there after them, so the screen may show a frame
+// before them), alternated in one run; reports both
 // medians and their ratio (goal: at most 1.5). Run under Xvfb (xvfb-run -a): the frame is drawn as
 // a person would see it.
 
 #include "bench_support.h"
 #include "app_setup.h"
+#include "chart_series_view.h"
 #include "statistik_controller.h"
 #include "in_memory_credential_store.h"
 #include "providers/app_provider.h"
@@ -117,7 +119,9 @@ struct Scene
         QTimer poll; // the figures arrive from a pool thread: then one more frame
         poll.setInterval(1);
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (!figures && controller && controller->ready()) {
+            // The course's long lines are drawn off the window's thread once the figures are there.
+            auto *lines = controller ? screen->findChild<ChartSeriesView *>(QStringLiteral("courseLines")) : nullptr;
+            if (!figures && controller && controller->ready() && lines && lines->draws() > 0 && !lines->busy()) {
                 figures = true;
                 synced = false;
                 window->update();

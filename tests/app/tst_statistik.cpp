@@ -8,6 +8,7 @@
 #include "screen_harness.h"
 #include "shot_picture_controller.h"
 #include "shot_picture_view.h"
+#include "chart_series_view.h"
 #include "statistik_controller.h"
 #include "line_decimation.h"
 #include "month_axis.h"
@@ -635,6 +636,31 @@ private Q_SLOTS:
             QCOMPARE(seriesAt(1)->pen().widthF(), 1.0);
             QVERIFY(seriesAt(0)->pointsVisible());
             QCOMPARE(seriesAt(0)->pen().widthF(), 2.0);
+            // The long line and its best are not the chart's to draw (each of its redraws would
+            // hold the window): the course's picture, made off the window's thread, shows them.
+            QVERIFY(!seriesAt(1)->isVisible());
+            QVERIFY(!seriesAt(3)->isVisible());
+            QVERIFY(seriesAt(0)->isVisible() && seriesAt(2)->isVisible());
+            auto *lines = chart->findChild<ChartSeriesView *>(QStringLiteral("courseLines"));
+            QVERIFY(lines);
+            QTRY_VERIFY(lines->draws() > 0 && !lines->busy());
+            // Pixels of the line's red over the light background: thin and smoothed, the line
+            // mixes its colour with the background (green and blue fall together; the best's
+            // amber keeps its green).
+            QCOMPARE(seriesAt(1)->color(), QColor(0xF4, 0x43, 0x36));
+            const auto lgPixels = [&] {
+                const QImage image = chart->window()->grabWindow();
+                const QRect area = lines->mapRectToScene(QRectF(0, 0, lines->width(), lines->height())).toRect();
+                int n = 0;
+                for (int y = area.top(); y <= area.bottom(); ++y) {
+                    for (int x = area.left(); x <= area.right(); ++x) {
+                        const QColor c = image.pixelColor(x, y);
+                        n += c.red() > c.green() + 40 && qAbs(c.green() - c.blue()) < 30;
+                    }
+                }
+                return n;
+            };
+            QTRY_VERIFY(lgPixels() > 100);
         }
         const QStringList warnings = screens.close();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));

@@ -65,6 +65,8 @@ Item {
 
                 // The results' lines first (series i is discipline i), then their bests, then, when
                 // switched on, the moving averages: bold in the line's colour, the results' line faded behind them.
+                // A long line, its best and its average are hidden from the chart and drawn by
+                // courseLines off the window's thread; the chart draws the short ones, animated.
                 // Nothing of the chart is bound to the controller: a chart draws itself again for
                 // each change, shown or not, so a hidden tab takes the figures when it is shown.
                 property real results: 0
@@ -82,6 +84,7 @@ Item {
                         series.color = averages && lines[i].hasAverage ? Qt.rgba(lines[i].color.r, lines[i].color.g, lines[i].color.b, 0.35) : lines[i].color
                         series.width = lines[i].dense ? 1 : 2
                         series.pointsVisible = !lines[i].dense
+                        series.visible = !lines[i].dense
                         root.controller.fillLine(series, i)
                     }
                     // Each line's personal best as a larger amber dot (one point of its own: marking
@@ -91,6 +94,7 @@ Item {
                         best.color = root.controller.bestColor
                         best.borderColor = "white"
                         best.markerSize = 13
+                        best.visible = !lines[b].dense
                         best.append(lines[b].bestX, lines[b].bestY)
                     }
                     if (!averages)
@@ -101,6 +105,7 @@ Item {
                         const average = createSeries(ChartView.SeriesTypeLine, lines[j].name + " Ø5", axisX, axisY)
                         average.color = lines[j].color
                         average.width = lines[j].dense ? 1 : 3
+                        average.visible = !lines[j].dense
                         root.controller.fillAverage(average, j)
                     }
                 }
@@ -114,6 +119,7 @@ Item {
                     }
                     stale = false
                     rebuild()
+                    courseLines.redraw()
                     // Labelled in the same turn where the plot area is known, so the chart is drawn
                     // once for the new lines and labels together (each drawing costs the whole chart).
                     if (plotArea.width > 0)
@@ -133,6 +139,17 @@ Item {
                     target: root.controller
                     function onDataChanged() { chart.refresh() }
                     function onMovingAverageChanged() { chart.refresh() }
+                }
+                ChartSeriesView {
+                    id: courseLines
+                    objectName: "courseLines"
+                    x: chart.plotArea.x
+                    y: chart.plotArea.y
+                    width: chart.plotArea.width
+                    height: chart.plotArea.height
+                    chart: chart
+                    axisX: axisX
+                    axisY: axisY
                 }
                 // After the range and the plot area have settled.
                 Timer {
