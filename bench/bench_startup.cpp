@@ -45,6 +45,7 @@
 #include "ui_gaps.h"
 #include "chart_series_view.h"
 #include "ergebnis_detail_controller.h"
+#include "target_diagram.h"
 #include "ergebnisse_controller.h"
 #include "ergebnisse_list_model.h"
 #include "einstellungen_controller.h"
@@ -352,7 +353,13 @@ bool detailShown(QQmlEngine &engine, QQuickWindow *window, qint64 id)
     auto *pane = screen->findChild<QObject *>(QStringLiteral("detailPane"));
     auto *detail = pane ? pane->property("item").value<QObject *>() : nullptr;
     auto *controller = detail ? detail->property("controller").value<ErgebnisDetailController *>() : nullptr;
-    return controller && controller->opened().id == id && !controller->loading();
+    if (!controller || controller->opened().id != id || controller->loading())
+        return false;
+    // Its target drawn: the pictures are made off the window's thread after the figures.
+    const QList<TargetDiagram *> diagrams = detail->findChildren<TargetDiagram *>();
+    return std::all_of(diagrams.begin(), diagrams.end(), [](const TargetDiagram *diagram) {
+        return !diagram->isVisible() || (diagram->pictures() > 0 && !diagram->busy());
+    });
 }
 
 ResultRecord sheet(qint64 scheibenId, const QString &date)

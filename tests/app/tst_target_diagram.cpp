@@ -23,7 +23,7 @@ QImage render(TargetDiagram &diagram)
     QImage image(int(diagram.width()), int(diagram.height()), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    diagram.paint(&painter);
+    diagram.paintCurrent(painter);
     painter.end();
     return image.convertToFormat(QImage::Format_ARGB32);
 }
@@ -279,6 +279,58 @@ private Q_SLOTS:
         QVERIFY2(c.red() > 200 && c.green() < 80, qPrintable(c.name()));
         // Zoomed in, ring 1 no longer reaches the edge: the edge shows the outer rings.
         QCOMPARE(image.pixelColor(0, 0).alpha(), 255);
+    }
+
+    // In a window the target is a picture made off the window's thread. A pan moves the shown
+    // picture in the very next frame, before the new picture can have arrived.
+    void windowShowsThePictureAndPansAtOnce()
+    {
+        QQuickWindow window;
+        window.resize(300, 300);
+        auto *diagram = new TargetDiagram(window.contentItem());
+        diagram->setSize(QSizeF(300, 300));
+        TargetStyle style = TargetStyle::of(AppSettings());
+        style.shotColor10 = QColor(0xFFFF0000);
+        diagram->setTargetStyle(style);
+        diagram->setTreffer({shot(500, 0, 10.2, 1)});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const double zoom = 2275.0 / 906.25;
+        QTRY_COMPARE(diagram->viewScale(), zoom);
+        QTRY_VERIFY(diagram->pictures() > 0 && !diagram->busy());
+
+        const double scale = 150.0 / 2275.0;
+        const double r = TargetGeometry::pelletRadius * scale * zoom;
+        const QPoint disc(qRound(150 + 500 * scale * zoom), qRound(150 - 0.7 * r));
+        const auto red = [](const QColor &c) { return c.red() > 200 && c.green() < 80; };
+        QImage shown = window.grabWindow();
+        QVERIFY2(red(shown.pixelColor(disc)), qPrintable(shown.pixelColor(disc).name()));
+
+        // Left of the disc by more than its radius, then the view moved left by as much: the
+        // disc's place now shows red drawn from the old picture.
+        const int shift = int(std::ceil(r)) + 20;
+        const quint64 pictures = diagram->pictures();
+        diagram->panBy(-shift, 0);
+        shown = window.grabWindow();
+        QCOMPARE(diagram->pictures(), pictures);
+        QVERIFY2(red(shown.pixelColor(disc - QPoint(shift, 0))), qPrintable(shown.pixelColor(disc - QPoint(shift, 0)).name()));
+        QVERIFY(!red(shown.pixelColor(disc)));
+        // Zoomed in twice about that point, the disc doubles about it: a point beside it, outside
+        // the disc before, is inside now.
+        const QPoint beside = disc - QPoint(shift, 0) + QPoint(qRound(1.2 * r), 0);
+        QVERIFY(!red(shown.pixelColor(beside)));
+        diagram->zoomAt(2.0, disc.x() - shift, disc.y());
+        shown = window.grabWindow();
+        QCOMPARE(diagram->pictures(), pictures);
+        QVERIFY(red(shown.pixelColor(disc - QPoint(shift, 0))));
+        QVERIFY2(red(shown.pixelColor(beside)), qPrintable(shown.pixelColor(beside).name()));
+
+        // The new picture, once there, draws what the diagram draws now.
+        QTRY_VERIFY(diagram->pictures() > pictures && !diagram->busy());
+        shown = window.grabWindow();
+        const QImage drawn = render(*diagram);
+        for (const QPoint &at : {disc - QPoint(shift, 0), beside, QPoint(10, 10), QPoint(150, 290)})
+            QVERIFY2(near(shown.pixelColor(at), drawn.pixelColor(at), 8), qPrintable(shown.pixelColor(at).name()));
     }
 
     void autoZoomFollowsShownSizeAndInputs()

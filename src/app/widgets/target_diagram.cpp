@@ -1,7 +1,14 @@
 #include "target_diagram.h"
 
+#include "off_thread.h"
+
+#include <QFutureWatcher>
 #include <QPainter>
+#include <QQuickWindow>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -32,7 +39,7 @@ void TargetDiagram::setTargetType(const QString &type)
     m_targetType = type;
     m_inputs.table = &TargetGeometry::ringTableFor(type);
     scheduleAutoZoom();
-    update();
+    requestPicture();
     Q_EMIT inputsChanged();
 }
 
@@ -42,7 +49,7 @@ void TargetDiagram::setTreffer(const QList<Treffer> &shots)
         return;
     m_inputs.shots = shots;
     scheduleAutoZoom();
-    update();
+    requestPicture();
     Q_EMIT inputsChanged();
 }
 
@@ -52,7 +59,7 @@ void TargetDiagram::setShotNumbers(const QHash<qint64, qint64> &numbers)
         return;
     m_inputs.shotNumbers = numbers;
     scheduleAutoZoom();
-    update();
+    requestPicture();
     Q_EMIT inputsChanged();
 }
 
@@ -67,7 +74,7 @@ void TargetDiagram::setTargetStyle(const TargetStyle &style)
         return;
     m_inputs.targetFill = style.targetFill;
     m_inputs.shotColors = {style.shotColor10, style.shotColor9, style.shotColor8};
-    update(); // colours alone do not move the shots: the view stays as it is
+    requestPicture(); // colours alone do not move the shots: the view stays as it is
     Q_EMIT inputsChanged();
 }
 
@@ -76,7 +83,7 @@ void TargetDiagram::setGroup(const TargetGroup &group)
     if (group.figures == m_inputs.group)
         return;
     m_inputs.group = group.figures;
-    update(); // drawn over the shots: the view stays as it is
+    requestPicture(); // drawn over the shots: the view stays as it is
     Q_EMIT inputsChanged();
 }
 
@@ -85,7 +92,7 @@ void TargetDiagram::setShowGroup(bool show)
     if (show == m_inputs.showGroup)
         return;
     m_inputs.showGroup = show;
-    update();
+    requestPicture();
     Q_EMIT inputsChanged();
 }
 
@@ -117,7 +124,8 @@ void TargetDiagram::setView(const QTransform &view)
     if (view == m_view)
         return;
     m_view = view;
-    update();
+    update(); // the last picture, moved to the new view, until the new one is ready
+    requestPicture();
     Q_EMIT viewChanged();
 }
 
@@ -130,6 +138,8 @@ void TargetDiagram::scheduleAutoZoom()
 void TargetDiagram::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        requestPicture();
     const double w = newGeometry.width();
     if (w > 0 && w != m_laidOutWidth) {
         m_laidOutWidth = w;
@@ -145,6 +155,7 @@ void TargetDiagram::itemChange(ItemChange change, const ItemChangeData &value)
     if (change == ItemVisibleHasChanged && value.boolValue && m_paintWhenShown) {
         m_paintWhenShown = false;
         update();
+        requestPicture();
     }
 }
 
@@ -161,18 +172,82 @@ QSGNode *TargetDiagram::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *d
 
 void TargetDiagram::updatePolish()
 {
-    // Runs once the frame has been laid out, before it is drawn.
+    // Runs once the frame has been laid out, before it is drawn: every change of this turn is in.
     if (m_autoZoomPending) {
         m_autoZoomPending = false;
         applyAutoZoom();
     }
+    // A hidden diagram makes its picture once it is shown (its view is set then).
+    if (m_wantPicture && isVisible() && width() > 0 && height() > 0) {
+        m_wantPicture = false;
+        startPicture();
+    }
+}
+
+void TargetDiagram::requestPicture()
+{
+    m_wantPicture = true;
+    polish();
+}
+
+void TargetDiagram::startPicture()
+{
+    if (m_drawing) {
+        m_wantPicture = true; // started again with the newest state when this one is done
+        return;
+    }
+    m_drawing = true;
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    auto *watcher = new QFutureWatcher<Picture>(this);
+    connect(watcher, &QFutureWatcher<Picture>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        m_drawing = false;
+        m_picture = watcher->result();
+        ++m_pictures;
+        update();
+        if (m_wantPicture)
+            polish(); // started in the next polish, with everything that changed meanwhile
+    });
+    watcher->setFuture(QtConcurrent::run(OffThread::pool(), &TargetDiagram::drawPicture, m_inputs, m_view,
+                                         size(), ratio));
+}
+
+TargetDiagram::Picture TargetDiagram::drawPicture(const TargetPainter::Inputs &inputs, const QTransform &view,
+                                                  QSizeF size, qreal pixelRatio)
+{
+    QImage image(int(std::ceil(size.width() * pixelRatio)), int(std::ceil(size.height() * pixelRatio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setTransform(view, true);
+    TargetPainter(inputs).paint(painter, QSizeF(size.width(), size.width()));
+    return {image, view};
+}
+
+void TargetDiagram::paintCurrent(QPainter &painter) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setTransform(m_view, true);
+    TargetPainter(m_inputs).paint(painter, QSizeF(width(), width()));
+    painter.restore();
 }
 
 void TargetDiagram::paint(QPainter *painter)
 {
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::TextAntialiasing);
-    painter->setTransform(m_view, true);
-    const double side = width();
-    TargetPainter(m_inputs).paint(*painter, QSizeF(side, side));
+    if (m_picture.image.isNull())
+        return;
+    // The picture's pixels are in the view it was drawn in: back to the canvas, then into the
+    // current view.
+    bool invertible = false;
+    const QTransform back = m_picture.view.inverted(&invertible);
+    if (!invertible)
+        return;
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setTransform(back * m_view, true);
+    painter->drawImage(QPointF(0, 0), m_picture.image);
 }

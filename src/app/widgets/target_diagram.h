@@ -5,14 +5,20 @@
 #include "target_style.h"
 
 #include <QColor>
+#include <QImage>
 #include <QQuickPaintedItem>
 #include <QTransform>
 #include <QtQml/qqmlregistration.h>
 
 // A true-to-scale 10 m target with the shots of a result, in a pan-and-zoom view. The view zooms
 // itself so that the shots fill most of it whenever it is shown, resized or given other shots;
-// the user can then pan and zoom (scale 0.5 to 50). The transformation is applied while painting,
+// the user can then pan and zoom (scale 0.5 to 50). The transformation is applied while drawing,
 // so the drawing stays sharp at any zoom.
+// The drawing is made into a picture on a pool thread (a full-size target costs the painter about
+// a frame), from a copy of the inputs and view taken once the frame's changes are in. Until it is
+// ready the window shows the last picture, moved and scaled to the current view, so a pan or zoom
+// answers at once and a new result replaces the previous one without a blank frame. Changes that
+// arrive while a picture is being made are folded into one more picture of the newest state.
 class TargetDiagram : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -57,7 +63,14 @@ public:
     // Replaces any user pan and zoom by the zoom that fits the shots.
     Q_INVOKABLE void applyAutoZoom();
 
+    // Shows the last picture in the current view.
     void paint(QPainter *painter) override;
+    // Draws the target as it stands now (inputs and view) on a canvas of the item's size at the
+    // painter's origin: what each picture is made of.
+    void paintCurrent(QPainter &painter) const;
+    // Pictures shown so far, and whether a newer one is being made or waits to be.
+    quint64 pictures() const { return m_pictures; }
+    bool busy() const { return m_drawing || m_wantPicture; }
 
 Q_SIGNALS:
     void inputsChanged();
@@ -70,8 +83,18 @@ protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
 
 private:
+    struct Picture
+    {
+        QImage image;
+        QTransform view; // the view it was drawn in
+    };
+    static Picture drawPicture(const TargetPainter::Inputs &inputs, const QTransform &view, QSizeF size,
+                               qreal pixelRatio);
+
     void scheduleAutoZoom();
     void setView(const QTransform &view);
+    void requestPicture();
+    void startPicture();
 
     QString m_targetType;
     TargetPainter::Inputs m_inputs;
@@ -79,4 +102,8 @@ private:
     double m_laidOutWidth = 0;
     bool m_autoZoomPending = false;
     bool m_paintWhenShown = false;
+    Picture m_picture;
+    bool m_wantPicture = false; // inputs or view changed since the last picture was started
+    bool m_drawing = false;     // a picture is being made
+    quint64 m_pictures = 0;
 };
