@@ -6,6 +6,8 @@
 #include "temp_app.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QQuickItem>
 #include <QFile>
 #include <QSet>
 #include <QUrl>
@@ -145,9 +147,25 @@ private Q_SLOTS:
         auto *mainScreen = window->findChild<QObject *>(QStringLiteral("mainScreen"));
         auto *controller = mainScreen->property("controller").value<MainScreenController *>();
         QVERIFY(controller);
+        QPointer<QQuickItem> results = window->findChild<QQuickItem *>(QStringLiteral("ergebnisseScreen"));
+        QVERIFY(results);
         controller->select(6);
         QCOMPARE(title->property("text").toString(), QStringLiteral("Einstellungen"));
         QCOMPARE(window->title(), QStringLiteral("Einstellungen – Ringfolio"));
+        // The chosen screen is there at once and the one left out of sight; the one left is torn
+        // down after the next frame (not in the same one as the new screen is made).
+        auto *shown = window->findChild<QObject *>(QStringLiteral("screenLoader"))->property("item").value<QQuickItem *>();
+        QVERIFY(shown);
+        QCOMPARE(shown->objectName(), QStringLiteral("einstellungenScreen"));
+        QVERIFY(shown->isVisible());
+        QVERIFY(results && !results->isVisible());
+        QTRY_VERIFY(!results);
+        // And back: the results screen anew, the settings screen gone in turn.
+        QPointer<QQuickItem> settings = shown;
+        controller->select(0);
+        QCOMPARE(window->findChild<QObject *>(QStringLiteral("screenLoader"))->property("item").value<QQuickItem *>()->objectName(),
+                 QStringLiteral("ergebnisseScreen"));
+        QTRY_VERIFY(!settings);
         QVERIFY(waitForFrame(window));
         QVERIFY2(recorder.warnings().isEmpty(), qPrintable(recorder.warnings().join(QLatin1Char('\n'))));
     }

@@ -41,14 +41,26 @@ Page {
         }
     }
 
+    // The shown screen's loader. A new screen is made in the other loader and shown at once; the
+    // screen left is torn down after the next frame, so making one and tearing down the other do
+    // not hold the same frame.
+    property Loader body: firstBody
+
     function showCurrent() {
         const url = controller.currentScreenUrl
         if (body.shownUrl === url && body.shownLabel === controller.currentLabel)
             return
-        body.shownUrl = url
-        body.shownLabel = controller.currentLabel
-        body.setSource("")
-        body.setSource(url)
+        const leaving = body
+        const next = body === firstBody ? secondBody : firstBody
+        next.setSource("") // should the last one left still be there
+        next.shownUrl = url
+        next.shownLabel = controller.currentLabel
+        next.setSource(url)
+        body = next
+        leaving.shownUrl = ""
+        leaving.shownLabel = ""
+        if (leaving.item)
+            leaving.emptyAfterFrame()
     }
 
     Component.onCompleted: {
@@ -95,13 +107,34 @@ Page {
         }
     }
 
-    Loader {
-        id: body
-        objectName: "screenLoader"
+    component ScreenLoader: Loader {
+        id: loader
         property string shownUrl
         property string shownLabel
+        objectName: root.body === loader ? "screenLoader" : "leftScreenLoader"
+        visible: root.body === loader
         anchors.fill: parent
+        function emptyAfterFrame() {
+            const window = root.Window.window
+            if (!window) {
+                setSource("")
+                return
+            }
+            waitingForFrame = true
+            window.update()
+        }
+        property bool waitingForFrame: false
+        Connections {
+            target: loader.waitingForFrame ? root.Window.window : null
+            function onFrameSwapped() {
+                loader.waitingForFrame = false
+                if (root.body !== loader)
+                    loader.setSource("")
+            }
+        }
     }
+    ScreenLoader { id: firstBody }
+    ScreenLoader { id: secondBody }
 
     DropArea {
         id: dropArea
