@@ -124,12 +124,16 @@ Page {
             window.update()
         }
         property bool waitingForFrame: false
+        function emptyIfLeft() {
+            if (root.body !== loader)
+                setSource("")
+        }
         Connections {
             target: loader.waitingForFrame ? root.Window.window : null
+            // Emptied in a turn of its own, not while the window is still drawing.
             function onFrameSwapped() {
                 loader.waitingForFrame = false
-                if (root.body !== loader)
-                    loader.setSource("")
+                Qt.callLater(loader.emptyIfLeft)
             }
         }
     }
