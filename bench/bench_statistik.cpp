@@ -1,9 +1,8 @@
 // Opening "Statistik" with 10,000 stored results against 10: the time from creating the screen to
 // the first frame that shows its figures (chart, legend and table; they are made off the window's
 // thread, and the course's long lines drawn there after them, so the screen may show a frame
-// before them), alternated in one run; reports both
-// medians and their ratio (goal: at most 1.5). Run under Xvfb (xvfb-run -a): the frame is drawn as
-// a person would see it.
+// before them), alternated in one run; reports both medians and their ratio (goal: at most 1.5).
+// Run under Xvfb (xvfb-run -a): the frame is drawn as a person would see it.
 
 #include "bench_support.h"
 #include "app_setup.h"

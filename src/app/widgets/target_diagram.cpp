@@ -220,21 +220,24 @@ TargetDiagram::Picture TargetDiagram::drawPicture(const TargetPainter::Inputs &i
     image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setTransform(view, true);
-    TargetPainter(inputs).paint(painter, QSizeF(size.width(), size.width()));
+    drawTarget(painter, inputs, view, size.width());
     return {image, view};
 }
 
-void TargetDiagram::paintCurrent(QPainter &painter) const
+void TargetDiagram::drawTarget(QPainter &painter, const TargetPainter::Inputs &inputs, const QTransform &view,
+                               double side)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setTransform(m_view, true);
-    TargetPainter(m_inputs).paint(painter, QSizeF(width(), width()));
+    painter.setTransform(view, true);
+    TargetPainter(inputs).paint(painter, QSizeF(side, side));
     painter.restore();
+}
+
+void TargetDiagram::paintCurrent(QPainter &painter) const
+{
+    drawTarget(painter, m_inputs, m_view, width());
 }
 
 void TargetDiagram::paint(QPainter *painter)

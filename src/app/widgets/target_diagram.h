@@ -90,6 +90,9 @@ private:
     };
     static Picture drawPicture(const TargetPainter::Inputs &inputs, const QTransform &view, QSizeF size,
                                qreal pixelRatio);
+    // The target in the view on a square canvas of the given side at the painter's origin.
+    static void drawTarget(QPainter &painter, const TargetPainter::Inputs &inputs, const QTransform &view,
+                           double side);
 
     void scheduleAutoZoom();
     void setView(const QTransform &view);
