@@ -154,8 +154,7 @@ void TargetDiagram::itemChange(ItemChange change, const ItemChangeData &value)
         scheduleAutoZoom();
     if (change == ItemVisibleHasChanged && value.boolValue && m_paintWhenShown) {
         m_paintWhenShown = false;
-        update();
-        requestPicture();
+        update(); // a picture still wanted is made in the polish the auto zoom asks for
     }
 }
 
