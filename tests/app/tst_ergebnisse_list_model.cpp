@@ -175,11 +175,14 @@ private Q_SLOTS:
         QCOMPARE(resets.count(), 0);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(roleAt(model, 2 + 35 - 31, ErgebnisseListModel::TitleRole).toString(), QStringLiteral("LP 3x20"));
-        // ... while one more card in an open month is a new shape.
+        // ... while one more card in an open month is a new shape: a row more, no reset.
+        QSignalSpy renewed(&model, &ErgebnisseListModel::rowsRenewed);
+        QCOMPARE(renewed.count(), 0);
         QList<Scheibe> more = daily(40);
         more.insert(35, result(QStringLiteral("2024-02-25T12:00:00.000")));
         model.setScheiben(more, false);
-        QCOMPARE(resets.count(), 1);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(renewed.count(), 1);
         QCOMPARE(headers(model), QStringList({"März 2024|31 Ergebnisse|closed", "Februar 2024|10 Ergebnisse|open"}));
         QCOMPARE(model.rowCount(), 1 + 1 + 10);
         model.setScheiben(daily(40), false);
@@ -189,6 +192,83 @@ private Q_SLOTS:
         model.setScheiben(withApril, false);
         QCOMPARE(headers(model), QStringList({"April 2024|1 Ergebnisse|open", "März 2024|31 Ergebnisse|closed",
                                               "Februar 2024|9 Ergebnisse|open"}));
+    }
+
+    // An update keeps the view's delegates: the rows shown are matched to the new rows run by
+    // run, only the surplus rows are removed or inserted, and no kept row turns from card to
+    // header or back. Whatever the matching, the rows end as a fresh list's.
+    void updatesKeepTheRowsOfEachKind_data()
+    {
+        QTest::addColumn<QList<Scheibe>>("shown");
+        QTest::addColumn<QList<Scheibe>>("next");
+        QTest::addColumn<int>("kept");
+
+        const QList<Scheibe> seventy = daily(70); // March 31, February 29, January 10
+        QList<Scheibe> everyOther;                 // March 16, February 15, January 4 (a filter)
+        for (int i = 0; i < seventy.size(); i += 2)
+            everyOther << seventy[i];
+        QList<Scheibe> withApril = daily(40);
+        withApril.prepend(result(QStringLiteral("2024-04-02T09:00:00.000")));
+        QList<Scheibe> more = daily(40);
+        more.insert(5, result(QStringLiteral("2024-03-26T12:00:00.000")));
+
+        // header, 31 cards, header | header, 32 cards, header
+        QTest::newRow("a card more in the open month") << daily(40) << more << 33;
+        // header, 31 cards, 2 headers | header, 16 cards, 2 headers
+        QTest::newRow("fewer cards in the open month") << seventy << everyOther << 19;
+        QTest::newRow("more cards in the open month") << everyOther << seventy << 19;
+        // header, 31 cards, header | April: header, card; March (still open): header, 31 cards; header
+        QTest::newRow("a new month on top") << daily(40) << withApril << 3;
+        QTest::newRow("flat, fewer") << daily(15) << daily(12) << 12;
+        QTest::newRow("grouped to flat") << daily(40) << daily(10) << 0;
+        QTest::newRow("flat to grouped") << daily(10) << daily(40) << 0;
+        QTest::newRow("to nothing") << daily(10) << QList<Scheibe>() << 0;
+    }
+
+    void updatesKeepTheRowsOfEachKind()
+    {
+        QFETCH(QList<Scheibe>, shown);
+        QFETCH(QList<Scheibe>, next);
+        QFETCH(int, kept);
+        const auto rows = [](const ErgebnisseListModel &model) {
+            QStringList list;
+            for (int row = 0; row < model.rowCount(); ++row) {
+                const bool header = roleAt(model, row, ErgebnisseListModel::IsHeaderRole).toBool();
+                list << (header ? QStringLiteral("H ") : QStringLiteral("C "))
+                            + roleAt(model, row, ErgebnisseListModel::TitleRole).toString() + QLatin1Char('|')
+                            + roleAt(model, row, ErgebnisseListModel::SubtitleRole).toString() + QLatin1Char('|')
+                            + roleAt(model, row, ErgebnisseListModel::DateTextRole).toString() + QLatin1Char('|')
+                            + (roleAt(model, row, ErgebnisseListModel::ExpandedRole).toBool() ? "open" : "");
+            }
+            return list;
+        };
+
+        ErgebnisseListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setScheiben(shown, false);
+        QList<QPersistentModelIndex> delegates;
+        QList<bool> wasHeader;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            delegates << QPersistentModelIndex(model.index(row));
+            wasHeader << roleAt(model, row, ErgebnisseListModel::IsHeaderRole).toBool();
+        }
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        model.setScheiben(next, false);
+
+        // The rows as a list built afresh from the same results (and the same months opened).
+        ErgebnisseListModel fresh;
+        fresh.setScheiben(shown, false);
+        fresh.setScheiben(next, false);
+        QCOMPARE(rows(model), rows(fresh));
+        QCOMPARE(resets.count(), next.isEmpty() ? 1 : 0);
+        int stillThere = 0;
+        for (int i = 0; i < delegates.size(); ++i) {
+            if (!delegates[i].isValid())
+                continue;
+            ++stillThere;
+            QCOMPARE(roleAt(model, delegates[i].row(), ErgebnisseListModel::IsHeaderRole).toBool(), wasHeader[i]);
+        }
+        QCOMPARE(stillThere, kept);
     }
 
     void cardTexts_data()

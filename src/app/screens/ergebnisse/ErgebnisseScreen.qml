@@ -35,6 +35,16 @@ Item {
         }
     }
 
+    // Other rows than before (a filter, a new result): the list from its top, the selection in view.
+    Connections {
+        target: controller.model
+        function onRowsRenewed() {
+            list.positionViewAtBeginning()
+            if (controller.selectedRow >= 0)
+                list.positionViewAtIndex(controller.selectedRow, ListView.Contain)
+        }
+    }
+
     onTwoPaneChanged: showSelected()
     Component.onCompleted: list.forceActiveFocus()
     onVisibleChanged: {

@@ -85,17 +85,30 @@ void ErgebnisseListModel::setScheiben(const BlockList<Scheibe> &scheiben, const 
     }
     QList<Row> rows = rowsOf(groups, expanded, grouped, scheiben.size());
 
-    // Rows of the shape shown already (the same headers, as many cards under each: a result
-    // replaced or deleted in a closed month, a restore over the same months) change in place, and
-    // the view keeps its delegates: building them anew costs the window more than the rest.
     bool sameShape = grouped == m_grouped && rows.size() == m_rows.size();
     for (qsizetype r = 0; sameShape && r < rows.size(); ++r) {
         const int group = rows[r].group;
         const int shown = m_rows[r].group;
         sameShape = (group < 0) == (shown < 0) && (group < 0 || groups[group].key == m_groups[shown].key);
     }
-    if (!sameShape)
+
+    // The view keeps its delegates: building them anew, as a reset would, costs the window more
+    // than all the rest of an update. The rows shown are matched to the new ones run by run (a
+    // run of headers to the next run of headers, cards to cards, from the top, where the view
+    // looks), the surplus rows of each run are removed or inserted, and the rows kept change their
+    // contents; so a delegate does not turn from card to header.
+    const bool reset = m_rows.isEmpty() || rows.isEmpty(); // no delegates to keep
+    const QList<RowChange> changes = reset ? QList<RowChange>() : rowChanges(m_rows, rows);
+    if (reset)
         beginResetModel();
+    // The rows that go, bottom up, while the rows still read the results they were made for.
+    for (auto change = changes.crbegin(); change != changes.crend(); ++change) {
+        if (change->removed > 0) {
+            beginRemoveRows({}, change->shownRow, change->shownRow + change->removed - 1);
+            m_rows.remove(change->shownRow, change->removed);
+            endRemoveRows();
+        }
+    }
     m_scheiben = scheiben;
     m_sumsDisagree = sumsDisagree;
     m_showShooter = !shooterFilterSet;
@@ -103,14 +116,34 @@ void ErgebnisseListModel::setScheiben(const BlockList<Scheibe> &scheiben, const 
     m_groups = std::move(groups);
     m_expanded = std::move(expanded);
     m_newestKey = std::move(newestKey);
-    m_rows = std::move(rows);
     // The texts of a card are made when the list first shows it (card()), so thousands of results
     // cost little more than a few.
     m_cards.clear();
-    if (!sameShape)
+    if (reset) {
+        m_rows = std::move(rows);
         endResetModel();
-    else if (!m_rows.isEmpty())
+    } else {
+        // The rows kept read the new results from here on (their dataChanged follows), then the
+        // rows that come, top down, each at its final place.
+        QList<Row> kept;
+        kept.reserve(rows.size());
+        for (const RowChange &change : changes)
+            kept.append(rows.mid(change.row, change.kept));
+        m_rows = std::move(kept);
+        for (const RowChange &change : changes) {
+            if (change.inserted > 0) {
+                const int first = change.row + change.kept;
+                beginInsertRows({}, first, first + change.inserted - 1);
+                m_rows.insert(first, change.inserted, Row{});
+                std::copy_n(rows.cbegin() + first, change.inserted, m_rows.begin() + first);
+                endInsertRows();
+            }
+        }
+        Q_ASSERT(m_rows.size() == rows.size());
         Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+    }
+    if (!sameShape)
+        Q_EMIT rowsRenewed();
     Q_EMIT contentChanged();
 }
 
@@ -128,6 +161,36 @@ const ErgebnisseListModel::Card &ErgebnisseListModel::card(int result) const
         found = m_cards.insert(result, std::move(card));
     }
     return *found;
+}
+
+QList<ErgebnisseListModel::RowChange> ErgebnisseListModel::rowChanges(const QList<Row> &shown,
+                                                                      const QList<Row> &rows)
+{
+    // Runs of rows of one kind (headers or cards), as [first, end).
+    const auto runsOf = [](const QList<Row> &list) {
+        QList<std::pair<int, int>> runs;
+        for (int r = 0; r < list.size(); ++r) {
+            if (runs.isEmpty() || (list[r].group >= 0) != (list[runs.last().first].group >= 0))
+                runs.append({r, r + 1});
+            else
+                runs.last().second = r + 1;
+        }
+        return runs;
+    };
+    const QList<std::pair<int, int>> before = runsOf(shown);
+    const QList<std::pair<int, int>> after = runsOf(rows);
+    QList<RowChange> changes;
+    for (qsizetype i = 0; i < std::max(before.size(), after.size()); ++i) {
+        const int had = i < before.size() ? before[i].second - before[i].first : 0;
+        const int has = i < after.size() ? after[i].second - after[i].first : 0;
+        const bool sameKind = had > 0 && has > 0
+                              && (shown[before[i].first].group >= 0) == (rows[after[i].first].group >= 0);
+        const int kept = sameKind ? std::min(had, has) : 0;
+        const int row = i < after.size() ? after[i].first : int(rows.size());
+        const int shownRow = i < before.size() ? before[i].first : int(shown.size());
+        changes.append(RowChange{shownRow + kept, had - kept, row, kept, has - kept});
+    }
+    return changes;
 }
 
 QList<ErgebnisseListModel::Row> ErgebnisseListModel::rowsOf(const QList<Group> &groups, const QSet<QString> &expanded,

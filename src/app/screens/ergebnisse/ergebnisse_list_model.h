@@ -16,8 +16,10 @@
 // is expanded, by its cards. The grouping is computed once per setScheiben, from the months of the
 // results (given with the list when the caller has them, so the window's thread does not walk a
 // long list), and the texts of a card once per setScheiben when it is first shown, never per
-// delegate, so that scrolling through thousands of results stays smooth. An update that leaves the
-// rows' shape as it was changes their contents (dataChanged) instead of resetting the model.
+// delegate, so that scrolling through thousands of results stays smooth. An update never resets
+// the model: rows change their contents in place (dataChanged) and only the surplus rows are
+// inserted or removed, so the view keeps its delegates; an update that changes the rows' shape
+// (other headers, other cards under them) says so by rowsRenewed.
 class ErgebnisseListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -82,6 +84,9 @@ public:
 
 Q_SIGNALS:
     void contentChanged();
+    // The rows stand for other results or months than before (a filter, a new result): the list
+    // is shown again from its top. Not emitted when only the contents of the same rows changed.
+    void rowsRenewed();
 
 private:
     struct Card
@@ -105,6 +110,20 @@ private:
         int group = -1;  // header row of this group
         int result = -1; // card row of this result
     };
+
+    // One run of rows of one kind, matched between the rows shown and the new rows: `removed`
+    // rows shown from shownRow go (rows are removed bottom up, so shownRow counts the rows shown),
+    // the first `kept` new rows of the run from `row` take the places of rows shown, and
+    // `inserted` new rows follow them (inserted top down: `row` counts the new rows).
+    struct RowChange
+    {
+        int shownRow = 0;
+        int removed = 0;
+        int row = 0;
+        int kept = 0;
+        int inserted = 0;
+    };
+    static QList<RowChange> rowChanges(const QList<Row> &shown, const QList<Row> &rows);
 
     static QList<Row> rowsOf(const QList<Group> &groups, const QSet<QString> &expanded, bool grouped,
                              qsizetype results);
