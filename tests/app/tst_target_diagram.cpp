@@ -286,7 +286,8 @@ private Q_SLOTS:
     void windowShowsThePictureAndPansAtOnce()
     {
         QQuickWindow window;
-        window.resize(300, 300);
+        window.resize(360, 300); // room right of the diagram, which a moved picture must not reach
+        window.setColor(Qt::blue);
         auto *diagram = new TargetDiagram(window.contentItem());
         diagram->setSize(QSizeF(300, 300));
         TargetStyle style = TargetStyle::of(AppSettings());
@@ -305,6 +306,16 @@ private Q_SLOTS:
         const auto red = [](const QColor &c) { return c.red() > 200 && c.green() < 80; };
         QImage shown = window.grabWindow();
         QVERIFY2(red(shown.pixelColor(disc)), qPrintable(shown.pixelColor(disc).name()));
+
+        // Moved right, the picture stays within the diagram: beside it the window shows.
+        const QPoint edge(295, 150);
+        QVERIFY(shown.pixelColor(edge) != QColor(Qt::blue));
+        diagram->panBy(40, 0);
+        shown = window.grabWindow();
+        QVERIFY(shown.pixelColor(edge) != QColor(Qt::blue));
+        QCOMPARE(shown.pixelColor(edge + QPoint(10, 0)), QColor(Qt::blue));
+        diagram->panBy(-40, 0);
+        QTRY_VERIFY(!diagram->busy());
 
         // Left of the disc by more than its radius, then the view moved left by as much: the
         // disc's place now shows red drawn from the old picture.

@@ -5,6 +5,7 @@
 #include <QFutureWatcher>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QSGImageNode>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -25,10 +26,9 @@ bool sameShots(const QList<Treffer> &a, const QList<Treffer> &b)
 } // namespace
 
 TargetDiagram::TargetDiagram(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
-    setAntialiasing(true);
-    setClip(true);
+    setFlag(ItemHasContents);
     setAcceptedMouseButtons(Qt::NoButton);
 }
 
@@ -137,7 +137,8 @@ void TargetDiagram::scheduleAutoZoom()
 
 void TargetDiagram::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    update(); // the part of the last picture that falls within the new bounds
     if (newGeometry.size() != oldGeometry.size())
         requestPicture();
     const double w = newGeometry.width();
@@ -149,7 +150,7 @@ void TargetDiagram::geometryChange(const QRectF &newGeometry, const QRectF &oldG
 
 void TargetDiagram::itemChange(ItemChange change, const ItemChangeData &value)
 {
-    QQuickPaintedItem::itemChange(change, value);
+    QQuickItem::itemChange(change, value);
     if ((change == ItemSceneChange && value.window) || (change == ItemVisibleHasChanged && value.boolValue))
         scheduleAutoZoom();
     if (change == ItemVisibleHasChanged && value.boolValue && m_paintWhenShown) {
@@ -158,7 +159,7 @@ void TargetDiagram::itemChange(ItemChange change, const ItemChangeData &value)
     }
 }
 
-QSGNode *TargetDiagram::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data)
+QSGNode *TargetDiagram::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     // A hidden diagram (a tab not shown, a page still being built) is painted once it is shown,
     // and then in its own view, not in the one it had while hidden.
@@ -166,7 +167,38 @@ QSGNode *TargetDiagram::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *d
         m_paintWhenShown = true;
         return oldNode;
     }
-    return QQuickPaintedItem::updatePaintNode(oldNode, data);
+    // The picture's pixels are in the view it was drawn in: back to the canvas, then into the
+    // current view. Views only move and scale, so the picture stays an upright rectangle; the
+    // part of it within the item is shown.
+    bool invertible = false;
+    const QTransform back = m_picture.view.inverted(&invertible);
+    const QSizeF pictureSize = m_picture.image.deviceIndependentSize();
+    const QRectF placed = (back * m_view).mapRect(QRectF(QPointF(0, 0), pictureSize));
+    const QRectF shown = placed.intersected(boundingRect());
+    if (m_picture.image.isNull() || !invertible || shown.isEmpty()) {
+        delete oldNode;
+        m_nodePicture = 0;
+        return nullptr;
+    }
+    auto *node = static_cast<QSGImageNode *>(oldNode);
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+        m_nodePicture = 0;
+    }
+    if (m_nodePicture != m_pictures) {
+        // The texture shares the picture's pixels (or takes one copy of them): no painting here.
+        node->setTexture(window()->createTextureFromImage(m_picture.image));
+        m_nodePicture = m_pictures;
+    }
+    const QSizeF pixels = node->texture()->textureSize();
+    const double sx = pixels.width() / placed.width();
+    const double sy = pixels.height() / placed.height();
+    node->setRect(shown);
+    node->setSourceRect(QRectF((shown.x() - placed.x()) * sx, (shown.y() - placed.y()) * sy, shown.width() * sx,
+                               shown.height() * sy));
+    return node;
 }
 
 void TargetDiagram::updatePolish()
@@ -237,19 +269,4 @@ void TargetDiagram::drawTarget(QPainter &painter, const TargetPainter::Inputs &i
 void TargetDiagram::paintCurrent(QPainter &painter) const
 {
     drawTarget(painter, m_inputs, m_view, width());
-}
-
-void TargetDiagram::paint(QPainter *painter)
-{
-    if (m_picture.image.isNull())
-        return;
-    // The picture's pixels are in the view it was drawn in: back to the canvas, then into the
-    // current view.
-    bool invertible = false;
-    const QTransform back = m_picture.view.inverted(&invertible);
-    if (!invertible)
-        return;
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->setTransform(back * m_view, true);
-    painter->drawImage(QPointF(0, 0), m_picture.image);
 }

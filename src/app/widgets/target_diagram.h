@@ -6,7 +6,7 @@
 
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QTransform>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,9 +17,10 @@
 // The drawing is made into a picture on a pool thread (a full-size target costs the painter about
 // a frame), from a copy of the inputs and view taken once the frame's changes are in. Until it is
 // ready the window shows the last picture, moved and scaled to the current view, so a pan or zoom
-// answers at once and a new result replaces the previous one without a blank frame. Changes that
+// answers at once and a new result replaces the previous one without a blank frame. The picture
+// goes to the window as it is (a texture, not painted again on the window's thread). Changes that
 // arrive while a picture is being made are folded into one more picture of the newest state.
-class TargetDiagram : public QQuickPaintedItem
+class TargetDiagram : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -63,8 +64,6 @@ public:
     // Replaces any user pan and zoom by the zoom that fits the shots.
     Q_INVOKABLE void applyAutoZoom();
 
-    // Shows the last picture in the current view.
-    void paint(QPainter *painter) override;
     // Draws the target as it stands now (inputs and view) on a canvas of the item's size at the
     // painter's origin: what each picture is made of.
     void paintCurrent(QPainter &painter) const;
@@ -109,4 +108,5 @@ private:
     bool m_wantPicture = false; // inputs or view changed since the last picture was started
     bool m_drawing = false;     // a picture is being made
     quint64 m_pictures = 0;
+    quint64 m_nodePicture = 0; // the picture the scene graph's texture was made from
 };
