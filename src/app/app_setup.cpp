@@ -1,6 +1,7 @@
 #include "app_setup.h"
 
 #include "app_provider_singleton.h"
+#include "incubation_pacer.h"
 
 #include "platform/native_path.h"
 #include "providers/app_provider.h"
@@ -72,6 +73,8 @@ void registerProvider(QQmlEngine &engine, AppProvider *provider)
     // The module "Ringfolio" lives at qrc:/Ringfolio; its QML types are found through this path.
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.setProperty(AppProviderSingleton::engineProperty, QVariant::fromValue(provider));
+    if (!engine.incubationController())
+        engine.setIncubationController(new IncubationPacer(&engine));
 }
 
 void loadMainWindow(QQmlApplicationEngine &engine, const QVariantMap &initialProperties)

@@ -21,7 +21,8 @@ void configureApplication(QCoreApplication &app);
 // Warnings that Qt 6.4 prints in normal use about its own slips, with no effect on the application.
 bool isHarmlessQtWarning(const QString &message);
 // Hands the one application state to the engine, where QML finds it as the singleton "AppProvider"
-// of the module "Ringfolio", and makes the module importable. Must run before the engine loads QML.
+// of the module "Ringfolio", makes the module importable and paces the engine's asynchronous
+// creation (IncubationPacer). Must run before the engine loads QML.
 void registerProvider(QQmlEngine &engine, AppProvider *provider);
 
 // Creates the main window (the module's Main type) in the engine. initialProperties are set before
