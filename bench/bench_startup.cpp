@@ -468,6 +468,10 @@ int runGapsChild(int argc, char **argv, const QString &dataDir)
             listController->chooseShooter(index);
         waitThenFrame(window, [&] { return filterShown(expected); });
         filterCpu = std::max(filterCpu, meter.longestCpuMs());
+        if (qEnvironmentVariableIsSet("BENCH_FRAME_TRACE"))
+            std::fprintf(stderr, "---- %s %d: %d results, %.1f ms, UI thread CPU %.1f (monotonic %.3f s)\n",
+                         discipline ? "discipline" : "shooter", index, expected, meter.longestMs(), meter.longestCpuMs(),
+                         QDeadlineTimer::current().deadlineNSecs() / 1e9);
         return meter.longestMs();
     };
     double filterKeys = 0;
