@@ -90,6 +90,15 @@ SubPage {
         Material.background: Style.primaryContainer
         Material.accent: Style.primary
         Material.foreground: Style.colorOnPrimaryContainer
+        // The tabs built when first chosen. Handled here, not by Connections inside those tabs:
+        // while the page was being built under load, such a Connections could meet the bar
+        // before it was complete and warn that it had no such signal.
+        onCurrentIndexChanged: {
+            if (serienTab)
+                Qt.callLater(serienTab.activateIfChosen)
+            if (anhang && currentIndex === 2)
+                anhang.active = true
+        }
         Repeater {
             model: controller.tabs
             // Built in the background, the buttons may arrive in any order; the page opens on
@@ -130,21 +139,10 @@ SubPage {
                 if (tabs.currentIndex === 1 && tabs.buttonsMade === controller.tabs.length)
                     active = true
             }
-            Connections {
-                target: tabs
-                function onCurrentIndexChanged() { Qt.callLater(serienTab.activateIfChosen) }
-            }
         }
         AnhangTab {
             id: anhang
             scheibe: root.scheibe
-            Connections {
-                target: tabs
-                function onCurrentIndexChanged() {
-                    if (tabs.currentIndex === 2)
-                        anhang.active = true
-                }
-            }
         }
         Loader {
             id: dbTab
