@@ -201,6 +201,15 @@ private Q_SLOTS:
         QTRY_COMPARE(shooter->property("currentText").toString(), "Alle");
         QTRY_COMPARE(list->property("count").toInt(), 1 + 25);
 
+        // Scrolled down, another filter shows its list from the top (the rows are kept, not rebuilt).
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY(list->property("contentY").toDouble() > list->property("originY").toDouble() + 100);
+        app->provider->setFilterDiscipline(std::nullopt);
+        QTRY_COMPARE(list->property("count").toInt(), 1 + 3 + 1 + 25); // February stays open
+        QTRY_COMPARE(list->property("contentY").toDouble(), list->property("originY").toDouble());
+        app->provider->setFilterDiscipline(QStringLiteral("LP"));
+        QTRY_COMPARE(list->property("count").toInt(), 1 + 25);
+
         // Choosing in the drop-down sets the filter and the drop-down keeps showing the choice.
         auto *combo = findByName<QQuickItem>(discipline, "combo");
         QVERIFY(combo);
