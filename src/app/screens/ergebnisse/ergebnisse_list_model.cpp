@@ -142,7 +142,7 @@ void ErgebnisseListModel::setScheiben(const BlockList<Scheibe> &scheiben, const 
         Q_ASSERT(m_rows.size() == rows.size());
         Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
     }
-    if (!sameShape)
+    if (!sameShape && !reset) // a reset shows the list from its top anyway
         Q_EMIT rowsRenewed();
     Q_EMIT contentChanged();
 }

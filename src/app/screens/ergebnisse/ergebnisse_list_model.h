@@ -85,7 +85,8 @@ public:
 Q_SIGNALS:
     void contentChanged();
     // The rows stand for other results or months than before (a filter, a new result): the list
-    // is shown again from its top. Not emitted when only the contents of the same rows changed.
+    // is shown again from its top. Not emitted when only the contents of the same rows changed,
+    // nor for a list that had no rows or has none (the model is reset then).
     void rowsRenewed();
 
 private:
